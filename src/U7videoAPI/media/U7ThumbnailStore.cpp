@@ -96,7 +96,6 @@ private:
     {
         bool pruned = false;
         for (std::vector<PendingRequest> batch; !(batch = WaitForBatch(stop)).empty();) {
-            BackgroundWorkHold::WaitWhileActive(stop);
             if (!std::exchange(pruned, true))
                 m_disk.Prune();
             for (const PendingRequest& request : batch) {
@@ -111,6 +110,12 @@ private:
     {
         std::unique_lock lock(m_mutex);
         m_requested.wait(lock, stop, [this] { return !m_pending.empty(); });
+        // Chosen once the hold ends, so that what was asked for meanwhile is served by its urgency too.
+        if (BackgroundWorkHold::Active()) {
+            lock.unlock();
+            BackgroundWorkHold::WaitWhileActive(stop);
+            lock.lock();
+        }
         std::vector<PendingRequest> batch;
         while (!stop.stop_requested() && !m_pending.empty() && batch.size() < kBatchSize) {
             const PendingRequest& next = m_pending.begin()->second;

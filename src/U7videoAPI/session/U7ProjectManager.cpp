@@ -16,6 +16,7 @@
 #include "foundation/PartialFile.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
+#include "foundation/ffmpeg/FormatInput.h"
 #include "project/TemplateClipFiles.h"
 
 #include <QDir>
@@ -251,6 +252,7 @@ void U7ProjectManager::CloseProject()
     MediaLinkManager::GetInstance().Reset();
     m_scene.ClearScene();
     U7Cutter::Instance().Reset();
+    u7video::av::FormatInput::CloseKept();
 }
 
 void U7ProjectManager::Abandon()

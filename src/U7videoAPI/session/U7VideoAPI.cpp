@@ -16,6 +16,7 @@
 #include "foundation/PartialFile.h"
 #include "foundation/U7ImageUtility.h"
 #include "foundation/U7TempFileManager.h"
+#include "foundation/ffmpeg/FormatInput.h"
 #include "media/U7ThumbnailStore.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
@@ -90,6 +91,8 @@ void U7VideoAPI::Uninitialize()
     U7VideoProxyManager::Destroy();
     U7ProjectManager::Destroy();
     U7ThumbnailStore::Destroy();
+    // Once no worker gives one back.
+    u7video::av::FormatInput::CloseKept();
     CloudMediaManager::ReleaseInstance();
     U7TempFileManager::ReleaseInstance();
     U7TransitionPluginManager::ReleaseInstance();

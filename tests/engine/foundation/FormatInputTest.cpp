@@ -5,7 +5,11 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace u7video::av;
 
@@ -54,4 +58,94 @@ TEST(KeptInputs, ADecoderGivesItsInputBackAsItWasOpenedAndNoneOnceItHasRead)
     const FramePtr frame = MakeFrame();
     EXPECT_TRUE(sound.Receive(frame.get()));
     EXPECT_FALSE(std::move(sound).TakeInput());
+}
+
+TEST(KeptInputs, PassOverTheStreamsThatTheirFilePassesOverWhenOpened)
+{
+    // The chapters of an MP4 are a track that its reading passes over from the start.
+    const QString plain = test::MakeVideo("plain.mp4", {.frames = 30});
+    const QString chapters = test::ScratchPath("chapters.txt");
+    QFile list(chapters);
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=One\n");
+    list.close();
+    const QString path = test::ScratchPath("chapters.mp4");
+    test::Ffmpeg({"-i", plain, "-i", chapters, "-map_metadata", "1", "-map_chapters", "1", "-c", "copy", path});
+
+    FormatInput fresh = FormatInput::Open(path);
+    ASSERT_TRUE(fresh);
+    std::vector<AVDiscard> opened;
+    for (const AVStream* stream : std::span(fresh->streams, fresh->nb_streams))
+        opened.push_back(stream->discard);
+    ASSERT_TRUE(std::ranges::count(opened, AVDISCARD_ALL) > 0) << "no track passed over";
+    FormatInput::Keep(std::move(fresh));
+
+    // The picture's decoder passes over every other track, the chapters' among them.
+    StreamDecoder picture = StreamDecoder::Open(path, AVMEDIA_TYPE_VIDEO);
+    ASSERT_TRUE(picture);
+    FormatInput::Keep(std::move(picture).TakeInput());
+    const FormatInput again = FormatInput::Open(path);
+    ASSERT_TRUE(again);
+    std::vector<AVDiscard> reopened;
+    for (const AVStream* stream : std::span(again->streams, again->nb_streams))
+        reopened.push_back(stream->discard);
+    EXPECT_EQ(reopened, opened);
+}
+
+namespace {
+
+/// What a decoder gives of one of a file's streams: each frame's time, then a seek to the middle and the frames from
+/// there, then whether it noted damage.
+std::string Decoded(const QString& path, AVMediaType type)
+{
+    StreamDecoder decoder = StreamDecoder::Open(path, type);
+    if (!decoder)
+        return "no decoder";
+    std::string out;
+    const FramePtr frame = MakeFrame();
+    const auto readAll = [&] {
+        while (decoder.Receive(frame.get()))
+            out += std::to_string(frame->best_effort_timestamp) + ' ';
+    };
+    readAll();
+    out += "| ";
+    const AVStream& stream = *decoder.Stream();
+    decoder.Seek(StartTimestamp(stream) + stream.duration / 2);
+    readAll();
+    out += decoder.HadErrors() ? "errors " : "";
+    out += decoder.BrokeOff() ? "broke off" : "";
+    return out;
+}
+
+struct LookFirst {
+    const char* name;
+    std::function<void(const QString&)> look;
+};
+
+} // namespace
+
+TEST(KeptInputs, DecodeAsAFreshOpenDoes)
+{
+    const QString sound = test::MakeVideo("sound.mp4", {.frames = 45, .sound = "sine=440"});
+    const QString damaged = test::EmptySamples(test::MakeVideo("damaged.mp4", {.frames = 45, .sound = "sine=440"}));
+    const QString matroska = test::MakeVideo("sound.mkv", {.frames = 45, .sound = "sine=440"});
+    const LookFirst looks[] = {
+        {"the input alone", [](const QString& path) { FormatInput::Keep(FormatInput::Open(path)); }},
+        {"the picture's decoder",
+         [](const QString& path) { FormatInput::Keep(StreamDecoder::Open(path, AVMEDIA_TYPE_VIDEO).TakeInput()); }},
+        {"the sound's decoder",
+         [](const QString& path) { FormatInput::Keep(StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO).TakeInput()); }},
+    };
+    for (const QString& path : {sound, damaged, matroska}) {
+        for (const AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+            FormatInput::CloseKept();
+            const std::string fresh = Decoded(path, type);
+            ASSERT_NE(fresh, "no decoder");
+            for (const LookFirst& look : looks) {
+                look.look(path);
+                EXPECT_EQ(Decoded(path, type), fresh) << qPrintable(QFileInfo(path).fileName()) << ' '
+                                                      << av_get_media_type_string(type) << " after " << look.name;
+            }
+        }
+    }
 }

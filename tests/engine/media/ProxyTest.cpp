@@ -135,6 +135,26 @@ TEST_F(Proxies, WaitWhileBackgroundWorkIsHeld)
     EXPECT_TRUE(clip.UsesProxy());
 }
 
+TEST_F(Proxies, ThoseWaitingOnAHoldAreDroppedWhenTheDraftClosesAndTheManagerEnds)
+{
+    std::optional<BackgroundWorkHold> hold(std::in_place);
+    {
+        U7VideoProxyContext clip;
+        ASSERT_TRUE(clip.Initialize(Video("a.mp4")));
+        test::RunEventsFor(std::chrono::milliseconds(300));
+        ASSERT_TRUE(manager.IsBusy());
+        manager.ClearVideos();
+    }
+    U7VideoProxyContext next;
+    ASSERT_TRUE(next.Initialize(Video("b.mp4")));
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    // Returns though the hold lives: its workers do not wait it out.
+    U7VideoProxyManager::Destroy();
+    hold.reset();
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(ProxyFiles().isEmpty());
+}
+
 TEST_F(Proxies, AreMadeOnlyWhereTheyPay)
 {
     const U7Material longGop = Video("long.mp4");

@@ -97,6 +97,29 @@ TEST_F(Thumbnails, WaitWhileBackgroundWorkIsHeld)
     EXPECT_EQ(ready, (std::vector<qint64>{0, 500}));
 }
 
+TEST_F(Thumbnails, RequestsMadeWhileHeldAreServedByUrgencyOnceTheHoldEnds)
+{
+    const QString other = test::MakeVideo("b.mp4");
+    std::optional<BackgroundWorkHold> hold(std::in_place);
+    store->Request(id, path, {900, 300}, kHeight, U7ThumbnailStore::Warmup);
+    // Long enough for the worker to wake for the first request.
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    store->Request(other, other, {700, 100}, kHeight, U7ThumbnailStore::Visible);
+    hold.reset();
+    ASSERT_TRUE(Arrive(4));
+    EXPECT_EQ(ready, (std::vector<qint64>{100, 700, 300, 900}));
+}
+
+TEST_F(Thumbnails, TheStoreEndsWhileBackgroundWorkIsHeld)
+{
+    std::optional<BackgroundWorkHold> hold(std::in_place);
+    store->Request(id, path, {0, 500}, kHeight, U7ThumbnailStore::Visible);
+    test::RunEventsFor(std::chrono::milliseconds(100));
+    // Returns though the hold lives: its worker does not wait it out.
+    U7ThumbnailStore::Destroy();
+    EXPECT_TRUE(ready.empty());
+}
+
 TEST_F(Thumbnails, SurviveARestartWithoutBeingEncodedAgain)
 {
     store->Request(id, path, {1000}, kHeight, U7ThumbnailStore::Visible);

@@ -2,12 +2,14 @@
 
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/BackgroundWorkHold.h"
 #include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/UserPrompts.h"
 #include "foundation/WorkQueue.h"
+#include "media/U7ThumbnailStore.h"
 #include "media/U7VideoContext.h"
 #include "session/FirstPicturesAhead.h"
 #include "support/CloudService.h"
@@ -16,6 +18,7 @@
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 
@@ -155,6 +158,39 @@ TEST_F(ProjectManager, ThePicturesAtADraftsBeginningAreDecodedAheadOfItsOpen)
         videos[index++].Play(0);
     }
     EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 2) << "the first clip's file took over the one decoded ahead";
+}
+
+/// How many of this process's open files are that file.
+int OpenHandlesOf(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    for (const QFileInfo& handle :
+         QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += handle.symLinkTarget() == target;
+    return count;
+}
+
+TEST_F(ProjectManager, AClosedDraftHoldsNoneOfItsFilesOpen)
+{
+    const QString video = test::MakeVideo("clip.mp4", {.sound = "sine=440"});
+    const QString sound = test::MakeSound("clip.wav", 1);
+    // Only looked at, as the search for a lost file looks at those it might be.
+    const QString candidate = test::MakeVideo("candidate.mp4");
+    // The timeline's pictures keep a decoder of their own.
+    U7ThumbnailStore::Instance()->EnableWarmup(false);
+    draft.Add(video);
+    draft.Add(sound);
+    ASSERT_GT(MediaMeasure::Of(candidate, ResourceType::Video).durationMs, 0);
+    ASSERT_TRUE(manager.SaveProject());
+    manager.CloseProject();
+    for (const QString& path : {video, sound, candidate})
+        EXPECT_EQ(OpenHandlesOf(path), 0) << qPrintable(path);
+
+    ASSERT_EQ(Reopen(), LoadError::None);
+    manager.CloseProject();
+    for (const QString& path : {video, sound})
+        EXPECT_EQ(OpenHandlesOf(path), 0) << qPrintable(path);
 }
 
 TEST_F(ProjectManager, WhatIsNoDraftDoesNotOpenAndLeavesTheLastOneAlone)

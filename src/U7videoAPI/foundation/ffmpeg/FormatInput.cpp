@@ -59,6 +59,8 @@ FormatInput FormatInput::Open(const QString& path)
         return input;
     }
     input.m_openedFlags = context->flags;
+    for (const AVStream* stream : std::span(context->streams, context->nb_streams))
+        input.m_openedDiscards.push_back(stream->discard);
     return input;
 }
 
@@ -67,8 +69,12 @@ void FormatInput::Keep(FormatInput input)
     if (!input || !input.m_stamp.isFile)
         return;
     // As it was opened: the last user may have passed over streams and asked for generated timestamps.
-    for (AVStream* stream : std::span(input->streams, input->nb_streams))
-        stream->discard = AVDISCARD_DEFAULT;
+    const std::span streams(input->streams, input->nb_streams);
+    // A stream that turned up since is not there after a fresh open.
+    if (streams.size() != input.m_openedDiscards.size())
+        return;
+    for (std::size_t index = 0; index < streams.size(); ++index)
+        streams[index]->discard = input.m_openedDiscards[index];
     input->flags = input.m_openedFlags;
     std::deque<FormatInput> closed;
     {
@@ -86,6 +92,14 @@ void FormatInput::Keep(FormatInput input)
             kept.inputs.pop_front();
         }
     }
+}
+
+void FormatInput::CloseKept()
+{
+    std::deque<FormatInput> closed;
+    KeptInputs& kept = Kept();
+    const std::lock_guard lock(kept.mutex);
+    closed.swap(kept.inputs);
 }
 
 AVStream* FormatInput::BestStream(AVMediaType type) const

@@ -3,6 +3,8 @@
 #include "foundation/FileStamp.h"
 #include "foundation/ffmpeg/Handles.h"
 
+#include <vector>
+
 namespace u7video::av {
 
 /// An open media file or network address with its stream information read. Move-only; one thread at a time.
@@ -16,6 +18,9 @@ public:
     /// Gives an input that no packet was read from to the next `Open` of its file; a network address's is closed.
     /// The few given back last are kept. Any thread.
     static void Keep(FormatInput input);
+    /// Closes the inputs given back: a closed draft holds none of its files open, which the user may then move, delete
+    /// or take away with their drive. Any thread.
+    static void CloseKept();
 
     explicit operator bool() const { return m_context != nullptr; }
     AVFormatContext* get() const { return m_context.get(); }
@@ -42,6 +47,9 @@ private:
     /// The version of the file that was opened; not a file for a network address.
     FileStamp m_stamp;
     int m_openedFlags = 0;
+    /// Each stream's, as the file's reader set them: some tracks, such as an MP4's chapters, are passed over from the
+    /// start.
+    std::vector<AVDiscard> m_openedDiscards;
 };
 
 /// The timestamp at which a stream begins, in its own time base; 0 when it does not say.
