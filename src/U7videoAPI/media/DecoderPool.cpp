@@ -20,32 +20,52 @@ void DecoderPool::Add(const Decoder& decoder, std::size_t limit)
     std::unique_lock lock(m_mutex);
     while (m_entries.size() >= limit)
         CloseOldest(lock);
-    m_entries.push_back({decoder, Clock::now()});
+    m_entries.push_back({decoder, Clock::now(), false, {}});
     m_added.notify_one();
 }
 
-void DecoderPool::Offer(const Decoder& decoder)
+void DecoderPool::Offer(const Decoder& decoder, const FileStamp& stamp)
 {
     std::unique_lock lock(m_mutex);
     while (m_entries.size() >= kUsualLimit)
         CloseOldest(lock);
-    m_entries.push_back({decoder, Clock::now(), true});
+    m_entries.push_back({decoder, Clock::now(), true, stamp});
     m_added.notify_one();
 }
 
 DecoderPool::Decoder DecoderPool::Claim(const QString& path, const VideoParam& param)
 {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const auto entry = std::ranges::find_if(m_entries, [&](const Entry& candidate) {
         return candidate.offered && candidate.decoder->Path() == path && candidate.decoder->Param() == param;
     });
     if (entry == m_entries.end())
         return nullptr;
+    Decoder decoder = entry->decoder;
+    if (entry->stamp != FileStamp::Of(path)) {
+        m_entries.erase(entry);
+        // Closing joins the decoder's threads, which nobody else should have to wait for.
+        lock.unlock();
+        return nullptr;
+    }
     entry->offered = false;
     entry->lastUse = Clock::now();
-    Decoder decoder = entry->decoder;
     std::rotate(entry, entry + 1, m_entries.end());
     return decoder;
+}
+
+void DecoderPool::CloseOffered()
+{
+    // Closed once the lock is let go, as in `CloseOldest`.
+    std::vector<Decoder> closed;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const Entry& entry : m_entries) {
+            if (entry.offered)
+                closed.push_back(entry.decoder);
+        }
+        std::erase_if(m_entries, [](const Entry& entry) { return entry.offered; });
+    }
 }
 
 void DecoderPool::MarkUsed(const Decoder& decoder)

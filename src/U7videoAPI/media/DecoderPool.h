@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FileStamp.h"
+
 #include <QString>
 
 #include <chrono>
@@ -31,11 +33,15 @@ public:
 
     /// Closes others until there are at most `limit`, this one included.
     void Add(const Decoder& decoder, std::size_t limit);
-    /// Adds a decoder that was opened ahead of its user, for the first to need one of that file and description to
-    /// take over (`Claim`). Closed like the others when idle or crowded out.
-    void Offer(const Decoder& decoder);
-    /// An offered decoder of the file with the description, no longer offered; null when there is none.
+    /// Adds a decoder that was opened ahead of its user on the version of its file that `stamp` tells, for the first
+    /// to need one of that file and description to take over (`Claim`). Closed like the others when idle or crowded
+    /// out.
+    void Offer(const Decoder& decoder, const FileStamp& stamp);
+    /// An offered decoder of the file with the description, no longer offered; null when there is none. One whose
+    /// file has changed since is closed: it would show the pictures of the file that was there.
     Decoder Claim(const QString& path, const VideoParam& param);
+    /// Closes the offered decoders that nobody took over, and with them their files.
+    void CloseOffered();
     void MarkUsed(const Decoder& decoder);
     void Remove(const Decoder& decoder);
     /// For a reader that never turns back, and need not wait for the idle limit.
@@ -47,6 +53,7 @@ private:
         Decoder decoder;
         Clock::time_point lastUse;
         bool offered = false;
+        FileStamp stamp; ///< Of an offered decoder's file, when it was opened.
     };
 
     void CloseIdleDecoders(const std::stop_token& stop);

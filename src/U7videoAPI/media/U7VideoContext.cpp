@@ -104,6 +104,8 @@ private:
 
 void U7VideoContext::DecodeAhead(const QString& path, std::int64_t ms)
 {
+    // Before the open: a file changed meanwhile is then another version than the one taken.
+    const FileStamp stamp = FileStamp::Of(path);
     const std::optional<VideoParam> param = VideoProbe::Describe(path);
     if (!param)
         return;
@@ -111,7 +113,12 @@ void U7VideoContext::DecodeAhead(const QString& path, std::int64_t ms)
     if (!decoder->IsOpen())
         return;
     decoder->Play(ms);
-    DecoderPool::Shared().Offer(decoder);
+    DecoderPool::Shared().Offer(decoder, stamp);
+}
+
+void U7VideoContext::CloseDecodedAhead()
+{
+    DecoderPool::Shared().CloseOffered();
 }
 
 U7VideoContext::U7VideoContext() = default;

@@ -43,8 +43,11 @@ public:
     /// Opens a decoder of the file with the description that `Initialize(path)` gives, and decodes its picture at the
     /// time, on the caller's thread. The first context of the file to need a decoder takes that one over, standing on
     /// that picture (`DecoderPool::Offer`): a draft about to open decodes its first pictures while its window is made.
-    /// Nothing is offered for a file that does not open.
+    /// Nothing is offered for a file that does not open, and a file changed before its context needs a decoder has a
+    /// decoder of its own.
     static void DecodeAhead(const QString& path, std::int64_t ms);
+    /// Closes the decoders opened ahead that no context took over: a closed draft holds none of its files open.
+    static void CloseDecodedAhead();
 
     /// False when the file has no decodable video. A positive `targetSize` scales `GetPlayFrame`: landscape pictures
     /// to that height, others to 16/9 of it in width. Decoding is done in software whatever `forceSoftware` says.

@@ -17,6 +17,7 @@
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
+#include "media/U7VideoContext.h"
 #include "project/TemplateClipFiles.h"
 
 #include <QDir>
@@ -243,7 +244,8 @@ void U7ProjectManager::CloseProject()
 {
     Q_EMIT projectAboutToClose();
     m_autoSaveTimer.stop();
-    if (std::exchange(m_isOpen, false))
+    const bool closesADraft = std::exchange(m_isOpen, false);
+    if (closesADraft)
         DraftFolder(m_folder).RemoveAutoSave();
     U7VideoProxyManager::GetInstance()->ClearVideos();
     // The last few finished analyses stay: they are the same for the same media in the next draft.
@@ -253,6 +255,9 @@ void U7ProjectManager::CloseProject()
     m_scene.ClearScene();
     U7Cutter::Instance().Reset();
     u7video::av::FormatInput::CloseKept();
+    // Not before a draft's open, whose clips take them over.
+    if (closesADraft)
+        U7VideoContext::CloseDecodedAhead();
 }
 
 void U7ProjectManager::Abandon()
@@ -260,6 +265,7 @@ void U7ProjectManager::Abandon()
     m_isOpen = false;
     UseFolder({}, {});
     CloseProject();
+    U7VideoContext::CloseDecodedAhead();
 }
 
 void U7ProjectManager::ClearProject()

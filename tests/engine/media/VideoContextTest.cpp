@@ -3,11 +3,13 @@
 #include "media/DecoderPool.h"
 #include "media/U7VideoContextImpl.h"
 #include "media/VideoParams.h"
+#include "media/VideoProbe.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -221,6 +223,24 @@ TEST(Decoders, OneDecodedAheadIsTakenOverOnceByAContextOfItsFileAndDescription)
     another.Play(0);
     EXPECT_EQ(ShownNumber(another), 0);
     EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 3);
+}
+
+TEST(Decoders, OneDecodedAheadOfAFileReplacedSinceIsNotTakenOver)
+{
+    const QString path = test::MakeVideo("a.mp4");
+    // The same description, with pictures numbered from 10.
+    const QString other = test::MakeVideo(
+        "b.mp4", {.frames = 70, .options = {"-vf", "trim=start_frame=10,setpts=PTS-STARTPTS", "-frames:v", "60"}});
+    ASSERT_EQ(VideoProbe::Describe(other), VideoProbe::Describe(path));
+    U7VideoContext::DecodeAhead(path, 0);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+
+    U7VideoContext video;
+    ASSERT_TRUE(video.Initialize(path));
+    video.Play(0);
+    EXPECT_EQ(ShownNumber(video), 10);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 1) << "the one of the file that was there is closed";
 }
 
 TEST(Decoders, AWallOfVideosStopsClosingItsOwnDecoders)

@@ -193,6 +193,25 @@ TEST_F(ProjectManager, AClosedDraftHoldsNoneOfItsFilesOpen)
         EXPECT_EQ(OpenHandlesOf(path), 0) << qPrintable(path);
 }
 
+TEST_F(ProjectManager, ADecoderOpenedAheadThatNoClipTookOverClosesWithTheDraftOrItsFailedOpen)
+{
+    const BackgroundWorkHold quiet;
+    draft.AddText("words");
+    ASSERT_TRUE(manager.SaveProject());
+    manager.CloseProject();
+    const QString elsewhere = test::MakeVideo("elsewhere.mp4");
+
+    U7VideoContext::DecodeAhead(elsewhere, 0);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 1) << "kept through the open, for a clip to take over";
+    manager.CloseProject();
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 0) << "a closed draft holds none of its files open";
+
+    U7VideoContext::DecodeAhead(elsewhere, 0);
+    EXPECT_EQ(manager.OpenProject(root + "/missing", {}), LoadError::NotFound);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 0);
+}
+
 TEST_F(ProjectManager, WhatIsNoDraftDoesNotOpenAndLeavesTheLastOneAlone)
 {
     draft.AddText("words");
