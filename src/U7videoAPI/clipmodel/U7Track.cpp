@@ -130,7 +130,7 @@ bool U7Track::CanInsertClip(const U7TrackClip* clip) const
     return clip && CanInsertResource(clip->GetType());
 }
 
-U7TrackClip* U7Track::HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output) const
+U7TrackClip* U7Track::HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output) const
 {
     U7TrackClip* clip = m_enableVideo ? GetClip(time.toNormalTime()) : nullptr;
     return clip && clip->HasImage() ? clip->HitTest(x, y, time, output) : nullptr;

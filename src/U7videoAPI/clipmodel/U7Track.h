@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
+class MonitorGeometry;
 class U7Material;
 class U7TrackClip;
 class U7Transition;
-class U7VideoOutputBase;
 struct U7SceneLoadContext;
 struct U7SceneSaveContext;
 
@@ -75,7 +75,7 @@ public:
     U7Time GetTrackLength() const;
     bool CanInsertResource(ResourceType type) const;
     bool CanInsertClip(const U7TrackClip* clip) const;
-    U7TrackClip* HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output) const;
+    U7TrackClip* HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output) const;
 
     // Edits. A refused edit changes nothing, and a refused clip stays with the caller.
 

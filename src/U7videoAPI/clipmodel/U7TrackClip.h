@@ -26,11 +26,11 @@
 #include <utility>
 #include <vector>
 
+class MonitorGeometry;
 class ParamKeyIndex;
 class QDataStream;
 class U7Track;
 class U7Transition;
-class U7VideoOutputBase;
 struct U7SceneLoadContext;
 struct U7SceneSaveContext;
 template <class Owner>
@@ -216,11 +216,11 @@ public:
     void SetImageParam(const ImageParam& param, std::int64_t timeMs);
     virtual void AdaptToResolution(std::pair<int, int> oldSize, int width, int height);
     /// Writes kRectPointCount points in the output's pixels.
-    void GetRectPoints(std::int64_t timeMs, QPoint* points, const U7VideoOutputBase* output);
+    void GetRectPoints(std::int64_t timeMs, QPoint* points, const MonitorGeometry* output);
     /// The same before they are rounded to whole pixels.
-    void GetExactRectPoints(std::int64_t timeMs, QPointF* points, const U7VideoOutputBase* output);
+    void GetExactRectPoints(std::int64_t timeMs, QPointF* points, const MonitorGeometry* output);
     /// The clip under that point of the output, or null.
-    virtual U7TrackClip* HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output);
+    virtual U7TrackClip* HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output);
 
     // Transitions; the track owns and links them.
 

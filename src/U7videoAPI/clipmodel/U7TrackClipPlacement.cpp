@@ -2,11 +2,11 @@
 
 #include "clipmodel/U7TrackClip.h"
 
+#include "clipmodel/MonitorGeometry.h"
 #include "clipmodel/Saturate.h"
 #include "clipmodel/U7DraftParam.h"
 #include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7Track.h"
-#include "compositor/U7VideoOutputBase.h"
 #include "plugins/U7Transition.h"
 
 #include <QPolygon>
@@ -78,17 +78,17 @@ void U7TrackClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int 
     m_position.SetValue({Rescale(position.x(), oldSize.first, width), Rescale(position.y(), oldSize.second, height)});
 }
 
-void U7TrackClip::GetRectPoints(std::int64_t timeMs, QPoint* points, const U7VideoOutputBase* output)
+void U7TrackClip::GetRectPoints(std::int64_t timeMs, QPoint* points, const MonitorGeometry* output)
 {
     output->GetRectPoints(points, GetImageParam(timeMs), FramedPart(timeMs));
 }
 
-void U7TrackClip::GetExactRectPoints(std::int64_t timeMs, QPointF* points, const U7VideoOutputBase* output)
+void U7TrackClip::GetExactRectPoints(std::int64_t timeMs, QPointF* points, const MonitorGeometry* output)
 {
     output->GetExactRectPoints(points, GetImageParam(timeMs), FramedPart(timeMs));
 }
 
-U7TrackClip* U7TrackClip::HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output)
+U7TrackClip* U7TrackClip::HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output)
 {
     if (!m_hasImage || !output || (m_track && !m_track->GetEnableVideo()))
         return nullptr;

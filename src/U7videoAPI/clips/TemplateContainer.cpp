@@ -24,7 +24,7 @@ std::vector<U7TrackClip*> TemplateContainer::GetClipsByType(ResourceType type) c
     return clips;
 }
 
-U7TrackClip* TemplateContainer::HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output) const
+U7TrackClip* TemplateContainer::HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output) const
 {
     for (int index = GetTrackCount() - 1; index >= 0; --index) {
         if (U7TrackClip* clip = GetTrack(index)->HitTest(x, y, time, output))

@@ -3,6 +3,8 @@
 #include "clipmodel/ResourceType.h"
 #include "clipmodel/SceneBaseContainer.h"
 
+class MonitorGeometry;
+
 /// The sub-scene of a video template clip, with one volume for the sound of its videos and one for its music.
 class TemplateContainer : public SceneBaseContainer {
 public:
@@ -11,7 +13,7 @@ public:
     /// Track by track.
     std::vector<U7TrackClip*> GetClipsByType(ResourceType type) const;
     /// The topmost clip under a point of the output, or null.
-    U7TrackClip* HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output) const;
+    U7TrackClip* HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output) const;
 
     float GetTplVolume() const { return m_tplVolume; }
     float GetMusicVolume() const { return m_musicVolume; }

@@ -163,7 +163,7 @@ void U7TemplateClip::SetTrackPos(const U7Time& time)
     m_scene->SetStartTime(time);
 }
 
-U7TrackClip* U7TemplateClip::HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output)
+U7TrackClip* U7TemplateClip::HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output)
 {
     return time < m_trackPos ? nullptr : U7TrackClip::HitTest(x, y, time, output);
 }

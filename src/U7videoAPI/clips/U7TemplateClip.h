@@ -46,7 +46,7 @@ public:
     /// @{
     bool IsCompositeClip() const override { return true; }
     void SetTrackPos(const U7Time& time) override;
-    U7TrackClip* HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output) override;
+    U7TrackClip* HitTest(int x, int y, const U7Time& time, const MonitorGeometry* output) override;
     void SetPlayPos(const U7Time& time) override;
     void Play(std::int64_t ms, PlayContent content) override;
     void PlayAudio(std::int64_t ms) override;

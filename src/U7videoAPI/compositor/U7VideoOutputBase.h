@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PlatformWindow.h"
+#include "clipmodel/MonitorGeometry.h"
 #include "render/U7GpuTypes.h"
 
 #include <QColor>
@@ -31,7 +32,7 @@ struct ImageParam;
 ///
 /// The GUI thread creates and initialises it; the play thread then takes it over, draws, and uninitialises it.
 /// The sections below say which calls are open to any thread. Before initialisation nothing is drawn.
-class U7VideoOutputBase {
+class U7VideoOutputBase : public MonitorGeometry {
 public:
     struct OutputParam {
         int width = 1920;
@@ -196,11 +197,8 @@ public:
     /// Where the frame is shown in the window; null for an empty window.
     virtual QRect GetOutputRect() const;
 
-    /// The frame of a picture, or of a part of it, in window pixels: the corners top left, top right, bottom right
-    /// and bottom left, then the rotation handle.
-    void GetRectPoints(QPoint points[5], const ImageParam& param, const QRect& part = {}) const;
-    /// The same before they are rounded to whole window pixels.
-    void GetExactRectPoints(QPointF points[5], const ImageParam& param, const QRect& part = {}) const;
+    void GetRectPoints(QPoint points[5], const ImageParam& param, const QRect& part = {}) const override;
+    void GetExactRectPoints(QPointF points[5], const ImageParam& param, const QRect& part = {}) const override;
     QPoint ClipImageToWindow(const ImageParam& param, const QPointF& imagePoint) const;
     /// (0, 0) for a picture without area.
     QPointF WindowToClipImage(const ImageParam& param, const QPointF& windowPoint) const;

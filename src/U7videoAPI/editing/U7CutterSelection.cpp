@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
+#include "compositor/U7VideoOutputBase.h"
 #include "editing/CanvasTransformer.h"
 #include "editing/U7Cutter.h"
 

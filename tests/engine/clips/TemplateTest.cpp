@@ -4,6 +4,7 @@
 #include "clipmodel/SceneDocument.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
+#include "compositor/U7VideoOutputBase.h"
 #include "playback/sound/U7SoundCompositor.h"
 
 #include <QBuffer>
