@@ -10,6 +10,7 @@
 #include "support/Media.h"
 
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <gmock/gmock.h>
 
 using namespace test;
@@ -280,7 +281,8 @@ TEST(Launcher, ASettingIsKeptAtOnceInTheOneFileThatEveryStartReads)
         U7ProjectManager::Instance().CloseProject();
         U7ProjectManager::SetDefaultRoot({});
     }
-    const QString settings = U7ProjectManager::DefaultProjectRoot() + "/appConfig.json";
+    // The drafts root given at the start keeps the settings beside the drafts.
+    const QString settings = root + "/appConfig.json";
     const auto rulers = [&] { return QJsonDocument::fromJson(ReadFile(settings))["rulerEnabled"]; };
 
     // Each start turns the rulers over, and is killed: only the file that the next start reads can say they were on.
@@ -290,7 +292,27 @@ TEST(Launcher, ASettingIsKeptAtOnceInTheOneFileThatEveryStartReads)
         veldra.Press("ctrl+p");
         EXPECT_TRUE(WaitUntil([&] { return rulers() == on; })) << on;
     }
-    EXPECT_FALSE(QFile::exists(root + "/appConfig.json"));
+    EXPECT_FALSE(QFile::exists(U7ProjectManager::DefaultProjectRoot() + "/appConfig.json"));
+}
+
+TEST(Launcher, ADraftsRootOnTheCommandLineHoldsAllThatTheProgramKeepsBesideTheDrafts)
+{
+    const QString root = RootWithADraft();
+    ASSERT_FALSE(root.isEmpty());
+    for (const QString& made : {"/fontList.json", "/.firstLoad", "/appConfig.json"})
+        QFile::remove(root + made);
+    QDir(root + "/.cloudMediaCache").removeRecursively();
+    // The edition's own root, which a start without a drafts folder would use.
+    const QString editionRoot =
+        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) + "/veldra_cormy";
+
+    Program veldra({"-p", root, "-s", "旅行", "-b", "EC"});
+    ASSERT_TRUE(veldra.Shows("Veldra"));
+    veldra.Press("ctrl+p");
+    for (const QString& kept : {"/appConfig.json", "/fontList.json", "/.firstLoad", "/.cloudMediaCache/Video"})
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(root + kept); })) << kept.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(editionRoot))
+        << QDir(editionRoot).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
 }
 
 TEST(OpenGlGate, ADriverThatCannotRunTheProgramEndsIt)
