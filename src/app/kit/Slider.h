@@ -14,10 +14,6 @@ public:
 
     /// Whether the value changed since the left button went down: at `sliderReleased`, whether the press did anything.
     bool MovedSincePress() const { return m_moved; }
-    /// The value whose handle would have its middle at that point of the widget.
-    int ValueAt(const QPointF& point) const;
-    /// Where the handle is drawn, in the widget.
-    QRect HandleRect() const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -25,6 +21,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    /// Where the handle is drawn, in the widget.
+    QRect HandleRect() const;
+    /// The value whose handle would have its middle at that point of the widget.
+    int ValueAt(const QPointF& point) const;
     double Along(const QPointF& point) const;
     void MoveTo(const QPointF& point);
 

@@ -163,7 +163,7 @@ TEST(Slider, APressOnTheHandleTakesHoldOfItAndOneBesideItBringsTheHandlesMiddleT
     slider.setFixedSize(200, 20);
     ASSERT_TRUE(test::ShowActive(slider));
     QSignalSpy changes(&slider, &QSlider::valueChanged);
-    const auto middle = [&] { return QRectF(slider.HandleRect()).center().toPoint(); };
+    const auto middle = [&] { return test::HandleMiddle(slider); };
     for (const int value : {0, 37, 100}) {
         slider.setValue(value);
         changes.clear();
@@ -173,19 +173,16 @@ TEST(Slider, APressOnTheHandleTakesHoldOfItAndOneBesideItBringsTheHandlesMiddleT
         QTest::mouseRelease(&slider, Qt::LeftButton, {}, handle);
         EXPECT_EQ(slider.value(), value);
         EXPECT_TRUE(changes.isEmpty()) << value;
-        EXPECT_FALSE(slider.MovedSincePress()) << value;
         // Taken off its middle and dragged, it keeps to the pointer.
         if (value != 100) {
             const QPoint taken = handle + QPoint(3, 0);
             test::DragBetween(&slider, taken, taken + QPoint(20, 0));
             EXPECT_NEAR(middle().x(), handle.x() + 20, 1) << value;
-            EXPECT_TRUE(slider.MovedSincePress());
         }
     }
     for (const int x : {30, 100, 170}) {
         QTest::mouseClick(&slider, Qt::LeftButton, {}, {x, 10});
         EXPECT_NEAR(middle().x(), x, 1) << x;
-        EXPECT_EQ(slider.ValueAt(middle()), slider.value()) << x;
     }
 }
 

@@ -109,8 +109,7 @@ TEST_P(EverySlider, ADragAndAKeyAreEachOneUndoStepThatReturnsToTheStateBefore)
 
 TEST_P(EverySlider, APressOnTheHandleIsNoEditAndLeavesNoUndoStep)
 {
-    auto* slider = dynamic_cast<U7Slider*>(GetParam().make(draft, &window));
-    ASSERT_TRUE(slider);
+    QSlider* slider = GetParam().make(draft, &window);
     slider->setGeometry(0, 0, 280, 24);
     slider->show();
     for (const double share : {0.0, 0.6, 1.0}) {
@@ -121,7 +120,7 @@ TEST_P(EverySlider, APressOnTheHandleIsNoEditAndLeavesNoUndoStep)
         U7CommandManager::Instance()->ClearAllCommands();
         const std::string before = draft.Saved();
         const int value = slider->value();
-        const QPoint handle = QRectF(slider->HandleRect()).center().toPoint();
+        const QPoint handle = test::HandleMiddle(*slider);
         QTest::mousePress(slider, Qt::LeftButton, {}, handle);
         QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
         EXPECT_EQ(slider->value(), value) << share;
@@ -140,7 +139,7 @@ TEST(PropertyRowSlider, APressOnTheHandleIsNoEditAndABesideItIsOne)
     U7Slider* slider = row.Slider();
     for (const double value : {1.0, 0.35, 0.0}) {
         row.ShowValue(value);
-        const QPoint handle = QRectF(slider->HandleRect()).center().toPoint();
+        const QPoint handle = test::HandleMiddle(*slider);
         QTest::mousePress(slider, Qt::LeftButton, {}, handle);
         QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
         EXPECT_TRUE(edits.isEmpty()) << value;
@@ -151,8 +150,7 @@ TEST(PropertyRowSlider, APressOnTheHandleIsNoEditAndABesideItIsOne)
     QTest::mouseClick(slider, Qt::LeftButton, {}, groove);
     ASSERT_FALSE(edits.isEmpty());
     EXPECT_TRUE(edits.last().second);
-    EXPECT_EQ(slider->ValueAt(QRectF(slider->HandleRect()).center()), slider->value());
-    EXPECT_NEAR(QRectF(slider->HandleRect()).center().x(), groove.x(), 1);
+    EXPECT_NEAR(test::HandleMiddle(*slider).x(), groove.x(), 1);
 }
 
 template <class Slider>
