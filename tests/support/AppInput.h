@@ -39,7 +39,9 @@ inline QPoint HandleMiddle(const QSlider& slider)
     option.pageStep = slider.pageStep();
     option.upsideDown =
         slider.orientation() == Qt::Horizontal ? slider.invertedAppearance() : !slider.invertedAppearance();
-    option.subControls = QStyle::SC_All;
+    option.direction = Qt::LeftToRight;
+    if (slider.orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
     const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
     return QRectF(handle).center().toPoint();
 }

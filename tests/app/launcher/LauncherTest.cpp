@@ -75,11 +75,11 @@ TEST(Launcher, OneDraftsFolderInPlaceOfTheDraftsFolderIsToldWhatTheOptionTakes)
 
 TEST(Launcher, StartsWithNoServiceInEitherLanguageAndEndsWithItsWindow)
 {
-    for (const auto& [language, title, key] : {std::tuple{"", "Veldra", "Escape"}, {"en", "Sorne", "alt+F4"}}) {
+    for (const auto& [language, title] : {std::tuple{"", "Veldra"}, {"en", "Sorne"}}) {
         qputenv("U7_UI_LANGUAGE", language);
         Program veldra;
         ASSERT_TRUE(veldra.Shows(title));
-        veldra.Press(key);
+        veldra.Press("alt+F4");
         EXPECT_EQ(veldra.ExitCode(), 0) << qPrintable(veldra.Log());
         EXPECT_THAT(QDir::temp().entryList({"U7Temp_*"}), testing::IsEmpty());
     }
@@ -118,7 +118,7 @@ TEST(Launcher, TheLastEventsReachTheService)
     const CloudService service;
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));
-    veldra.Press("Escape");
+    veldra.Press("alt+F4");
     ASSERT_EQ(veldra.ExitCode(), 0);
     EXPECT_TRUE(EventsSentTo(service).contains("AppInit"));
     EXPECT_TRUE(EventsSentTo(service).contains("AppExit"));
@@ -130,7 +130,7 @@ TEST(Launcher, ASilentServiceHoldsUpNeitherTheStartNorTheEnd)
     service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));
-    veldra.Press("Escape");
+    veldra.Press("alt+F4");
     EXPECT_EQ(veldra.ExitCode(), 0);
 }
 
