@@ -1,5 +1,6 @@
 #include "playback/U7PlayWorker.h"
 
+#include "clips/FrameDecodes.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "compositor/U7VideoOutputBase.h"
@@ -39,10 +40,42 @@ std::function<bool(const U7TrackClip&)> HidesBelow(const U7VideoOutputBase& outp
     return [frame](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); };
 }
 
-void Show(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
+/// How often a frame's clips are gathered again for decodes that the one before asked for, such as a layer that an
+/// opaque picture above turned out not to hide, before the frame is drawn as it stands.
+constexpr int kMostGatherings = 4;
+
+/// Gathers a frame's clips under the scene's lock, decodes their media without it, and composes under the hold whose
+/// gathering wants nothing more decoded. `decodes` keeps the media that were decoded alive after the lock is released.
+template <typename Gather, typename Draw>
+void ComposeFrame(const U7PreviewScene& scene, FrameDecodes& decodes, Gather gather, Draw draw)
 {
+    for (int gathering = 1;; ++gathering) {
+        {
+            const std::scoped_lock lock(scene.Mutex());
+            std::vector<U7TrackClip*> clips;
+            {
+                const FrameDecodes::Collect collect(decodes);
+                clips = gather();
+            }
+            if (decodes.Settled() || gathering == kMostGatherings)
+                return draw(clips);
+        }
+        decodes.Run();
+    }
+}
+
+/// The frame composed, put on the window without the scene's lock: software GL does the drawing's work there.
+template <typename Gather>
+void Show(U7VideoOutputBase& output, const U7PreviewScene& scene, const U7Time& time, DrawCacheFlag flag, Gather gather,
+          const std::function<void()>& composed = {})
+{
+    FrameDecodes decodes;
     output.SetPreviewBackgroundActive(true);
-    Compose(output, time, clips, flag);
+    ComposeFrame(scene, decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
+        Compose(output, time, clips, flag);
+        if (composed)
+            composed();
+    });
     output.UpdateOutput(time.toNormalTime());
     output.SetPreviewBackgroundActive(false);
 }
@@ -192,13 +225,10 @@ bool U7PlayWorker::SleepUntil(Clock::time_point deadline)
 void U7PlayWorker::DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    {
-        const std::scoped_lock lock(scene.Mutex());
-        const std::vector<U7TrackClip*> clips =
-            scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time));
-        scene.NotifyPlayTime(time);
-        Show(*m_output, time, clips, DrawCacheFlag::Normal);
-    }
+    Show(
+        *m_output, scene, time, DrawCacheFlag::Normal,
+        [&] { return scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time)); },
+        [&] { scene.NotifyPlayTime(time); });
     scene.NotifyPreviewFramePresented(epoch);
 }
 
@@ -219,10 +249,8 @@ void U7PlayWorker::preview()
 void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    {
-        const std::scoped_lock lock(scene.Mutex());
-        Show(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
-    }
+    Show(*m_output, scene, time, DrawCacheFlag::SingleFrame,
+         [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); });
     scene.NotifyPreviewFramePresented(epoch);
 }
 
@@ -279,8 +307,10 @@ void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
     if (buffer.FrameSize() != std::size_t{4} * width * height)
         return;
     U7PreviewScene& scene = *m_scene;
-    const std::scoped_lock lock(scene.Mutex());
-    Compose(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
+    FrameDecodes decodes;
+    ComposeFrame(
+        scene, decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
+        [&](const std::vector<U7TrackClip*>& clips) { Compose(*m_output, time, clips, DrawCacheFlag::SingleFrame); });
     buffer.Push(time, m_output->MapFrameData());
 }
 
