@@ -89,3 +89,25 @@ private:
     std::vector<Decode> m_decodes;
     bool m_delayServed = false;
 };
+
+/// Gathers a frame's clips with `gather` under `sceneLock`, decodes their media without it, and gathers again until a
+/// gathering wants nothing more decoded, such as a layer that an opaque picture above turned out not to hide, or until
+/// it has been done `kMostGatherings` times. `use` then gets the clips of that last gathering, under its hold.
+/// `decodes` keeps what was decoded alive afterwards.
+template <typename Lock, typename Gather, typename Use>
+auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use use)
+{
+    constexpr int kMostGatherings = 4;
+    for (int gathering = 1;; ++gathering) {
+        {
+            const std::scoped_lock lock(sceneLock);
+            auto clips = [&] {
+                const FrameDecodes::Collect collect(decodes);
+                return gather();
+            }();
+            if (decodes.Settled() || gathering == kMostGatherings)
+                return use(clips);
+        }
+        decodes.Run();
+    }
+}

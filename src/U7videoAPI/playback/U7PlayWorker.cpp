@@ -40,30 +40,6 @@ std::function<bool(const U7TrackClip&)> HidesBelow(const U7VideoOutputBase& outp
     return [frame](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); };
 }
 
-/// How often a frame's clips are gathered again for decodes that the one before asked for, such as a layer that an
-/// opaque picture above turned out not to hide, before the frame is drawn as it stands.
-constexpr int kMostGatherings = 4;
-
-/// Gathers a frame's clips under the scene's lock, decodes their media without it, and composes under the hold whose
-/// gathering wants nothing more decoded. `decodes` keeps the media that were decoded alive after the lock is released.
-template <typename Gather, typename Draw>
-void ComposeFrame(const U7PreviewScene& scene, FrameDecodes& decodes, Gather gather, Draw draw)
-{
-    for (int gathering = 1;; ++gathering) {
-        {
-            const std::scoped_lock lock(scene.Mutex());
-            std::vector<U7TrackClip*> clips;
-            {
-                const FrameDecodes::Collect collect(decodes);
-                clips = gather();
-            }
-            if (decodes.Settled() || gathering == kMostGatherings)
-                return draw(clips);
-        }
-        decodes.Run();
-    }
-}
-
 /// The frame composed, put on the window without the scene's lock: software GL does the drawing's work there.
 template <typename Gather>
 void Show(U7VideoOutputBase& output, const U7PreviewScene& scene, const U7Time& time, DrawCacheFlag flag, Gather gather,
@@ -71,7 +47,7 @@ void Show(U7VideoOutputBase& output, const U7PreviewScene& scene, const U7Time& 
 {
     FrameDecodes decodes;
     output.SetPreviewBackgroundActive(true);
-    ComposeFrame(scene, decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
+    GatherDecoded(scene.Mutex(), decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
         Compose(output, time, clips, flag);
         if (composed)
             composed();
@@ -308,8 +284,8 @@ void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
         return;
     U7PreviewScene& scene = *m_scene;
     FrameDecodes decodes;
-    ComposeFrame(
-        scene, decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
+    GatherDecoded(
+        scene.Mutex(), decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
         [&](const std::vector<U7TrackClip*>& clips) { Compose(*m_output, time, clips, DrawCacheFlag::SingleFrame); });
     buffer.Push(time, m_output->MapFrameData());
 }
