@@ -2,6 +2,7 @@
 
 #include "PlatformWindow.h"
 #include "clips/FrameDecodes.h"
+#include "editing/SceneEditScope.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
 #include "playback/ImageRingBuffer.h"
@@ -111,4 +112,24 @@ TEST_F(SlowFrame, AFrameBegunBeforeAnEditIsDrawnWithTheEdit)
     const QRgb lowerLeft = frame.pixel(canvas.width / 4, canvas.height * 3 / 4);
     EXPECT_GT(qRed(lowerLeft), 128);
     EXPECT_LT(qBlue(lowerLeft), 128);
+}
+
+// An edit takes the scene's lock as this scope does; stopping playback for it is another matter.
+TEST_F(SlowFrame, AnEditGetsTheSceneWhileAFrameOfPlaybackIsDecoded)
+{
+    ASSERT_TRUE(video);
+    FrameDecodes::SetTestDelay(10s);
+    draft->StartPlay(PlayContent::Video);
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsPlaybackRunning(); }));
+    std::this_thread::sleep_for(500ms);
+
+    const auto began = std::chrono::steady_clock::now();
+    {
+        const SceneEditScope edit(*draft.Cutter());
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the edit waited for the frame";
+    }
+    EXPECT_TRUE(PlayThread().IsPlaybackRunning());
+
+    FrameDecodes::SetTestDelay({});
+    draft->StopPlay();
 }
