@@ -2,6 +2,7 @@
 
 #include "Audio/U7AudioInterface.h"
 #include "Audio/U7MarkableClip.h"
+#include "clips/FrameDecodes.h"
 #include "clips/PlaybackCopy.h"
 #include "clips/SpeedCurve.h"
 #include "clips/VisualClip.h"
@@ -222,7 +223,7 @@ private:
     bool ReadCurvePoints(const ParamMap& params);
     void ReadOptionalGroups(QDataStream& stream);
 
-    std::unique_ptr<U7VideoProxyContext> m_media;
+    SharedVideoMedia m_media;
     U7Image m_firstFrame;
     /// The media time that `m_firstFrame` shows.
     std::int64_t m_firstFrameTime = -1;

@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
 #include "clips/VisualClip.h"
 #include "compositor/FrameContext.h"
@@ -185,9 +186,16 @@ bool U7Muxer::WriteFrame(U7Time time)
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
     const FrameRequest frame{
         .size = {canvas.width, canvas.height}, .resolution = m_size, .timeMs = time.toNormalTime()};
-    // What lies below a video that covers the frame is neither decoded nor drawn.
-    m_frameBuffer.clips = m_cutter.PlayVisiblePictures(
-        frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
+    // What lies below a video that covers the frame is neither decoded nor drawn. The videos are decoded without the
+    // scene's lock, which the autosave takes.
+    FrameDecodes decodes;
+    m_frameBuffer.clips = GatherDecoded(
+        m_cutter.Mutex(), decodes,
+        [&] {
+            return m_cutter.PlayVisiblePictures(
+                frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
+        },
+        [](const std::vector<U7TrackClip*>& clips) { return clips; });
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
     // hold only those on show. Under the lock, as the picture is the clip's and the GUI thread may look at it.
     {

@@ -1,5 +1,6 @@
 #include "playback/U7PlayWorker.h"
 
+#include "clips/FrameDecodes.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "compositor/U7VideoOutputBase.h"
@@ -39,10 +40,18 @@ std::function<bool(const U7TrackClip&)> HidesBelow(const U7VideoOutputBase& outp
     return [frame](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); };
 }
 
-void Show(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
+/// The frame composed, put on the window without the scene's lock: software GL does the drawing's work there.
+template <typename Gather>
+void Show(U7VideoOutputBase& output, const U7PreviewScene& scene, const U7Time& time, DrawCacheFlag flag, Gather gather,
+          const std::function<void()>& composed = {})
 {
+    FrameDecodes decodes;
     output.SetPreviewBackgroundActive(true);
-    Compose(output, time, clips, flag);
+    GatherDecoded(scene.Mutex(), decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
+        Compose(output, time, clips, flag);
+        if (composed)
+            composed();
+    });
     output.UpdateOutput(time.toNormalTime());
     output.SetPreviewBackgroundActive(false);
 }
@@ -192,13 +201,10 @@ bool U7PlayWorker::SleepUntil(Clock::time_point deadline)
 void U7PlayWorker::DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    {
-        const std::scoped_lock lock(scene.Mutex());
-        const std::vector<U7TrackClip*> clips =
-            scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time));
-        scene.NotifyPlayTime(time);
-        Show(*m_output, time, clips, DrawCacheFlag::Normal);
-    }
+    Show(
+        *m_output, scene, time, DrawCacheFlag::Normal,
+        [&] { return scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time)); },
+        [&] { scene.NotifyPlayTime(time); });
     scene.NotifyPreviewFramePresented(epoch);
 }
 
@@ -219,10 +225,8 @@ void U7PlayWorker::preview()
 void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    {
-        const std::scoped_lock lock(scene.Mutex());
-        Show(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
-    }
+    Show(*m_output, scene, time, DrawCacheFlag::SingleFrame,
+         [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); });
     scene.NotifyPreviewFramePresented(epoch);
 }
 
@@ -279,8 +283,10 @@ void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
     if (buffer.FrameSize() != std::size_t{4} * width * height)
         return;
     U7PreviewScene& scene = *m_scene;
-    const std::scoped_lock lock(scene.Mutex());
-    Compose(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
+    FrameDecodes decodes;
+    GatherDecoded(
+        scene.Mutex(), decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
+        [&](const std::vector<U7TrackClip*>& clips) { Compose(*m_output, time, clips, DrawCacheFlag::SingleFrame); });
     buffer.Push(time, m_output->MapFrameData());
 }
 

@@ -18,8 +18,9 @@ class U7PreviewScene;
 class U7TrackClip;
 class U7VideoOutputBase;
 
-/// What runs on the play thread: the playback loop and every other kind of drawing, each frame under the scene's
-/// lock. `U7PlayThread` owns it and queues its requests.
+/// What runs on the play thread: the playback loop and every other kind of drawing. A frame for the monitor or a
+/// still holds the scene's lock only to gather its clips and to compose them: their media are decoded and the frame
+/// is put on the window without it (see `FrameDecodes`). `U7PlayThread` owns it and queues its requests.
 class U7PlayWorker : public QObject {
 public:
     /// What the worker is doing and has been asked to do.

@@ -1,0 +1,135 @@
+#include "playback/U7PlayThread.h"
+
+#include "PlatformWindow.h"
+#include "clips/FrameDecodes.h"
+#include "editing/SceneEditScope.h"
+#include "editing/commands/U7MirrorClipCommand.h"
+#include "editing/commands/U7RemoveClipCommand.h"
+#include "playback/ImageRingBuffer.h"
+#include "support/Draft.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+using namespace std::chrono_literals;
+using test::Frame;
+
+namespace {
+
+constexpr int kStillNumber = 77;
+
+/// A numbered still on the lowest track, covered by a numbered video, with a frame of the monitor that takes ten
+/// seconds to decode.
+class SlowFrame : public testing::Test {
+protected:
+    SlowFrame()
+    {
+        draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+        const QString still = test::ScratchPath("still.png");
+        test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
+        EXPECT_TRUE(draft.Add(still));
+        video = draft.Add(test::MakeVideo("footage.mp4"));
+        PlayThread().WaitForRequests();
+    }
+    ~SlowFrame() override
+    {
+        FrameDecodes::SetTestDelay({});
+        PlayThread().WaitForRequests();
+    }
+
+    U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
+
+    /// The number that a still of the timeline shows at that time.
+    int ShownAt(const U7Time& time) const
+    {
+        const U7PreviewSetting canvas = draft->GetPreviewSettings();
+        const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+        PlayThread().RenderImage(time, ring);
+        PlayThread().WaitForRequests();
+        U7Time shown;
+        const std::uint8_t* pixels = nullptr;
+        if (!ring->Pop(shown, pixels))
+            return -1;
+        return test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888});
+    }
+
+    test::Draft draft;
+    U7TrackClip* video = nullptr;
+};
+
+} // namespace
+
+// The video's media are still being decoded when it is deleted: the frame finishes on what it holds of them.
+TEST_F(SlowFrame, AnEditReturnsWhileAFrameIsDecodedAndTheNextFrameShowsIt)
+{
+    ASSERT_TRUE(video);
+    ASSERT_EQ(ShownAt(Frame(5)), 5);
+
+    FrameDecodes::SetTestDelay(10s);
+    draft->Preview(Frame(5));
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+    std::this_thread::sleep_for(200ms);
+
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {})));
+    const auto held = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(held, 500ms) << "the edit waited for the frame";
+    EXPECT_TRUE(PlayThread().IsUserMediaBusy()) << "the frame was not in flight during the edit";
+
+    FrameDecodes::SetTestDelay({});
+    PlayThread().WaitForRequests();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownAt(Frame(5)), kStillNumber);
+}
+
+// What an edit changes in a clip that stays is seen by the frame that was being decoded while it was made.
+TEST_F(SlowFrame, AFrameBegunBeforeAnEditIsDrawnWithTheEdit)
+{
+    ASSERT_TRUE(video);
+    const U7PreviewSetting canvas = draft->GetPreviewSettings();
+    const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+    FrameDecodes::SetTestDelay(10s);
+    PlayThread().RenderImage(Frame(5), ring);
+    // A still tells no one that it is being drawn.
+    std::this_thread::sleep_for(500ms);
+
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7MirrorClipCommand(draft.Cutter(), video)));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the edit waited for the frame";
+    EXPECT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
+
+    FrameDecodes::SetTestDelay({});
+    PlayThread().WaitForRequests();
+    U7Time shown;
+    const std::uint8_t* pixels = nullptr;
+    ASSERT_TRUE(ring->Pop(shown, pixels));
+    const QImage frame(pixels, canvas.width, canvas.height, QImage::Format_RGBA8888);
+    // Mirrored, the lower left quarter shows what was on the right.
+    const QRgb lowerLeft = frame.pixel(canvas.width / 4, canvas.height * 3 / 4);
+    EXPECT_GT(qRed(lowerLeft), 128);
+    EXPECT_LT(qBlue(lowerLeft), 128);
+}
+
+// An edit takes the scene's lock as this scope does; stopping playback for it is another matter.
+TEST_F(SlowFrame, AnEditGetsTheSceneWhileAFrameOfPlaybackIsDecoded)
+{
+    ASSERT_TRUE(video);
+    FrameDecodes::SetTestDelay(10s);
+    draft->StartPlay(PlayContent::Video);
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsPlaybackRunning(); }));
+    std::this_thread::sleep_for(500ms);
+
+    const auto began = std::chrono::steady_clock::now();
+    {
+        const SceneEditScope edit(*draft.Cutter());
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the edit waited for the frame";
+    }
+    EXPECT_TRUE(PlayThread().IsPlaybackRunning());
+
+    FrameDecodes::SetTestDelay({});
+    draft->StopPlay();
+}
