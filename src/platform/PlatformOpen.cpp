@@ -1,0 +1,53 @@
+#include "PlatformOpen.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+bool IsRegularFile(const QString& path)
+{
+    struct stat status {};
+    return !path.isEmpty() && stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int OpenRegularFile(const QString& path)
+{
+    // Without O_NONBLOCK an open of a pipe waits for a writer; with it, the open returns at once whatever it names, and
+    // what it opened is looked at before anything is read.
+    const int descriptor = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return -1;
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads of a regular file never wait for long; the flag goes so that nothing downstream sees a would-block.
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool OpenForReading(QFile& file, QIODevice::OpenMode extra)
+{
+    if (file.isOpen())
+        file.close();
+    const int descriptor = OpenRegularFile(file.fileName());
+    if (descriptor < 0)
+        return false;
+    if (file.open(descriptor, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle))
+        return true;
+    close(descriptor);
+    return false;
+}
+
+} // namespace platform
