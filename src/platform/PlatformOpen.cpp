@@ -1,6 +1,7 @@
 #include "PlatformOpen.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,10 +10,27 @@
 
 namespace platform {
 
+namespace {
+
+/// A file embedded in the program (":/..."), which never blocks and has no name in the file system.
+bool IsEmbedded(const QString& path)
+{
+    return path.startsWith(u':');
+}
+
+} // namespace
+
 bool IsRegularFile(const QString& path)
 {
+    if (IsEmbedded(path))
+        return QFileInfo(path).isFile();
     struct stat status {};
     return !path.isEmpty() && stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+QString RegularFileOrNone(const QString& path)
+{
+    return IsRegularFile(path) ? path : QString();
 }
 
 int OpenRegularFile(const QString& path)
@@ -41,13 +59,22 @@ bool OpenForReading(QFile& file, QIODevice::OpenMode extra)
 {
     if (file.isOpen())
         file.close();
-    const int descriptor = OpenRegularFile(file.fileName());
-    if (descriptor < 0)
+    if (IsEmbedded(file.fileName()))
+        return file.open(QIODevice::ReadOnly | extra);
+    // Looked at through a descriptor of its own first, which cannot wait; then opened by name, so that the file keeps
+    // its name for its users, and held only when that is the same file.
+    const int checked = OpenRegularFile(file.fileName());
+    if (checked < 0)
         return false;
-    if (file.open(descriptor, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle))
-        return true;
-    close(descriptor);
-    return false;
+    struct stat looked {};
+    struct stat opened {};
+    const bool same = fstat(checked, &looked) == 0 && file.open(QIODevice::ReadOnly | extra) &&
+                      fstat(file.handle(), &opened) == 0 && opened.st_dev == looked.st_dev &&
+                      opened.st_ino == looked.st_ino;
+    close(checked);
+    if (!same)
+        file.close();
+    return same;
 }
 
 } // namespace platform

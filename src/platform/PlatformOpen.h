@@ -15,12 +15,16 @@ namespace platform {
 /// that opens it by name (FFmpeg, the image readers, the inference runtime).
 bool IsRegularFile(const QString& path);
 
-/// Opens `path` for reading, without waiting: a descriptor that closes on exec, or -1 with errno set (EINVAL for what is
-/// not a regular file).
+/// `path` when it names a regular file, else an empty path, which opens nothing: for a reader that opens by name and
+/// cannot be asked to look first (QImageReader, QImage, QPixmap).
+QString RegularFileOrNone(const QString& path);
+
+/// Opens `path` for reading, without waiting: a descriptor that closes on exec, or -1 with errno set (EINVAL for what
+/// is not a regular file).
 int OpenRegularFile(const QString& path);
 
-/// Opens the file that `file` names for reading (with `extra`, such as Text), as OpenRegularFile does; false for what
-/// is not a regular file, as for one that is missing.
+/// Opens the file that `file` names for reading (with `extra`, such as Text), keeping its name, once a look as
+/// OpenRegularFile's has found a regular file there; false for what is not one, as for one that is missing.
 [[nodiscard]] bool OpenForReading(QFile& file, QIODevice::OpenMode extra = {});
 
 } // namespace platform

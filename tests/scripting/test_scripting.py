@@ -284,18 +284,20 @@ class Scripting(unittest.TestCase):
     def test_a_draft_whose_media_name_a_pipe_a_device_or_a_socket_opens_at_once_and_fails_its_export(self):
         os.mkfifo(self.folder / "pipe.mp4")
         os.mkfifo(self.folder / "pipe.m4a")
+        os.mkfifo(self.folder / "pipe.png")
         listening = socket.socket(socket.AF_UNIX)
         self.addCleanup(listening.close)
         listening.bind(str(self.folder / "socket.mp4"))
-        for media, track, kind in (
-            (self.folder / "pipe.mp4", 1, 1),
-            (self.folder / "pipe.m4a", 2, 2),
-            (self.folder / "socket.mp4", 1, 1),
-            (Path("/dev/zero"), 1, 1),
+        for media, track, kind, sub_kind in (
+            (self.folder / "pipe.mp4", 1, 1, 1),
+            (self.folder / "pipe.m4a", 2, 2, 1),
+            (self.folder / "pipe.png", 1, 1, 2),
+            (self.folder / "socket.mp4", 1, 1, 1),
+            (Path("/dev/zero"), 1, 1, 1),
         ):
             draft = self.folder / "draft"
             draft.mkdir(exist_ok=True)
-            clip = {"duration": 3000, "trackPos": 0, "type": kind, "subType": 1, "resource_id": -1}
+            clip = {"duration": 3000, "trackPos": 0, "type": kind, "subType": sub_kind, "resource_id": -1}
             scene = {"doc": {"tracks": [{"type": track, "clips": [dict(clip, media_path=str(media))]}]}}
             (draft / "draft.json").write_text(json.dumps(scene), encoding="utf-8")
             # Nobody ever writes into the pipe: an open that waited for a writer would wait for good.
