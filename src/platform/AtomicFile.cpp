@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "PlatformOpen.h"
+
 #include "PartialFile.h"
 
 #include <QDebug>
@@ -52,7 +54,7 @@ bool Write(const QString& path, QByteArrayView contents)
 bool Copy(const QString& source, const QString& destination)
 {
     QFile input(source);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!platform::OpenForReading(input))
         return false;
     return Write(destination, [&input](QIODevice& output) {
         std::vector<char> block(1 << 20);

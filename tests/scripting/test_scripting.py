@@ -5,6 +5,7 @@ import json
 import os
 import resource
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -69,9 +70,8 @@ class Scripting(unittest.TestCase):
         ffmpeg("-f", "lavfi", "-i", f"color={colour}:320x180:30", "-t", str(seconds), self.folder / name)
 
     def run_program(self, *command, **options):
-        done = subprocess.run(
-            command, cwd=self.folder, env=self.environment, capture_output=True, text=True, timeout=120, **options
-        )
+        options.setdefault("timeout", 120)
+        done = subprocess.run(command, cwd=self.folder, env=self.environment, capture_output=True, text=True, **options)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(list((self.folder / "tmp").iterdir()), [])
         return done.stdout
@@ -280,6 +280,34 @@ class Scripting(unittest.TestCase):
             failure = f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n"
             self.assertEqual(printed, f"Open project success\n{failure}False\n", name)
             self.assertFalse(film.exists(), name)
+
+    def test_a_draft_whose_media_name_a_pipe_a_device_or_a_socket_opens_at_once_and_fails_its_export(self):
+        os.mkfifo(self.folder / "pipe.mp4")
+        os.mkfifo(self.folder / "pipe.m4a")
+        os.mkfifo(self.folder / "pipe.png")
+        listening = socket.socket(socket.AF_UNIX)
+        self.addCleanup(listening.close)
+        listening.bind(str(self.folder / "socket.mp4"))
+        for media, track, kind, sub_kind in (
+            (self.folder / "pipe.mp4", 1, 1, 1),
+            (self.folder / "pipe.m4a", 2, 2, 1),
+            (self.folder / "pipe.png", 1, 1, 2),
+            (self.folder / "socket.mp4", 1, 1, 1),
+            (Path("/dev/zero"), 1, 1, 1),
+        ):
+            draft = self.folder / "draft"
+            draft.mkdir(exist_ok=True)
+            clip = {"duration": 3000, "trackPos": 0, "type": kind, "subType": sub_kind, "resource_id": -1}
+            scene = {"doc": {"tracks": [{"type": track, "clips": [dict(clip, media_path=str(media))]}]}}
+            (draft / "draft.json").write_text(json.dumps(scene), encoding="utf-8")
+            # Nobody ever writes into the pipe: an open that waited for a writer would wait for good.
+            printed = self.script("""
+            assert api.OpenProject("draft")
+            print(api.ExportAll("film.mp4"))
+            """, timeout=60)
+            failure = f"导出失败: 无法读取“{media}”，文件可能已损坏或不完整\n"
+            self.assertEqual(printed, f"Open project success\n{failure}False\n", media)
+            self.assertFalse((self.folder / "film.mp4").exists(), media)
 
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)

@@ -1,5 +1,7 @@
 #include "aimodels/HighResWorker.h"
 
+#include "PlatformOpen.h"
+
 #include "CheckerOrder.h"
 
 #include "PartialFile.h"
@@ -54,7 +56,7 @@ bool HighResWorker::IsStillImagePath(const QString& path)
 
 QImage HighResWorker::FirstPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     if (QImage picture = reader.read(); !picture.isNull())
         return picture;

@@ -1,5 +1,7 @@
 #include "session/U7ProjectManager.h"
 
+#include "PlatformOpen.h"
+
 #include "AtomicFile.h"
 #include "Audio/U7AudioClip.h"
 #include "PartialFile.h"
@@ -43,7 +45,7 @@ constexpr auto kDefaultUser = "test";
 bool UsesMediaOf(const QString& sceneFile, const DraftFolder& other)
 {
     QFile scene(sceneFile);
-    return scene.open(QIODevice::ReadOnly) &&
+    return platform::OpenForReading(scene) &&
            scene.readAll().contains((QDir(other.MediaFolder()).absolutePath() + '/').toUtf8());
 }
 

@@ -1,5 +1,7 @@
 #include "resources/MediaFiles.h"
 
+#include "PlatformOpen.h"
+
 #include "clipmodel/MediaMeasure.h"
 #include "foundation/U7ImageUtility.h"
 #include "kit/Translations.h"
@@ -15,7 +17,7 @@ constexpr QSize kThumbnailSize(260, 176);
 
 QImage ReadPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     U7ImageUtility::FitLargePicture(reader);

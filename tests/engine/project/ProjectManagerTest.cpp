@@ -23,6 +23,7 @@
 #include <QJsonObject>
 
 #include <ostream>
+#include <sys/stat.h>
 
 using testing::ElementsAre;
 using testing::Key;
@@ -469,4 +470,19 @@ TEST(Engine, AStartRemovesWhatKilledEnhancementsAndExportsLeftInADraftThatIsNotO
     const test::Draft another;
     EXPECT_EQ(enhance->Files(), enhance->Kept());
     EXPECT_EQ(exports->Files(), exports->Kept());
+}
+
+TEST_F(ProjectManager, AClipWhoseMediaIsAPipeThatNobodyWritesOrADeviceOpensAtOnceAsUnreadable)
+{
+    const QString pipe = test::ScratchPath("pipe.mp4");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& media : {pipe, QString("/dev/zero")}) {
+        const QByteArray clip =
+            R"({"duration":3000,"trackPos":0,"type":1,"subType":1,"resource_id":-1,"media_path":")" + media.toUtf8() +
+            R"("})";
+        ASSERT_EQ(Open(R"({"doc":{"tracks":[{"type":1,"clips":[)" + clip + "]}]}}"), LoadError::None);
+        const U7TrackClip* opened = draft->GetClip(0, 0);
+        ASSERT_NE(opened, nullptr) << media.toStdString();
+        EXPECT_TRUE(opened->MediaReadFailed()) << media.toStdString();
+    }
 }

@@ -1,5 +1,7 @@
 #include "plugins/kit/Manifest.h"
 
+#include "PlatformOpen.h"
+
 #include "AtomicFile.h"
 
 #include <QFile>
@@ -19,7 +21,7 @@ namespace {
 Json Parse(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenForReading(file))
         throw std::runtime_error(file.errorString().toStdString());
     // Stream extraction ignores whatever follows the first value.
     std::istringstream text(file.readAll().toStdString());
