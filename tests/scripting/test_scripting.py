@@ -281,6 +281,32 @@ class Scripting(unittest.TestCase):
             self.assertEqual(printed, f"Open project success\n{failure}False\n", name)
             self.assertFalse(film.exists(), name)
 
+    def test_media_cut_after_they_were_added_fail_the_export_and_media_taken_away_do_not(self):
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-f", "lavfi", "-i", "sine=440", "-t", "4",
+               self.folder / "cut.mp4")
+        ffmpeg("-f", "lavfi", "-i", "sine=440", "-t", "4", "-c:a", "aac", self.folder / "cut.m4a")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "4", self.folder / "gone.mp4")
+        for name in ("cut.mp4", "cut.m4a", "gone.mp4"):
+            # Cut in half, their index at the end and lost with it, or removed, once the clip has been made.
+            printed = self.script(f"""
+            from pathlib import Path
+            assert api.AddClip("{name}")
+            media = Path("{name}")
+            if media.stem == "gone":
+                media.unlink()
+            else:
+                media.write_bytes(media.read_bytes()[: media.stat().st_size // 2])
+            print(api.ExportAll("film.mp4"))
+            """)
+            film = self.folder / "film.mp4"
+            if name == "gone.mp4":
+                self.assertEqual(printed, "True\n")
+                self.assertEqual(probe(film)[0]["nb_frames"], "120")
+                continue
+            failure = f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n"
+            self.assertEqual(printed, f"{failure}False\n", name)
+            self.assertFalse(film.exists(), name)
+
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)
         self.script("""
