@@ -217,7 +217,12 @@ U7TrackClip* VeldraAPI::AddClip(const char* path, const int& track, const int& p
     const QString file = MediaPath(path);
     if (IsNoFile(file))
         return nullptr;
-    return AddOnNewTrack(m_cutter, {GetMediaType(file), file, QFileInfo(file).fileName()}, track, position);
+    const ResourceType kind = GetMediaType(file);
+    // A damaged file is refused, as the editor's import refuses it, rather than taken in to fail its export.
+    const bool played = kind == ResourceType::Video || kind == ResourceType::Audio;
+    if (played && QFileInfo(file).isFile() && !U7videoUtility::DecodesFirstFrame(file, kind))
+        return nullptr;
+    return AddOnNewTrack(m_cutter, {kind, file, QFileInfo(file).fileName()}, track, position);
 }
 
 U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int fontSize, int track, int position,

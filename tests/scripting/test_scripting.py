@@ -244,15 +244,36 @@ class Scripting(unittest.TestCase):
         ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", *sound, self.folder / "half.mp4")
         whole = (self.folder / "half.mp4").read_bytes()
         (self.folder / "half.mp4").write_bytes(whole[: len(whole) // 2])
-        (self.folder / "empty.mp4").write_bytes(whole)
-        empty_samples(self.folder / "empty.mp4")
-        for name in ("half.mp4", "empty.mp4"):
-            printed = self.script(f"""
-            assert api.AddClip("{name}")
+        printed = self.script("""
+            assert api.AddClip("half.mp4")
             assert not api.ExportAll("film.mp4")
             """)
-            self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n")
-            self.assertFalse((self.folder / "film.mp4").exists())
+        self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / 'half.mp4'}”，文件可能已损坏或不完整\n")
+        self.assertFalse((self.folder / "film.mp4").exists())
+
+    def test_media_whose_samples_hold_nothing_are_refused_and_a_draft_naming_them_fails_its_export(self):
+        # Their index stays whole: they open and state their length, and only reading them shows the damage.
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "2", self.folder / "empty.mp4")
+        ffmpeg("-f", "lavfi", "-i", "sine=440", "-t", "2", "-c:a", "aac", self.folder / "empty.m4a")
+        for name, track, kind in (("empty.mp4", 1, 1), ("empty.m4a", 2, 2)):
+            empty_samples(self.folder / name)
+            printed = self.script(f"""
+            assert api.AddClip("{name}") is None and api.GetMediaDuration(0, 0) == 0
+            assert not api.ExportAll("film.mp4")
+            """)
+            self.assertFalse((self.folder / "film.mp4").exists(), name)
+            draft = self.folder / f"draft of {name}"
+            draft.mkdir()
+            clip = {"duration": 2000, "trackPos": 0, "type": kind, "subType": 1, "resource_id": -1}
+            scene = {"doc": {"tracks": [{"type": track, "clips": [dict(clip, media_path=str(self.folder / name))]}]}}
+            (draft / f"{draft.name}.json").write_text(json.dumps(scene), encoding="utf-8")
+            printed = self.script(f"""
+            assert api.OpenProject("{draft.name}")
+            assert not api.ExportAll("film.mp4")
+            """)
+            failure = f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n"
+            self.assertEqual(printed, f"Open project success\n{failure}", name)
+            self.assertFalse((self.folder / "film.mp4").exists(), name)
 
     def test_a_draft_whose_media_no_longer_open_fails_its_export_and_one_whose_media_are_gone_does_not(self):
         # Cut in half, with their index at the end: they no longer open at all.

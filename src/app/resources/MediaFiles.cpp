@@ -47,6 +47,9 @@ bool IsPlayable(const QString& path, ResourceType kind)
         return false;
     if (kind == ResourceType::Decal)
         return !ReadPicture(path).isNull();
+    // First, as it reads the file: the measure gives the file's input back, for the clip that opens it next.
+    if (!U7videoUtility::DecodesFirstFrame(path, kind))
+        return false;
     const MediaMeasure measure = MediaMeasure::Of(path, kind);
     return measure.durationMs > 0 && (kind == ResourceType::Audio || measure.width > 0);
 }
