@@ -304,6 +304,8 @@ bool VeldraAPI::ExportAll(const char* path)
     int progress = 0;
     while (progress >= 0 && progress < U7Muxer::kFinished)
         progress = muxer.StepMux(false);
+    for (const QString& shortfall : muxer.Shortfalls())
+        Print(("导出提示: " + shortfall + '\n').toUtf8().constData());
     if (progress == U7Muxer::kFinished)
         return true;
     Print((ExportFailure(muxer, file) + '\n').toUtf8().constData());

@@ -328,6 +328,31 @@ class Scripting(unittest.TestCase):
             self.assertEqual(printed, f"{failure}False\n", name)
             self.assertFalse(film.exists(), name)
 
+    def test_a_retouch_that_cannot_run_is_told_once_a_clip_and_the_film_is_made_without_it(self):
+        # No beauty model is installed under this home.
+        self.footage("a.mp4", 1)
+        self.footage("b.mp4", 1)
+        retouch = {"beauty_enabled": "1", "beauty_whiten": "60"}
+        clip = {"duration": 1000, "type": 1, "subType": 1, "resource_id": -1}
+        clips = [dict(clip, trackPos=0, media_path=str(self.folder / "a.mp4"), properties=retouch),
+                 dict(clip, trackPos=1000, media_path=str(self.folder / "b.mp4")),
+                 dict(clip, trackPos=2000, media_path=str(self.folder / "a.mp4"), properties=retouch)]
+        (self.folder / "draft").mkdir()
+        scene = {"doc": {"tracks": [{"type": 1, "clips": clips}]}}
+        (self.folder / "draft" / "draft.json").write_text(json.dumps(scene), encoding="utf-8")
+        printed = self.script("""
+            assert api.OpenProject("draft")
+            print(api.ExportAll("film.mp4"))
+            """).splitlines()
+        self.assertEqual(printed[0], "Open project success")
+        self.assertEqual(printed[-1], "True")
+        told = printed[1:-1]
+        self.assertEqual(len(told), 2, told)
+        for line in told:
+            self.assertTrue(line.startswith(f"导出提示: 未能为“{self.folder / 'a.mp4'}”应用美颜："), line)
+            self.assertIn("face_", line)
+        self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "90")
+
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)
         self.script("""

@@ -217,6 +217,16 @@ bool U7Muxer::WriteFrame(U7Time time)
             qWarning().noquote() << "U7Muxer:" << m_uncoveredFaces;
             return false;
         }
+        // A retouch is a look the user chose, unlike hiding a face: without its models the film goes on without it,
+        // and says so.
+        if (!visual || m_shortfallClips.contains(clip->GetIDString()))
+            continue;
+        if (const QString reason = visual->RetouchUnavailableNow(); !reason.isEmpty()) {
+            m_shortfallClips.insert(clip->GetIDString());
+            m_shortfalls
+                << QCoreApplication::translate("U7Muxer", "未能为“%1”应用美颜：%2").arg(clip->GetFilepath(), reason);
+            qWarning().noquote() << "U7Muxer:" << m_shortfalls.back();
+        }
     }
     const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
                                    frame.timeMs};
