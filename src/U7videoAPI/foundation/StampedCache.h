@@ -52,7 +52,10 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         const Known* known = m_known.object(key);
-        return known && known->stamp == stamp ? std::optional(known->value) : std::nullopt;
+        // Spelt out: for a `Value` that is itself optional, `std::optional(value)` would be that very type.
+        if (!known || known->stamp != stamp)
+            return std::nullopt;
+        return std::optional<Value>(std::in_place, known->value);
     }
     void Insert(const QString& key, const FileStamp& stamp, const Value& value)
     {

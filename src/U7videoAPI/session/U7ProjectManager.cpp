@@ -14,6 +14,7 @@
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
 #include "foundation/PartialFile.h"
+#include "foundation/StampedCache.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
@@ -255,9 +256,11 @@ void U7ProjectManager::CloseProject()
     m_scene.ClearScene();
     U7Cutter::Instance().Reset();
     u7video::av::FormatInput::CloseKept();
-    // Not before a draft's open, whose clips take them over.
-    if (closesADraft)
+    // Not before a draft's open, whose clips take them over, nor what was learnt of its files meanwhile.
+    if (closesADraft) {
         U7VideoContext::CloseDecodedAhead();
+        StampedCacheBase::ForgetAll();
+    }
 }
 
 void U7ProjectManager::Abandon()
