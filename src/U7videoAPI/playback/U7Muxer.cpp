@@ -1,5 +1,6 @@
 #include "playback/U7Muxer.h"
 
+#include "PlatformMemory.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7DecalClip.h"
 #include "clips/VisualClip.h"
@@ -351,5 +352,7 @@ int U7Muxer::End(int result)
     m_mixer.reset();
     m_exportStage.reset();
     m_stage = Stage::Ended;
+    // The frames of a large export leave the heap at a high-water mark that the rest of the day does not need.
+    platform::GiveBackFreedMemory();
     return m_progress = result;
 }

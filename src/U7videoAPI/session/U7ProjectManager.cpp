@@ -1,5 +1,7 @@
 #include "session/U7ProjectManager.h"
 
+#include "PlatformMemory.h"
+
 #include "Audio/U7AudioClip.h"
 #include "aimodels/HighResWorker.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
@@ -260,6 +262,7 @@ void U7ProjectManager::CloseProject()
     if (closesADraft) {
         U7VideoContext::CloseDecodedAhead();
         StampedCacheBase::ForgetAll();
+        platform::GiveBackFreedMemory();
     }
 }
 
