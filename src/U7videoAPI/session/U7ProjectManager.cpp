@@ -262,8 +262,9 @@ void U7ProjectManager::CloseProject()
     if (closesADraft) {
         U7VideoContext::CloseDecodedAhead();
         StampedCacheBase::ForgetAll();
-        platform::GiveBackFreedMemory();
     }
+    // A large draft leaves the heap at a high-water mark that the next one may not need.
+    platform::GiveBackFreedMemory();
 }
 
 void U7ProjectManager::Abandon()
