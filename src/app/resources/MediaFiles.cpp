@@ -5,6 +5,7 @@
 #include "kit/Translations.h"
 #include "media/U7videoUtility.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace MediaFiles {
@@ -12,6 +13,7 @@ namespace {
 
 /// Twice a tile's picture, for dense screens.
 constexpr QSize kThumbnailSize(260, 176);
+constexpr int kMaxRefusedNames = 10;
 
 QImage ReadPicture(const QString& path)
 {
@@ -66,6 +68,14 @@ QImage Thumbnail(const QString& path, ResourceType kind)
     if (picture.width() <= kThumbnailSize.width() && picture.height() <= kThumbnailSize.height())
         return picture;
     return picture.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QString RefusedText(const QStringList& paths)
+{
+    QString names;
+    for (const QString& path : paths.mid(0, kMaxRefusedNames))
+        names += u'\n' + QFileInfo(path).fileName();
+    return Tr("以下文件不受支持或已损坏：") + (paths.size() > kMaxRefusedNames ? names + "\n…" : names);
 }
 
 QString FormatDuration(qint64 ms)
