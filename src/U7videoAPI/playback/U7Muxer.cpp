@@ -1,5 +1,6 @@
 #include "playback/U7Muxer.h"
 
+#include "PlatformMemory.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
@@ -225,6 +226,16 @@ bool U7Muxer::WriteFrame(U7Time time)
             qWarning().noquote() << "U7Muxer:" << m_uncoveredFaces;
             return false;
         }
+        // A retouch is a look the user chose, unlike hiding a face: without its models the film goes on without it,
+        // and says so.
+        if (!visual || m_shortfallClips.contains(clip->GetIDString()))
+            continue;
+        if (const QString reason = visual->RetouchUnavailableNow(); !reason.isEmpty()) {
+            m_shortfallClips.insert(clip->GetIDString());
+            m_shortfalls
+                << QCoreApplication::translate("U7Muxer", "未能为“%1”应用美颜：%2").arg(clip->GetFilepath(), reason);
+            qWarning().noquote() << "U7Muxer:" << m_shortfalls.back();
+        }
     }
     const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
                                    frame.timeMs};
@@ -349,5 +360,7 @@ int U7Muxer::End(int result)
     m_mixer.reset();
     m_exportStage.reset();
     m_stage = Stage::Ended;
+    // The frames of a large export leave the heap at a high-water mark that the rest of the day does not need.
+    platform::GiveBackFreedMemory();
     return m_progress = result;
 }

@@ -1,5 +1,6 @@
 #include "session/U7ProjectManager.h"
 
+#include "PlatformMemory.h"
 #include "PlatformOpen.h"
 
 #include "AtomicFile.h"
@@ -16,6 +17,7 @@
 #include "editing/U7Cutter.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
+#include "foundation/StampedCache.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
@@ -257,9 +259,13 @@ void U7ProjectManager::CloseProject()
     m_scene.ClearScene();
     U7Cutter::Instance().Reset();
     u7video::av::FormatInput::CloseKept();
-    // Not before a draft's open, whose clips take them over.
-    if (closesADraft)
+    // Not before a draft's open, whose clips take them over, nor what was learnt of its files meanwhile.
+    if (closesADraft) {
         U7VideoContext::CloseDecodedAhead();
+        StampedCacheBase::ForgetAll();
+    }
+    // A large draft leaves the heap at a high-water mark that the next one may not need.
+    platform::GiveBackFreedMemory();
 }
 
 void U7ProjectManager::Abandon()
