@@ -59,7 +59,7 @@ QRect Slider::HandleRect() const
     return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
 }
 
-int Slider::ValueAt(const QPointF& point) const
+Slider::Groove Slider::GrooveAt(const QPointF& point) const
 {
     QStyleOptionSlider option;
     initStyleOption(&option);
@@ -68,10 +68,9 @@ int Slider::ValueAt(const QPointF& point) const
     const bool horizontal = orientation() == Qt::Horizontal;
     const int length = horizontal ? handle.width() : handle.height();
     const int start = horizontal ? groove.left() : groove.top();
-    const int span = (horizontal ? groove.width() : groove.height()) - length;
+    const int span = std::max((horizontal ? groove.width() : groove.height()) - length, 0);
     const int offset = static_cast<int>(std::lround(Along(point) - start - length / 2.0));
-    return QStyle::sliderValueFromPosition(minimum(), maximum(), std::clamp(offset, 0, std::max(span, 0)),
-                                           std::max(span, 1), option.upsideDown);
+    return {std::clamp(offset, 0, span), std::max(span, 1), option.upsideDown};
 }
 
 double Slider::Along(const QPointF& point) const
@@ -82,5 +81,10 @@ double Slider::Along(const QPointF& point) const
 void Slider::MoveTo(const QPointF& point)
 {
     const QPointF middle = orientation() == Qt::Horizontal ? point - QPointF(m_grab, 0) : point - QPointF(0, m_grab);
-    setValue(ValueAt(middle));
+    const Groove at = GrooveAt(middle);
+    // A value finer than a pixel stays while the handle would be drawn where it is: a hand that is not quite still
+    // on the handle changes nothing.
+    if (at.offset == QStyle::sliderPositionFromValue(minimum(), maximum(), sliderPosition(), at.span, at.upsideDown))
+        return;
+    setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), at.offset, at.span, at.upsideDown));
 }

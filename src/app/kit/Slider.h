@@ -23,8 +23,13 @@ protected:
 private:
     /// Where the handle is drawn, in the widget.
     QRect HandleRect() const;
-    /// The value whose handle would have its middle at that point of the widget.
-    int ValueAt(const QPointF& point) const;
+    /// Where along the groove a handle would lie with its middle at that point of the widget, in the style's pixels.
+    struct Groove {
+        int offset;
+        int span;
+        bool upsideDown;
+    };
+    Groove GrooveAt(const QPointF& point) const;
     double Along(const QPointF& point) const;
     void MoveTo(const QPointF& point);
 

@@ -112,7 +112,7 @@ TEST_P(EverySlider, APressOnTheHandleIsNoEditAndLeavesNoUndoStep)
     QSlider* slider = GetParam().make(draft, &window);
     slider->setGeometry(0, 0, 280, 24);
     slider->show();
-    for (const double share : {0.0, 0.6, 1.0}) {
+    for (const double share : {0.0, 0.37, 0.6, 1.0}) {
         {
             const QSignalBlocker quiet(slider);
             slider->setValue(slider->minimum() + qRound((slider->maximum() - slider->minimum()) * share));
@@ -122,6 +122,8 @@ TEST_P(EverySlider, APressOnTheHandleIsNoEditAndLeavesNoUndoStep)
         const int value = slider->value();
         const QPoint handle = test::HandleMiddle(*slider);
         QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+        // A hand never quite still: the pointer reported again where it was pressed.
+        QTest::mouseMove(slider, handle);
         QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
         EXPECT_EQ(slider->value(), value) << share;
         EXPECT_EQ(draft.Saved(), before) << share;
