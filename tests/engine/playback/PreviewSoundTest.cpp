@@ -137,9 +137,10 @@ TEST(SoundVoices, AnEditToASoundingClipIsHeardFromTheNextReadingOn)
 
     draft.Set(clips.front(), {{"volume", "0"}});
     EXPECT_NEAR(test::LevelOf(Heard(voices, draft, 6, 6)), both / 2, both * 0.1);
+    EXPECT_EQ(voices.VoiceCount(), 1u) << "a silent clip keeps no file open";
+    draft.Set(clips.front(), {{"volume", "1"}});
     draft->RemoveClip({clips.back()}, {});
-    EXPECT_EQ(test::LevelOf(Heard(voices, draft, 12, 6)), 0);
-    EXPECT_EQ(voices.VoiceCount(), 1u);
+    EXPECT_NEAR(test::LevelOf(Heard(voices, draft, 12, 6)), both / 2, both * 0.1);
     draft->RemoveClip({clips.front()}, {});
     EXPECT_EQ(test::LevelOf(Heard(voices, draft, 18, 1)), 0);
     EXPECT_EQ(voices.VoiceCount(), 0u);

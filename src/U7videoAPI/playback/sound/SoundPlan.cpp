@@ -32,7 +32,9 @@ void Collect(const SceneBaseContainer& scene, std::int64_t ms, SoundStep& step)
             if (composite && ms >= clip->GetTrackPos().toNormalTime())
                 Collect(*composite->GetSubSceneContainer(), clip->ConvertToClipTime(ms), step);
         } else if (const auto* source = dynamic_cast<const U7AudioInterface*>(clip)) {
-            if (std::optional<SoundingClip> sound = source->SoundAt(ms))
+            // A clip that is silent at this time needs no voice, nor its file open.
+            std::optional<SoundingClip> sound = source->SoundAt(ms);
+            if (sound && sound->volume * sound->volumeScale != 0)
                 step.push_back(*std::move(sound));
         }
     }
