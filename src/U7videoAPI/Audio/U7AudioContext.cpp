@@ -82,6 +82,7 @@ bool U7AudioContext::Initialize(const QString& path)
 void U7AudioContext::Unitialize()
 {
     AudioStream::Release(m_stream);
+    m_heldStream.reset();
     m_path.clear();
     m_durationMs = 0;
     SetPlayPos(0, 0);
@@ -117,6 +118,8 @@ void U7AudioContext::Play(std::int64_t mediaMs, std::int64_t timelineMs, float s
 
     const bool seek = std::exchange(m_jumped, false) || steps != 1;
     const auto stream = AudioStream::Acquire(m_stream, m_path, !seek);
+    if (m_keepOpen)
+        m_heldStream = stream;
     m_output = stream->Play(SampleAt(mediaMs), U7Audio::kSamplesPerStep, m_speed, seek);
     m_ended = m_output.SampleCount() == 0;
     m_readFailed = m_output.SampleCount() < U7Audio::kSamplesPerStep && stream->BrokeOff();

@@ -100,6 +100,7 @@ public:
     /// @{
     void PlayAudio(std::int64_t ms) override;
     U7Audio GetPlayAudio() override;
+    std::optional<SoundingClip> SoundAt(std::int64_t timelineMs) const override;
     std::vector<float> GetAudioData(int msPerValue) override;
     /// Also for a clip whose sound has been split off.
     std::vector<float> GetAudioDataForBeatDetection(int msPerValue, U7AudioFrequencyBand band);
