@@ -304,8 +304,8 @@ void DigitalManPropertySub::LoadPresets()
 
 void DigitalManPropertySub::onLoadPresetsFinished(const std::vector<ItemInfo>& items, bool noMore)
 {
-    if (noMore)
-        m_form.loadMore->hide();
+    // A failed first page hides the button; the page asks again when it is next shown, and that answer shows it.
+    m_form.loadMore->setVisible(!noMore);
     for (const ItemInfo& info : items)
         createDigitalHumanPreset(info);
 }
