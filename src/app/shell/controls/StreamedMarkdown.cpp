@@ -127,6 +127,8 @@ QString StreamedMarkdown::TooLongText()
 
 void StreamedMarkdown::Append(const QString& piece)
 {
+    if (std::exchange(m_restart, false))
+        StartAfresh();
     if (m_ended || m_cut)
         return;
     const qsizetype room = kMaxChars - m_text.size();
@@ -157,6 +159,12 @@ void StreamedMarkdown::Show(const QString& markdown)
 }
 
 void StreamedMarkdown::Reset()
+{
+    // The pieces that wait are still shown: they are on show once the beats have shown them.
+    m_restart = true;
+}
+
+void StreamedMarkdown::StartAfresh()
 {
     m_beat.stop();
     m_quiet.stop();

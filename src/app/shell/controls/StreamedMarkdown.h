@@ -28,14 +28,14 @@ public:
     void Append(const QString& piece);
     /// Shows this text in place of what is on show, at once, and keeps the pieces: the next piece shows them all.
     void Show(const QString& markdown);
-    /// Forgets the pieces; what is on show stays until the next piece, which starts a new text.
+    /// Forgets the pieces from the next one on, which starts a new text; until then what has come is shown, and stays.
     void Reset();
     /// Shows what waits, then ends the text with this line; later pieces are ignored until Reset.
     void EndWithFailure(const QString& text);
     /// Shows at once all that waits.
     void Flush();
 
-    /// The text received so far, at most kMaxChars long.
+    /// The text received so far, at most kMaxChars long; after Reset, until the next piece, the one before.
     const QString& Text() const { return m_text; }
     /// Whether the text was longer than kMaxChars.
     bool Cut() const { return m_cut; }
@@ -49,6 +49,7 @@ private:
     bool Render(bool quiet);
     /// Finds the ends of the blocks among the lines that have arrived whole.
     void FindBlockEnds();
+    void StartAfresh();
     void Rebuild();
     void RemoveOpenBlock();
     /// Lays out `markdown` and adds its blocks at the end of the view.
@@ -65,6 +66,8 @@ private:
     QString m_text;
     bool m_cut = false;
     bool m_ended = false;
+    /// Reset was asked: the next piece starts a new text.
+    bool m_restart = false;
     /// Pieces have come since the last render.
     bool m_dirty = false;
     /// The view still shows something else (a placeholder, an earlier text): the next render starts afresh.
