@@ -206,6 +206,20 @@ TEST_F(VideoTranslation, AJobGoesFromTheVideoToANewDraftWithItsTracksAndSubtitle
               (QMap<ResourceType, int>{{ResourceType::Video, 1}, {ResourceType::Audio, 2}, {ResourceType::Text, 2}}));
 }
 
+// A job that fails with no reason of its own, in an answer that is otherwise a success, says so once.
+TEST_F(VideoTranslation, ARecognitionThatFailsWithoutAReasonSaysSoOnce)
+{
+    service.SetPollsPerJob(0);
+    Choose(SpokenVideo());
+    Press("下一步");
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/mediaProcess/getVideoTranslateInfo").isEmpty(); },
+                          std::chrono::seconds(60)));
+    service.EndJobs("Error");
+    ASSERT_TRUE(WaitUntil([&] { return Step2Label("promptLabel") != "文案正在识别中，完成后可以精细校对"; },
+                          std::chrono::seconds(30)));
+    EXPECT_EQ(Step2Label("promptLabel"), "字幕识别失败");
+}
+
 TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucceeds)
 {
     service.Script(kSubmit, {.code = 500, .msg = "服务繁忙"});
