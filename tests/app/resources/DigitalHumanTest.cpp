@@ -300,6 +300,18 @@ TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheT
     Jobs::ReleaseInstance();
 }
 
+TEST_F(DigitalHuman, AnOwnVideoIsNamedAsItsFileIs)
+{
+    const QString own = MakeVideo("own1.mp4", {.size = {320, 180}, .frames = 5});
+    human->AddOwnVideo(own);
+    QStringList names;
+    for (const QLabel* name : human->page->findChildren<QLabel*>("addCharLabel")) {
+        if (name->toolTip() == "own1.mp4")
+            names << name->text();
+    }
+    EXPECT_EQ(names, QStringList{"own1.mp4"});
+}
+
 TEST_F(DigitalHuman, AnOwnVideoReplacesThePresetAndIsUploadedWithTheFaceAndItsFirstFrame)
 {
     human->ChoosePreset(0);
