@@ -123,6 +123,11 @@ void CopyTextWidget2::endWithFailure(const QString& text)
         m_stream->EndWithFailure(text);
 }
 
+QString CopyTextWidget2::TextToCopy() const
+{
+    return m_answer.left(StreamedMarkdown::kMaxChars);
+}
+
 QString CopyTextWidget2::shownText()
 {
     m_stream->Flush();

@@ -58,7 +58,8 @@ public:
     QString shownText();
 
 protected:
-    QString TextToCopy() const override { return m_answer; }
+    /// The answer, as far as it is shown.
+    QString TextToCopy() const override;
 
 private:
     enum class Stage { None, Reasoning, Answer };
