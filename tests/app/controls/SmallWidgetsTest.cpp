@@ -198,9 +198,9 @@ TEST(StreamedText, TheAnswerReplacesTheReasoningAndIsWhatIsCopied)
     CopyTextWidget2 card;
     card.appendReasoningResponse("a");
     card.appendReasoningResponse("b");
-    EXPECT_EQ(card.findChild<QTextEdit*>()->toPlainText(), "思考过程：ab");
+    EXPECT_EQ(card.shownText(), "思考过程：ab");
     card.appendAnswerResponse("c");
-    EXPECT_EQ(card.findChild<QTextEdit*>()->toPlainText(), "c");
+    EXPECT_EQ(card.shownText(), "c");
     QTest::mouseClick(card.findChild<QPushButton*>(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), "c");
 }
