@@ -2,6 +2,8 @@
 
 #include "transport/HttpKit.h"
 
+#include "PlatformOpen.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -52,8 +54,10 @@ void MultipartForm::AddBytes(const QString& name, const QString& fileName, const
 bool MultipartForm::AddFile(const QString& name, const QString& path, const QString& mimeType, QString& error)
 {
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        error = file->errorString();
+    // A user's pick may be a pipe, which would hold the open, or a device, whose body never ends.
+    if (!platform::OpenForReading(*file)) {
+        error = file->exists() && file->error() == QFileDevice::NoError ? QStringLiteral("not a regular file")
+                                                                        : file->errorString();
         return false;
     }
     QHttpPart part = NamedPart(name, QFileInfo(path).fileName());
