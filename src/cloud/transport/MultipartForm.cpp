@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <cerrno>
 #include <optional>
 
 namespace cloud {
@@ -56,8 +57,8 @@ bool MultipartForm::AddFile(const QString& name, const QString& path, const QStr
     auto file = std::make_unique<QFile>(path);
     // A user's pick may be a pipe, which would hold the open, or a device, whose body never ends.
     if (!platform::OpenForReading(*file)) {
-        error = file->exists() && file->error() == QFileDevice::NoError ? QStringLiteral("not a regular file")
-                                                                        : file->errorString();
+        const int reason = errno;
+        error = reason == EINVAL ? QStringLiteral("not a regular file") : qt_error_string(reason);
         return false;
     }
     QHttpPart part = NamedPart(name, QFileInfo(path).fileName());

@@ -55,6 +55,8 @@ TEST(UploadSources, AFileToUploadThatIsNoRegularFileIsRefusedAtOnce)
     cloud::MultipartForm form;
     QString error;
     EXPECT_TRUE(form.AddFile("file", film, {}, error)) << error.toStdString();
+    EXPECT_FALSE(form.AddFile("file", test::ScratchPath("upload/missing.txt"), {}, error));
+    EXPECT_EQ(error, "No such file or directory");
 }
 
 } // namespace
