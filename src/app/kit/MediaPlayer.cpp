@@ -1,9 +1,12 @@
 #include "kit/MediaPlayer.h"
 
+#include "PlatformOpen.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QUrl>
 
 QMediaPlayer* MakeMediaPlayer(QObject* parent)
 {
@@ -15,4 +18,9 @@ QMediaPlayer* MakeMediaPlayer(QObject* parent)
     if (!QMediaDevices::defaultAudioOutput().isNull())
         player->setAudioOutput(new QAudioOutput(player));
     return player;
+}
+
+void SetLocalSource(QMediaPlayer& player, const QString& path)
+{
+    player.setSource(platform::IsRegularFile(path) ? QUrl::fromLocalFile(path) : QUrl());
 }

@@ -2,12 +2,15 @@
 
 #include "transport/HttpKit.h"
 
+#include "PlatformOpen.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <cerrno>
 #include <optional>
 
 namespace cloud {
@@ -52,8 +55,10 @@ void MultipartForm::AddBytes(const QString& name, const QString& fileName, const
 bool MultipartForm::AddFile(const QString& name, const QString& path, const QString& mimeType, QString& error)
 {
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        error = file->errorString();
+    // A user's pick may be a pipe, which would hold the open, or a device, whose body never ends.
+    if (!platform::OpenForReading(*file)) {
+        const int reason = errno;
+        error = reason == EINVAL ? QStringLiteral("not a regular file") : qt_error_string(reason);
         return false;
     }
     QHttpPart part = NamedPart(name, QFileInfo(path).fileName());

@@ -1,5 +1,7 @@
 #include "transport/U7HttpCallUtil.h"
 
+#include "PlatformOpen.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
@@ -16,7 +18,8 @@ std::string AUrlEncode(const std::string& text)
 QString U7HttpCallUtil::calculateMd5(const QString& filePath)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a pipe would hold the open, and a device would be read for good.
+    if (!platform::OpenForReading(file)) {
         qWarning("Failed to open file for MD5 calculation");
         return {};
     }

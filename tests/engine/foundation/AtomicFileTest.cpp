@@ -134,6 +134,33 @@ TEST(AtomicFile, APartFileThatAKilledWriterLeftGoesWithTheNextWriteAndALiveWrite
               (lookalike + " " + lookalike + ".lock other.json third.json 场景.json 场景.json.backup").toStdString());
 }
 
+TEST(AtomicFile, AWriteThroughASymbolicLinkReplacesTheFileThatItNamesAndKeepsTheLink)
+{
+    // A draft kept on another disk, linked into the drafts folder.
+    const QString target = test::WriteFile(test::ScratchPath("elsewhere/场景.json"), "old");
+    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0640), 0);
+    const QString link = test::ScratchPath("linked/场景.json");
+    QDir().mkpath(QFileInfo(link).path());
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString dangling = test::ScratchPath("linked/new.json");
+    ASSERT_TRUE(QFile::link(test::ScratchPath("elsewhere/new.json"), dangling));
+
+    ASSERT_TRUE(AtomicFile::Write(link, "new"));
+    ASSERT_TRUE(AtomicFile::Write(dangling, "fresh"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    EXPECT_EQ(test::ReadFile(target), "new");
+    EXPECT_EQ(test::ReadFile(test::ScratchPath("elsewhere/new.json")), "fresh");
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640U);
+    EXPECT_EQ(
+        QDir(QFileInfo(link).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+        (QStringList{"new.json", "场景.json"}));
+    EXPECT_EQ(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"new.json", "场景.json"}));
+}
+
 TEST(AtomicFile, ANewFileHasTheUsersUsualModeAndAReplacedOneKeepsItsOwn)
 {
     const QString fresh = test::ScratchPath("modes/fresh.json");

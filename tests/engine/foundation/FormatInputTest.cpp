@@ -8,8 +8,13 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace u7video::av;
 
@@ -148,4 +153,37 @@ TEST(KeptInputs, DecodeAsAFreshOpenDoes)
             }
         }
     }
+}
+
+namespace {
+
+/// Opens `path` on a thread of its own, so that an open that waits for a writer of a pipe fails the test instead of
+/// holding it; such a wait is ended by opening the pipe for writing.
+bool OpensNothingAtOnce(const QString& path, const QString& pipe)
+{
+    std::promise<bool> opened;
+    std::future<bool> result = opened.get_future();
+    std::thread opener([&opened, path] { opened.set_value(static_cast<bool>(FormatInput::Open(path))); });
+    const bool waited = result.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    if (waited) {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    opener.join();
+    return !waited && !result.get();
+}
+
+} // namespace
+
+TEST(FormatInputs, ANameOfAPipeOpensNothingAndAtOnceHoweverItIsSpelt)
+{
+    const QString folder = QFileInfo(test::ScratchPath("pipes/x")).absolutePath();
+    const QString pipe = folder + "/clip%41.mp4";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // What the address would name, decoded as an address is, is a good film; the name FFmpeg opens is the pipe's.
+    ASSERT_TRUE(QFile::copy(test::MakeVideo("good.mp4", {.frames = 30}), folder + "/clipA.mp4"));
+    for (const QString& name : {pipe, "file:" + pipe, "file://" + pipe})
+        EXPECT_TRUE(OpensNothingAtOnce(name, pipe)) << name.toStdString();
+    EXPECT_TRUE(FormatInput::Open("file:" + folder + "/clipA.mp4"));
 }

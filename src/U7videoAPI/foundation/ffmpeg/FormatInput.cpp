@@ -3,8 +3,6 @@
 #include "PlatformOpen.h"
 #include "foundation/U7FileUtility.h"
 
-#include <QUrl>
-
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -51,7 +49,10 @@ FormatInput FormatInput::Open(const QString& path)
     input.m_path = path;
     input.m_stamp = stamp;
     // A named pipe that nobody writes would hold the open for good, and a device or a socket is no medium either.
-    const QString local = path.startsWith(u"file:") ? QUrl(path).toLocalFile() : path;
+    // Looked at under the very name that FFmpeg opens: its file protocol drops "file:" and decodes nothing, so a
+    // name decoded as an address would be another file than the one opened.
+    constexpr QStringView kFileProtocol = u"file:";
+    const QString local = path.startsWith(kFileProtocol) ? path.mid(kFileProtocol.size()) : path;
     if (U7FileUtility::IsLocalPath(path) && !platform::IsRegularFile(local)) {
         input.m_failure = Failure::CannotOpen;
         return input;

@@ -35,7 +35,7 @@ void LoopingVideoPreviewWidget::setVideoFile(const QString& path)
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     m_path = path;
-    m_player->setSource(QUrl::fromLocalFile(path));
+    SetLocalSource(*m_player, path);
     if (isVisible())
         m_player->play();
 }

@@ -368,7 +368,7 @@ void MaterialTabWidget::chooseVideo()
     // The same file chosen again reports no new duration, so the slider takes the new span's length here.
     m_position->setRange(0, static_cast<int>(std::min<qint64>(end - start, std::numeric_limits<int>::max())));
     m_position->setValue(0);
-    m_player->setSource(QUrl::fromLocalFile(file));
+    SetLocalSource(*m_player, file);
     m_player->pause();
     m_frame->setText({});
     // A seek to where the player already is shows no frame, so a span from 0 goes to its end first.

@@ -387,7 +387,7 @@ void VideoRangeSelectDialog::setupPlayer()
         output->setVolume(kDefaultVolume / 100.0);
     m_sink = new QVideoSink(this);
     m_player->setVideoOutput(m_sink);
-    m_player->setSource(QUrl::fromLocalFile(m_path));
+    SetLocalSource(*m_player, m_path);
 
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!frame.isValid())
