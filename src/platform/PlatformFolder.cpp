@@ -46,8 +46,17 @@ bool FolderHandle::Remove(const QString& name) const
 
 bool FolderHandle::Rename(const QString& from, const QString& to) const
 {
-    return IsValid() && renameat(m_descriptor, QFile::encodeName(from).constData(), m_descriptor,
-                                 QFile::encodeName(to).constData()) == 0;
+    if (!IsValid() || renameat(m_descriptor, QFile::encodeName(from).constData(), m_descriptor,
+                               QFile::encodeName(to).constData()) != 0)
+        return false;
+    // The new name lives in the folder's own blocks: until they reach the disk, a power cut can bring back the old
+    // file after a save that was reported done. A handle made only to find the folder cannot be synced itself.
+    const int readable = openat(m_descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (readable >= 0) {
+        fsync(readable);
+        close(readable);
+    }
+    return true;
 }
 
 } // namespace platform

@@ -23,7 +23,7 @@ public:
     bool IsAt(const QString& path) const;
     /// Removes the file of that name in it; false when there was none.
     bool Remove(const QString& name) const;
-    /// Renames a file in it, replacing what had the new name.
+    /// Renames a file in it, replacing what had the new name, and has the folder's new entry written to the disk.
     bool Rename(const QString& from, const QString& to) const;
 
 private:
