@@ -330,6 +330,22 @@ class Scripting(unittest.TestCase):
             self.assertEqual(printed, f"Open project success\n{failure}False\n", media)
             self.assertFalse((self.folder / "film.mp4").exists(), media)
 
+    def test_a_refused_file_made_whole_again_in_place_is_taken(self):
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "1", self.folder / "a.mp4")
+        whole = (self.folder / "a.mp4").read_bytes()
+        empty_samples(self.folder / "a.mp4")
+        (self.folder / "whole.bin").write_bytes(whole)
+        # The same size and name: only its stamp's times and contents tell the versions apart.
+        printed = self.script("""
+            from pathlib import Path
+            assert api.AddClip("a.mp4") is None
+            Path("a.mp4").write_bytes(Path("whole.bin").read_bytes())
+            assert api.AddClip("a.mp4")
+            assert api.ExportAll("film.mp4")
+            """)
+        self.assertEqual(printed, "")
+        self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
+
     def test_media_cut_after_they_were_added_fail_the_export_and_media_taken_away_do_not(self):
         ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-f", "lavfi", "-i", "sine=440", "-t", "4",
                self.folder / "cut.mp4")

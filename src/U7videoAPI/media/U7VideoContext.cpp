@@ -93,6 +93,8 @@ private:
             const bool crowded = m_lossesWhilePlaying >= kLossesInACrowd;
             DecoderPool::Shared().Add(decoder, crowded ? DecoderPool::kCrowdedLimit : DecoderPool::kUsualLimit);
         }
+        // Open again, whichever way: a failure before says nothing once this decoder closes for being idle.
+        m_failedOnFile = false;
         m_decoder = decoder;
         m_reached = false;
         return decoder;

@@ -123,8 +123,8 @@ void RedrawCanvas()
 }
 
 /// `reason` says why a failed export failed where the muxer knows: a media file it could not read, or faces it could
-/// not cover.
-Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, QString& reason)
+/// not cover. `shortfalls` are what the film lacks of what its draft asks for, a line a clip.
+Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, QString& reason, QStringList& shortfalls)
 {
     bool suspended = false;
     const auto resume = qScopeGuard([&suspended] {
@@ -151,6 +151,8 @@ Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, Q
             muxer->RequestStop();
     };
     const Outcome outcome = RunSteps(parent, Tr("导出中...请耐心等待"), setUp, step, interrupt);
+    if (muxer)
+        shortfalls = muxer->Shortfalls();
     if (muxer && !muxer->UncoveredFaces().isEmpty())
         reason = muxer->UncoveredFaces();
     else if (muxer && !muxer->UnreadMedia().isEmpty())
@@ -199,12 +201,16 @@ void DraftOutput::ExportVideo(QWidget* parent, U7Image& cover)
         return;
 
     QString reason;
-    switch (WriteVideo(parent, file, cover, reason)) {
+    QStringList shortfalls;
+    switch (WriteVideo(parent, file, cover, reason, shortfalls)) {
     case Outcome::Cancelled: return LogEvent("export_progress_cancelled");
     case Outcome::Failed:
         LogEvent("export_progress_failed");
         return Prompts::Critical(parent, Tr("导出失败"), ExportFailure(file, reason));
     case Outcome::Completed:
+        // The film is whole but for a look that could not be made, such as a retouch whose models are missing.
+        if (!shortfalls.isEmpty())
+            Prompts::Warning(parent, Tr("导出提示"), shortfalls.join(u'\n'));
         LogEvent("export_success_dialog_open");
         auto* notice = new ExportSuccessDialog(parent, file);
         notice->setWindowModality(Qt::WindowModal);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -129,8 +130,12 @@ void TimelineView::dropEvent(QDropEvent* event)
             Q_EMIT switchToMediaPanel();
             timeline::DropMaterial(m_scene, U7Material(GetMediaType(file), file, GetMediaName(file)), point);
         }
-        if (!refused.isEmpty())
-            Prompts::Warning(this, tr("导入失败"), MediaFiles::RefusedText(refused));
+        // Once the drop has ended: the program that the files came from waits for its answer until then, and a box
+        // waits for the user.
+        if (!refused.isEmpty()) {
+            QTimer::singleShot(
+                0, this, [this, refused] { Prompts::Warning(this, tr("导入失败"), MediaFiles::RefusedText(refused)); });
+        }
     } else if (!dragged->ready) {
         m_scene.onPrompt(tr("请等待素材下载完成再拖拽"));
     } else if (event->mimeData()->hasFormat(DragPayload::kTextStylePreset)) {

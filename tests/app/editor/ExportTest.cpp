@@ -165,6 +165,23 @@ TEST_F(Export, ADraftWhoseVideoNoLongerOpensFailsItsExportAndNamesTheFile)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+TEST_F(Export, ARetouchThatCannotRunIsToldOnceAClipAndTheFilmIsMadeWithoutIt)
+{
+    // No beauty model is installed under this home.
+    const QString face = MakeVideo("face.mp4", {.frames = 25});
+    // One after the other, after the film, each shown for 25 frames.
+    for (int clip = 1; clip <= 2; ++clip)
+        editor.Set(editor.Add(face, Frame(25 * clip)), {{"beauty_enabled", "1"}, {"beauty_whiten", "60"}});
+    editor.Export(file);
+    EXPECT_TRUE(Succeeded());
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(editor.prompts.texts.size(), 1);
+    const QStringList told = editor.prompts.texts[0].split('\n');
+    ASSERT_EQ(told.size(), 2) << editor.prompts.texts[0].toStdString();
+    for (const QString& line : told)
+        EXPECT_TRUE(line.startsWith(QString("未能为“%1”应用美颜：").arg(face))) << line.toStdString();
+}
+
 /// No program on the path that opens a folder, nor a desktop or a browser that names one, until the test ends.
 void NothingCanOpenAFolder()
 {

@@ -589,6 +589,9 @@ TEST_F(Timeline, ADamagedVideoOrSoundFromAFileManagerIsRefusedAsTheImportRefuses
     ASSERT_TRUE(Drop(data, {400, 200}));
     ASSERT_EQ(draft->GetClips().size(), 1u);
     EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), picture);
+    // The drop ends before the box asks for the user's answer: the file manager that the files came from waits for it.
+    EXPECT_TRUE(draft.prompts.texts.isEmpty());
+    ASSERT_TRUE(test::WaitUntil([&] { return !draft.prompts.texts.isEmpty(); }));
     ASSERT_EQ(draft.prompts.texts.size(), 1);
     EXPECT_TRUE(draft.prompts.texts[0].endsWith("以下文件不受支持或已损坏：\nempty.mp4\nempty.m4a"))
         << draft.prompts.texts[0].toStdString();

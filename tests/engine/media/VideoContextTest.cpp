@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,6 +242,37 @@ TEST(Decoders, OneDecodedAheadOfAFileReplacedSinceIsNotTakenOver)
     video.Play(0);
     EXPECT_EQ(ShownNumber(video), 10);
     EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 1) << "the one of the file that was there is closed";
+}
+
+TEST(Decoders, AFileThatOpensAgainIsNoLongerTakenForUnreadOnceItsDecoderHasClosed)
+{
+    const QString path = test::MakeVideo("a.mp4");
+    const QString whole = QFileInfo(path).dir().filePath("whole.mp4");
+    ASSERT_TRUE(QFile::copy(path, whole));
+    U7VideoContext video;
+    ASSERT_TRUE(video.Initialize(path));
+    // Cut before its index, the file is there and no longer opens.
+    ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() / 2));
+    video.Play(0);
+    ASSERT_TRUE(video.ReadFailed());
+
+    // Whole again, and opened by the decoder offered ahead of it.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(whole, path));
+    U7VideoContext::DecodeAhead(path, 100);
+    video.Play(100);
+    EXPECT_EQ(ShownNumber(video), 3);
+    // A crowd of other videos closes its decoder, as the usual limit asks.
+    const QString other = test::MakeVideo("b.mp4", {.frames = 2});
+    std::vector<U7VideoContext> crowd(DecoderPool::kUsualLimit);
+    for (U7VideoContext& each : crowd) {
+        ASSERT_TRUE(each.Initialize(other));
+        each.Play(0);
+    }
+    EXPECT_FALSE(video.ReadFailed());
+    video.Play(200);
+    EXPECT_EQ(ShownNumber(video), 6);
+    EXPECT_FALSE(video.ReadFailed());
 }
 
 TEST(Decoders, AWallOfVideosStopsClosingItsOwnDecoders)
