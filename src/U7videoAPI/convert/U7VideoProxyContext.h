@@ -42,6 +42,8 @@ public:
     void SetPlayPos(std::int64_t ms);
     bool GetKeyFrame(std::int64_t ms, bool convert);
     bool EnsureCpuPlayFrame(std::int64_t ms = -1);
+    /// Whether `Play(ms)` would decode nothing: the decoder that it would choose already stands on that frame.
+    bool StandsAt(std::int64_t ms) const;
     bool PlayEnd() const { return Active().PlayEnd(); }
     bool ReadFailed() const { return Active().ReadFailed(); }
     VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }
@@ -76,7 +78,7 @@ private:
     bool m_usesProxy = false;
     bool m_autoProxy = true;
 
-    std::mutex m_offerMutex;
+    mutable std::mutex m_offerMutex;
     QString m_offeredProxy;
 
     std::unique_ptr<U7AudioContext> m_audio;

@@ -5,6 +5,7 @@
 #include "editing/SceneEditScope.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
+#include "media/U7VideoContext.h"
 #include "playback/ImageRingBuffer.h"
 #include "support/Draft.h"
 #include "support/Media.h"
@@ -131,5 +132,25 @@ TEST_F(SlowFrame, AnEditGetsTheSceneWhileAFrameOfPlaybackIsDecoded)
     EXPECT_TRUE(PlayThread().IsPlaybackRunning());
 
     FrameDecodes::SetTestDelay({});
+    draft->StopPlay();
+}
+
+// A clip given a file that no decoder has read yet, then played: the decoder is opened, and the file read, only by the
+// frame's decodes, which the stand-in delay precedes, and never while the clips are gathered under the scene's lock.
+TEST_F(SlowFrame, AFrameOpensItsDecodersOnlyOutOfTheScenesLock)
+{
+    ASSERT_TRUE(video);
+    const QString other = test::MakeVideo("other.mp4", {.frames = 60, .options = {"-vf", "negate"}});
+    ASSERT_TRUE(draft->RelinkClipFile(video, U7Material(ResourceType::Video, other, "other")));
+    const int openBefore = U7VideoContext::OpenDecoderCount();
+
+    FrameDecodes::SetTestDelay(10s);
+    draft->StartPlay(PlayContent::Video);
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsPlaybackRunning(); }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), openBefore) << "a decoder was opened while the clips were gathered";
+
+    FrameDecodes::SetTestDelay({});
+    EXPECT_TRUE(test::WaitUntil([&] { return U7VideoContext::OpenDecoderCount() > openBefore; }));
     draft->StopPlay();
 }
