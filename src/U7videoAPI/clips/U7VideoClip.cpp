@@ -247,9 +247,9 @@ double U7VideoClip::GetMediaFrameRate() const
 
 bool U7VideoClip::ShowsOpaquePicture() const
 {
-    // Foretold from the stream while the frame's decode is still to come, as asking the picture would decode it under
-    // the scene's lock; the gathering after the decode finds out for sure.
-    if (m_decodePending && FrameDecodes::Collecting())
+    // While the frame's decode is still to come, told by the frame at hand, or foretold from the stream where none is:
+    // asking for the picture would decode it under the scene's lock. The gathering after the decode finds out for sure.
+    if (m_decodePending && FrameDecodes::Collecting() && !m_media->HoldsFrame())
         return m_media->GetVideoParam().opaque;
     if (!m_media->GetVideoParam().opaque || m_media->GetPlayFrameTime() < 0)
         return false;

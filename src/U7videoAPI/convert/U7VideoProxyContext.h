@@ -44,6 +44,7 @@ public:
     bool EnsureCpuPlayFrame(std::int64_t ms = -1);
     /// Whether `Play(ms)` would decode nothing: the decoder that it would choose already stands on that frame.
     bool StandsAt(std::int64_t ms) const;
+    bool HoldsFrame() const { return Active().HoldsFrame(); }
     bool PlayEnd() const { return Active().PlayEnd(); }
     bool ReadFailed() const { return Active().ReadFailed(); }
     VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }

@@ -38,10 +38,8 @@ public:
     Q_DISABLE_COPY_MOVE(Playhead)
 
     bool IsSet() const { return m_positionMs.has_value(); }
-    bool StandsAt(std::int64_t ms) const
-    {
-        return m_positionMs == ms && ((m_reached && !m_decoder.expired()) || m_unreachable);
-    }
+    bool Holds() const { return m_reached && !m_decoder.expired(); }
+    bool StandsAt(std::int64_t ms) const { return m_positionMs == ms && (Holds() || m_unreachable); }
     /// The decoder as it stands, if it is open.
     DecoderPool::Decoder Open() const { return m_decoder.lock(); }
 
@@ -202,6 +200,11 @@ void U7VideoContext::SetPlayPos(std::int64_t ms)
 bool U7VideoContext::StandsAt(std::int64_t ms) const
 {
     return m_playhead && m_playhead->StandsAt(ms);
+}
+
+bool U7VideoContext::HoldsFrame() const
+{
+    return m_playhead && m_playhead->Holds();
 }
 
 bool U7VideoContext::GetKeyFrame(std::int64_t ms, bool convert)

@@ -154,3 +154,25 @@ TEST_F(SlowFrame, AFrameOpensItsDecodersOnlyOutOfTheScenesLock)
     EXPECT_TRUE(test::WaitUntil([&] { return U7VideoContext::OpenDecoderCount() > openBefore; }));
     draft->StopPlay();
 }
+
+// A draft as it opens, or once its files are found again: no clip has a frame yet. The first still decodes the video on
+// top, which covers the frame, and opens no decoder for the videos that it hides. The timeline's thumbnails may have
+// one open meanwhile.
+TEST_F(SlowFrame, TheFirstFrameOfFreshMediaDecodesNothingThatTheTopVideoHides)
+{
+    ASSERT_TRUE(video);
+    constexpr int kHidden = 8;
+    const QString below = test::MakeVideo("below.mp4", {.frames = 20, .options = {"-vf", "negate"}});
+    std::vector<U7TrackClip*> videos{video};
+    for (int layer = 0; layer < kHidden; ++layer)
+        videos.push_back(draft.Add(below));
+    videos.push_back(draft.Add(test::MakeVideo("top.mp4", {.frames = 20})));
+    for (U7TrackClip* clip : videos) {
+        ASSERT_TRUE(clip);
+        ASSERT_TRUE(draft->RelinkClipFile(clip, U7Material(ResourceType::Video, clip->GetFilepath(), "again")));
+    }
+    const int openBefore = U7VideoContext::OpenDecoderCount();
+
+    EXPECT_EQ(ShownAt(Frame(5)), 5);
+    EXPECT_LE(U7VideoContext::OpenDecoderCount() - openBefore, 2) << "the hidden videos were decoded";
+}
