@@ -5,6 +5,7 @@
 #include "editing/SceneEditScope.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
+#include "media/U7ThumbnailStore.h"
 #include "media/U7VideoContext.h"
 #include "playback/ImageRingBuffer.h"
 #include "support/Draft.h"
@@ -24,11 +25,12 @@ namespace {
 constexpr int kStillNumber = 77;
 
 /// A numbered still on the lowest track, covered by a numbered video, with a frame of the monitor that takes ten
-/// seconds to decode.
+/// seconds to decode. No thumbnails are made ahead, so that the decoders open are the frames' own.
 class SlowFrame : public testing::Test {
 protected:
     SlowFrame()
     {
+        U7ThumbnailStore::Instance()->EnableWarmup(false);
         draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
         const QString still = test::ScratchPath("still.png");
         test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
@@ -40,6 +42,7 @@ protected:
     {
         FrameDecodes::SetTestDelay({});
         PlayThread().WaitForRequests();
+        U7ThumbnailStore::Instance()->EnableWarmup(true);
     }
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
@@ -156,8 +159,7 @@ TEST_F(SlowFrame, AFrameOpensItsDecodersOnlyOutOfTheScenesLock)
 }
 
 // A draft as it opens, or once its files are found again: no clip has a frame yet. The first still decodes the video on
-// top, which covers the frame, and opens no decoder for the videos that it hides. The timeline's thumbnails may have
-// one open meanwhile.
+// top, which covers the frame, and opens no decoder for the videos that it hides.
 TEST_F(SlowFrame, TheFirstFrameOfFreshMediaDecodesNothingThatTheTopVideoHides)
 {
     ASSERT_TRUE(video);
