@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <tuple>
+#include <utility>
 
 struct SharedVideoMedia::Held {
     std::recursive_mutex mutex;
@@ -58,7 +60,10 @@ U7VideoProxyContext* SharedVideoMedia::Locked::operator->() const
     return m_held->media.get();
 }
 
-FrameDecodes::Collect::Collect(FrameDecodes& decodes) : m_outer(std::exchange(t_collecting, &decodes)) {}
+FrameDecodes::Collect::Collect(FrameDecodes& decodes) : m_outer(std::exchange(t_collecting, &decodes))
+{
+    ++decodes.m_gathering;
+}
 
 FrameDecodes::Collect::~Collect()
 {
@@ -70,20 +75,26 @@ FrameDecodes* FrameDecodes::Collecting()
     return t_collecting;
 }
 
-void FrameDecodes::Want(const SharedVideoMedia& media, std::int64_t mediaMs)
+bool FrameDecodes::Want(const SharedVideoMedia& media, std::int64_t mediaMs)
 {
-    const bool known = std::ranges::any_of(m_decodes, [&](const Decode& decode) {
+    // Asked of the media each time: a decode of this frame may since have been undone by one elsewhere, or by a seek.
+    const bool standing = media->StandsAt(mediaMs);
+    const auto known = std::ranges::find_if(m_decodes, [&](const Decode& decode) {
         return decode.media.m_held == media.m_held && decode.mediaMs == mediaMs;
     });
-    if (!known)
-        m_decodes.push_back({media, mediaMs});
+    if (known == m_decodes.end())
+        m_decodes.push_back({media, mediaMs, m_gathering, standing});
+    else
+        std::tie(known->gathering, known->standing) = std::pair(m_gathering, standing);
+    return standing;
 }
 
 bool FrameDecodes::Settled() const
 {
     if (!m_delayServed && CurrentTestDelay() > std::chrono::milliseconds::zero())
         return false;
-    return std::ranges::all_of(m_decodes, &Decode::done);
+    return std::ranges::all_of(
+        m_decodes, [&](const Decode& decode) { return decode.gathering != m_gathering || decode.standing; });
 }
 
 void FrameDecodes::Run()
@@ -91,7 +102,8 @@ void FrameDecodes::Run()
     if (!std::exchange(m_delayServed, true))
         ServeTestDelay();
     for (Decode& decode : m_decodes) {
-        if (std::exchange(decode.done, true))
+        // What the latest gathering did not want, an opaque picture above hides: it is not decoded.
+        if (decode.gathering != m_gathering || std::exchange(decode.standing, true))
             continue;
         // The clip may have been deleted or given other media since: these are still whole, and ours.
         const auto media = decode.media.operator->();

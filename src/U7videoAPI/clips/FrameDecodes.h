@@ -45,9 +45,10 @@ private:
 
 /// The video decodes that one frame of the play thread needs. The frame's clips are gathered under the scene's lock
 /// with a collection open on that thread: a video clip then notes the time it wants its media at instead of decoding
-/// there and then. The decodes are carried out without the scene's lock, and the clips are gathered again until
-/// nothing new is wanted; the frame is composed under the hold that finds so. What is decoded is kept alive until
-/// the collection dies, on the play thread, after the frame.
+/// there and then, and asks nothing of media that would decode until they stand at that time. The decodes are carried
+/// out without the scene's lock, and the clips are gathered again until every clip gathered finds its media standing
+/// where it wants them, whatever else moved them meanwhile; the frame is composed under the hold that finds so. What
+/// is decoded is kept alive until the collection dies, on the play thread, after the frame.
 class FrameDecodes {
 public:
     /// Opens the collection on this thread for as long as the object lives.
@@ -68,11 +69,12 @@ public:
 
     /// The collection open on this thread, or null: a clip decodes at once.
     static FrameDecodes* Collecting();
-    /// The frame wants those media at that media time.
-    void Want(const SharedVideoMedia& media, std::int64_t mediaMs);
-    /// Whether all that was wanted has been decoded.
+    /// The frame wants those media at that media time. Returns whether they stand there already, so that asking for
+    /// their picture decodes nothing.
+    bool Want(const SharedVideoMedia& media, std::int64_t mediaMs);
+    /// Whether the media of the latest gathering all stand where it wanted them.
     bool Settled() const;
-    /// Decodes what is wanted and not yet decoded. Never under the scene's lock.
+    /// Decodes what the latest gathering wanted and did not find. Never under the scene's lock.
     void Run();
 
     /// For tests, which need a frame that takes long: from now on the first `Run` of each frame lasts at least this
@@ -83,17 +85,21 @@ private:
     struct Decode {
         SharedVideoMedia media;
         std::int64_t mediaMs = 0;
-        bool done = false;
+        /// The gathering that last wanted it.
+        int gathering = 0;
+        bool standing = false;
     };
 
     std::vector<Decode> m_decodes;
+    int m_gathering = 0;
     bool m_delayServed = false;
 };
 
 /// Gathers a frame's clips with `gather` under `sceneLock`, decodes their media without it, and gathers again until a
-/// gathering wants nothing more decoded, such as a layer that an opaque picture above turned out not to hide, or until
-/// it has been done `kMostGatherings` times. `use` then gets the clips of that last gathering, under its hold.
-/// `decodes` keeps what was decoded alive afterwards.
+/// gathering wants nothing more decoded, such as a layer that an opaque picture above turned out not to hide, or an
+/// edit or a seek made meanwhile. `use` then gets the clips of that last gathering, under its hold. The last of
+/// `kMostGatherings` is not collected: its clips decode there and then, under its hold, so that even a frame that
+/// edits keep unsettled shows the clips as they are. `decodes` keeps what was decoded alive afterwards.
 template <typename Lock, typename Gather, typename Use>
 auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use use)
 {
@@ -101,11 +107,15 @@ auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use us
     for (int gathering = 1;; ++gathering) {
         {
             const std::scoped_lock lock(sceneLock);
+            if (gathering == kMostGatherings) {
+                auto clips = gather();
+                return use(clips);
+            }
             auto clips = [&] {
                 const FrameDecodes::Collect collect(decodes);
                 return gather();
             }();
-            if (decodes.Settled() || gathering == kMostGatherings)
+            if (decodes.Settled())
                 return use(clips);
         }
         decodes.Run();

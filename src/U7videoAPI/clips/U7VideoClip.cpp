@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -183,15 +184,19 @@ void U7VideoClip::Play(std::int64_t ms, PlayContent content)
 void U7VideoClip::Preview(const U7Time& time)
 {
     NoteBeautyTime(time);
+    m_decodePending = false;
     if (!m_media->Initialized())
         return;
     m_requestedMediaMs = MediaPositionAt(time);
-    // The play thread decodes without the scene's lock; what follows is then that of the frame's last decode, which
-    // the gathering that settles the frame finds done.
-    if (FrameDecodes* frame = FrameDecodes::Collecting())
-        frame->Want(m_media, m_requestedMediaMs);
-    else
+    // The play thread decodes without the scene's lock. Until the media stand at the time, nothing is asked of them
+    // that would decode, or open a decoder, here under it: the gathering that settles the frame does what follows.
+    if (FrameDecodes* frame = FrameDecodes::Collecting()) {
+        m_decodePending = !frame->Want(m_media, m_requestedMediaMs);
+        if (m_decodePending)
+            return;
+    } else {
         m_media->Play(m_requestedMediaMs);
+    }
     // A file removed meanwhile shows only when its decoder has to be opened again.
     const QString path = m_media->GetFilePath();
     m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);
@@ -242,6 +247,10 @@ double U7VideoClip::GetMediaFrameRate() const
 
 bool U7VideoClip::ShowsOpaquePicture() const
 {
+    // While the frame's decode is still to come, told by the frame at hand, or foretold from the stream where none is:
+    // asking for the picture would decode it under the scene's lock. The gathering after the decode finds out for sure.
+    if (m_decodePending && FrameDecodes::Collecting() && !m_media->HoldsFrame())
+        return m_media->GetVideoParam().opaque;
     if (!m_media->GetVideoParam().opaque || m_media->GetPlayFrameTime() < 0)
         return false;
     // A stream may change its format midway; the planes of the picture have the last word.
@@ -280,6 +289,9 @@ U7Image U7VideoClip::GetKeyFrame(const U7Time& time)
     if (ConvertToClipTime(time) < 0)
         return {};
     Preview(time);
+    // Asked for now, even while a frame is being gathered.
+    if (std::exchange(m_decodePending, false))
+        m_media->Play(m_requestedMediaMs);
     return OwnCopy(GetPlayFrame());
 }
 

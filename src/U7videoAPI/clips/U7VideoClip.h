@@ -225,6 +225,8 @@ private:
     void ReadOptionalGroups(QDataStream& stream);
 
     SharedVideoMedia m_media;
+    /// Set while a frame being gathered wants the media at `m_requestedMediaMs` and they do not stand there yet.
+    bool m_decodePending = false;
     U7Image m_firstFrame;
     /// The media time that `m_firstFrame` shows.
     std::int64_t m_firstFrameTime = -1;

@@ -86,6 +86,17 @@ void U7VideoProxyContext::Play(std::int64_t ms)
     }
 }
 
+bool U7VideoProxyContext::StandsAt(std::int64_t ms) const
+{
+    {
+        const std::lock_guard lock(m_offerMutex);
+        if (!m_offeredProxy.isEmpty())
+            return false;
+    }
+    const bool proxy = m_proxy.Initialized() && !U7VideoProxyManager::OriginalsOnly::IsActive();
+    return proxy == m_usesProxy && Active().StandsAt(OnTimelineGrid(ms));
+}
+
 void U7VideoProxyContext::SetPlayPos(std::int64_t ms)
 {
     ChooseDecoder().SetPlayPos(OnTimelineGrid(ms));

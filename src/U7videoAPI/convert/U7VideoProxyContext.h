@@ -42,6 +42,9 @@ public:
     void SetPlayPos(std::int64_t ms);
     bool GetKeyFrame(std::int64_t ms, bool convert);
     bool EnsureCpuPlayFrame(std::int64_t ms = -1);
+    /// Whether `Play(ms)` would decode nothing: the decoder that it would choose already stands on that frame.
+    bool StandsAt(std::int64_t ms) const;
+    bool HoldsFrame() const { return Active().HoldsFrame(); }
     bool PlayEnd() const { return Active().PlayEnd(); }
     bool ReadFailed() const { return Active().ReadFailed(); }
     VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }
@@ -77,7 +80,7 @@ private:
     bool m_usesProxy = false;
     bool m_autoProxy = true;
 
-    std::mutex m_offerMutex;
+    mutable std::mutex m_offerMutex;
     QString m_offeredProxy;
 
     std::unique_ptr<U7AudioContext> m_audio;

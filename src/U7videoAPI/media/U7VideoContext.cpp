@@ -38,6 +38,8 @@ public:
     Q_DISABLE_COPY_MOVE(Playhead)
 
     bool IsSet() const { return m_positionMs.has_value(); }
+    bool Holds() const { return m_reached && !m_decoder.expired(); }
+    bool StandsAt(std::int64_t ms) const { return m_positionMs == ms && (Holds() || m_unreachable); }
     /// The decoder as it stands, if it is open.
     DecoderPool::Decoder Open() const { return m_decoder.lock(); }
     /// Whether the last open failed on a file that is there: one changed since it was described, such as one cut short
@@ -52,6 +54,7 @@ public:
         }
         m_positionMs = ms;
         m_reached = false;
+        m_unreachable = false;
     }
 
     bool SetToKeyFrame(std::int64_t ms)
@@ -69,6 +72,7 @@ public:
     DecoderPool::Decoder Reach()
     {
         auto decoder = m_positionMs ? Acquire() : nullptr;
+        m_unreachable = m_positionMs && !decoder;
         if (decoder && !std::exchange(m_reached, true))
             decoder->Play(*m_positionMs);
         return decoder;
@@ -105,6 +109,8 @@ private:
     std::weak_ptr<U7VideoContextImpl> m_decoder;
     std::optional<std::int64_t> m_positionMs;
     bool m_reached = false;
+    /// The position was tried and no decoder could be had for it.
+    bool m_unreachable = false;
     int m_lossesWhilePlaying = 0; ///< How often the decoder was closed between one frame and the next.
     bool m_failedOnFile = false;
 };
@@ -196,6 +202,16 @@ void U7VideoContext::SetPlayPos(std::int64_t ms)
 {
     if (m_playhead)
         m_playhead->Set(m_param.durationMs > 0 ? std::min(ms, m_param.durationMs - 1) : ms);
+}
+
+bool U7VideoContext::StandsAt(std::int64_t ms) const
+{
+    return m_playhead && m_playhead->StandsAt(ms);
+}
+
+bool U7VideoContext::HoldsFrame() const
+{
+    return m_playhead && m_playhead->Holds();
 }
 
 bool U7VideoContext::GetKeyFrame(std::int64_t ms, bool convert)

@@ -73,6 +73,11 @@ public:
     void SetPlayPos(std::int64_t ms);
     /// Makes the key frame at or before the time current; `convert` also makes its RGBA image now.
     bool GetKeyFrame(std::int64_t ms, bool convert);
+    /// Whether the current frame is that of `Play(ms)`, so that asking for it decodes nothing: the last position given
+    /// was that time and was reached, on a decoder still open, or found no decoder to be had.
+    bool StandsAt(std::int64_t ms) const;
+    /// Whether a frame is at hand, of whatever time, that asking for decodes nothing.
+    bool HoldsFrame() const;
     /// Whether the last request lay past the last frame, or nothing can be decoded.
     bool PlayEnd() const;
     /// Whether the last request lay past the frames that could be read of a file that goes on: one cut short or

@@ -5,6 +5,8 @@
 #include "editing/SceneEditScope.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
+#include "media/U7ThumbnailStore.h"
+#include "media/U7VideoContext.h"
 #include "playback/ImageRingBuffer.h"
 #include "support/Draft.h"
 #include "support/Media.h"
@@ -23,11 +25,12 @@ namespace {
 constexpr int kStillNumber = 77;
 
 /// A numbered still on the lowest track, covered by a numbered video, with a frame of the monitor that takes ten
-/// seconds to decode.
+/// seconds to decode. No thumbnails are made ahead, so that the decoders open are the frames' own.
 class SlowFrame : public testing::Test {
 protected:
     SlowFrame()
     {
+        U7ThumbnailStore::Instance()->EnableWarmup(false);
         draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
         const QString still = test::ScratchPath("still.png");
         test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
@@ -39,6 +42,7 @@ protected:
     {
         FrameDecodes::SetTestDelay({});
         PlayThread().WaitForRequests();
+        U7ThumbnailStore::Instance()->EnableWarmup(true);
     }
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
@@ -132,4 +136,45 @@ TEST_F(SlowFrame, AnEditGetsTheSceneWhileAFrameOfPlaybackIsDecoded)
 
     FrameDecodes::SetTestDelay({});
     draft->StopPlay();
+}
+
+// A clip given a file that no decoder has read yet, then played: the decoder is opened, and the file read, only by the
+// frame's decodes, which the stand-in delay precedes, and never while the clips are gathered under the scene's lock.
+TEST_F(SlowFrame, AFrameOpensItsDecodersOnlyOutOfTheScenesLock)
+{
+    ASSERT_TRUE(video);
+    const QString other = test::MakeVideo("other.mp4", {.frames = 60, .options = {"-vf", "negate"}});
+    ASSERT_TRUE(draft->RelinkClipFile(video, U7Material(ResourceType::Video, other, "other")));
+    const int openBefore = U7VideoContext::OpenDecoderCount();
+
+    FrameDecodes::SetTestDelay(10s);
+    draft->StartPlay(PlayContent::Video);
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsPlaybackRunning(); }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), openBefore) << "a decoder was opened while the clips were gathered";
+
+    FrameDecodes::SetTestDelay({});
+    EXPECT_TRUE(test::WaitUntil([&] { return U7VideoContext::OpenDecoderCount() > openBefore; }));
+    draft->StopPlay();
+}
+
+// A draft as it opens, or once its files are found again: no clip has a frame yet. The first still decodes the video on
+// top, which covers the frame, and opens no decoder for the videos that it hides.
+TEST_F(SlowFrame, TheFirstFrameOfFreshMediaDecodesNothingThatTheTopVideoHides)
+{
+    ASSERT_TRUE(video);
+    constexpr int kHidden = 8;
+    const QString below = test::MakeVideo("below.mp4", {.frames = 20, .options = {"-vf", "negate"}});
+    std::vector<U7TrackClip*> videos{video};
+    for (int layer = 0; layer < kHidden; ++layer)
+        videos.push_back(draft.Add(below));
+    videos.push_back(draft.Add(test::MakeVideo("top.mp4", {.frames = 20})));
+    for (U7TrackClip* clip : videos) {
+        ASSERT_TRUE(clip);
+        ASSERT_TRUE(draft->RelinkClipFile(clip, U7Material(ResourceType::Video, clip->GetFilepath(), "again")));
+    }
+    const int openBefore = U7VideoContext::OpenDecoderCount();
+
+    EXPECT_EQ(ShownAt(Frame(5)), 5);
+    EXPECT_LE(U7VideoContext::OpenDecoderCount() - openBefore, 2) << "the hidden videos were decoded";
 }
