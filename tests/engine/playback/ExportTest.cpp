@@ -18,6 +18,7 @@
 #include "support/Sandbox.h"
 #include "support/Sound.h"
 #include "support/ThreadChecker.h"
+#include "support/Wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -1652,7 +1653,8 @@ TEST_F(Export, TheUsersOwnFilesThatLookLikeAKilledExportsStayThroughAnExportInto
 TEST_F(Export, AnExportIsMadeWholeWhereItsPartFileCannotBeRecorded)
 {
     const QString record = QDir(platform::DataFolder()).filePath("unfinished-files");
-    ASSERT_TRUE(QDir(record).removeRecursively());
+    // The draft's own workers may be entering their files meanwhile, so the folder may need more than one try.
+    ASSERT_TRUE(test::WaitUntil([&] { return QDir(record).removeRecursively(); }));
     // Where the record's folder should be, a file: nothing can be entered under it.
     test::WriteFile(record, "in the way");
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 10}));
