@@ -190,7 +190,8 @@ std::pair<QString, QString> CloudMediaManager::Found(const QString& address, Res
 {
     QString local = GetLocalFile(address);
     if (local.isEmpty() && !address.isEmpty() && OnMainThread())
-        DownloadFile(address, m_state->ClaimPath(address, FolderOf(type)));
+        DownloadFile(address, m_state->ClaimPath(address, FolderOf(type)),
+                     type == ResourceType::Cloudfont ? DownloadKind::Font : DownloadKind::CloudMedium);
     return {address, local};
 }
 
@@ -343,7 +344,7 @@ bool CloudMediaManager::AddMediaFile(const QString& address, const QString& loca
     return true;
 }
 
-bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath)
+bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath, DownloadKind kind)
 {
     const std::lock_guard lock(m_state->mutex);
     // A caller looks for the copy before it asks, and the download that brings it may end in between.
@@ -363,7 +364,7 @@ bool CloudMediaManager::DownloadFile(const QString& address, const QString& save
         worker->deleteLater();
     });
     QMetaObject::invokeMethod(
-        worker, [=] { worker->startDownload(address, partialPath); }, Qt::QueuedConnection);
+        worker, [=] { worker->startDownload(address, partialPath, kind); }, Qt::QueuedConnection);
     m_state->downloadThread.start();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -38,26 +39,30 @@ bool Rename(QFile& file, const QString& path)
 
 } // namespace
 
-void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder,
-                        std::function<void(const QString&)> saved)
+void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder, DownloadKind kind,
+                        std::function<void(const QString&)> saved, std::function<void(const QString&)> failed)
 {
+    const auto fail = [failed](const QString& reason) {
+        qDebug() << "Download failed:" << reason;
+        if (failed)
+            failed(reason);
+    };
     // The body goes into a hidden file beside the one it becomes, as it arrives: a film must not pile up in memory,
     // and the name is that of the last address of the redirections, known only at the end.
     auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.download-XXXXXX"));
     file->setAutoRemove(false);
     if (!file->open()) {
-        qDebug() << "Failed to save file:" << file->errorString();
+        fail(QCoreApplication::translate("FileDownload", "无法创建文件: ") + folder);
         return;
     }
     const QString partial = file->fileName();
     qDebug() << "File Start downloading...";
     auto* exchange = new HttpExchange(manager.get(MakeRequest(url, {}, Redirects::SecureOrLoopback)));
-    exchange->StreamTo(std::move(file));
-    exchange->LimitBody(kMaxDownloadBytes);
+    exchange->StreamTo(std::move(file), kind);
     QObject::connect(exchange, &HttpExchange::finished,
-                     [folder, partial, saved = std::move(saved)](const HttpOutcome& outcome) {
+                     [folder, partial, kind, saved = std::move(saved), fail](const HttpOutcome& outcome) {
                          if (outcome.kind != HttpOutcome::Success) {
-                             qDebug() << "Download failed:" << outcome.errorText;
+                             fail(DownloadFailureReason(outcome, kind));
                              return;
                          }
                          QFile whole(partial);
@@ -66,10 +71,13 @@ void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const Q
                          qDebug() << "download full path" << path;
                          if (!IsPlainFileName(name)) {
                              whole.remove();
+                             fail(QCoreApplication::translate("FileDownload", "这个下载地址无法使用"));
                              return;
                          }
-                         if (!Rename(whole, path))
+                         if (!Rename(whole, path)) {
+                             fail(QCoreApplication::translate("FileDownload", "无法保存文件：%1").arg(path));
                              return;
+                         }
                          qDebug() << "File downloaded to:" << path;
                          saved(path);
                      });

@@ -15,6 +15,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace cloud {
@@ -175,14 +176,16 @@ void HttpExchange::LimitSilence(std::chrono::milliseconds limit)
 
 void HttpExchange::LimitBody(qint64 maxBytes)
 {
-    m_maxBody = maxBytes;
+    m_maxBody = std::max<qint64>(maxBytes, 0);
 }
 
-void HttpExchange::StreamTo(std::unique_ptr<QFile> file, const QString& target)
+void HttpExchange::StreamTo(std::unique_ptr<QFile> file, DownloadKind kind, const QString& target)
 {
+    const DownloadBounds bounds = BoundsOf(kind);
     m_file = std::move(file);
     m_target = target;
-    m_maxBody = -1;
+    LimitBody(bounds.maxBytes);
+    LimitSilence(bounds.silence);
 }
 
 void HttpExchange::HandOn(std::function<void(const QByteArray& bytes)> each)
@@ -238,7 +241,7 @@ void HttpExchange::OnReadyRead()
         CheckBodySize(m_body.size());
     } else if (WriteWhatArrived()) {
         CheckBodySize(m_written);
-    } else {
+    } else if (!m_ended) {
         FailWriting();
     }
 }
@@ -252,7 +255,9 @@ void HttpExchange::OnReplyFinished()
     } else if (!m_file) {
         outcome.body = std::exchange(m_body, {}) + ReadWhatArrived();
     } else if (!WriteWhatArrived() || !m_file->flush()) {
-        FailWriting();
+        // Ended already when there was no room for it.
+        if (!m_ended)
+            FailWriting();
         return;
     }
     outcome.url = m_reply->url();
@@ -303,8 +308,14 @@ void HttpExchange::CheckBodySize(qint64 received)
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool followedElsewhere = !RedirectsOf(m_reply->request()) && status >= 300 && status < 400 &&
                                    m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
-    if (m_maxBody < 0 || std::max(announced, received) <= m_maxBody || followedElsewhere)
+    if (followedElsewhere)
         return;
+    if (std::max(announced, received) <= m_maxBody) {
+        // What is announced and not yet written must fit too, before any of it comes.
+        if (m_file && announced > m_written)
+            CheckRoom(announced - m_written);
+        return;
+    }
     HttpOutcome outcome;
     outcome.url = m_reply->url();
     outcome.httpStatus = status;
@@ -319,9 +330,38 @@ QByteArray HttpExchange::ReadWhatArrived()
     return m_reply->bytesAvailable() > 0 ? m_reply->readAll() : QByteArray();
 }
 
+bool HttpExchange::CheckRoom(qint64 bytes)
+{
+    // The free space is read again after every few reads, as others write to the volume too, and whenever what is
+    // left of it by the last reading would not take the bytes.
+    constexpr qint64 kReadRoomEvery = 16 * 1024 * 1024;
+    if (m_room >= bytes && m_writtenSinceRoom < kReadRoomEvery)
+        return true;
+    const qint64 free = FreeSpace::At(m_file->fileName());
+    // A volume whose space cannot be read is written as if it had room; a full one fails the write.
+    m_room = free < 0 ? std::numeric_limits<qint64>::max() : free - FreeSpace::Reserve();
+    m_writtenSinceRoom = 0;
+    if (m_room >= bytes)
+        return true;
+    HttpOutcome outcome;
+    outcome.url = m_reply->url();
+    outcome.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.errorText = QStringLiteral("Writing %1 more bytes would leave less than %2 bytes free")
+                            .arg(bytes)
+                            .arg(FreeSpace::Reserve());
+    outcome.errorCode = QNetworkReply::UnknownContentError;
+    outcome.noRoom = true;
+    Finish(outcome);
+    return false;
+}
+
 bool HttpExchange::WriteWhatArrived()
 {
     const QByteArray bytes = ReadWhatArrived();
+    if (!CheckRoom(bytes.size()))
+        return false;
+    m_room -= bytes.size();
+    m_writtenSinceRoom += bytes.size();
     // Flushed at once: a body that stops short of the file's buffer would otherwise have nothing on disk while it is
     // awaited, and what arrived is there for whoever looks at the part file.
     if (m_file->write(bytes) != bytes.size() || !m_file->flush())

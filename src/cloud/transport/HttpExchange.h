@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DownloadBounds.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -25,6 +27,7 @@ struct HttpOutcome {
     int httpStatus = 0;
     QUrl url;             ///< After redirections.
     bool tooLong = false; ///< Failed as longer than its bound.
+    bool noRoom = false;  ///< Failed as its file would have left less free space than FreeSpace::Reserve.
 };
 
 /// A new file of its own beside `path` (its name, a random part and ".part"), open for writing, for a download that
@@ -51,15 +54,16 @@ public:
     void LimitDuration(std::chrono::milliseconds limit);
     /// Times out when no data has moved for this long.
     void LimitSilence(std::chrono::milliseconds limit);
-    /// Ends the exchange as a failure once the body, announced or arrived, is longer than this; a negative bound is
-    /// none, for a body that goes into a file.
+    /// Ends the exchange as a failure once the body, announced or arrived, is longer than this. Every body has a bound.
     void LimitBody(qint64 maxBytes);
-    /// Writes the body into the open file as it arrives, holding no more than one read of it in memory; the bound of a
-    /// body held in memory no longer applies. The file is closed before the end is reported, and removed unless the
+    /// Writes the body into the open file as it arrives, holding no more than one read of it in memory, bounded as a
+    /// download of its `kind` (BoundsOf): a longer body, announced or arrived, fails, as does one that would
+    /// leave less free space on the file's volume than the reserve (FreeSpace::Reserve), and one during which
+    /// nothing arrives for the kind's silence. The file is closed before the end is reported, and removed unless the
     /// exchange succeeded; a failed write ends the exchange as a failure. With a `target` (for a file of
     /// cloud::OpenPartFile), the whole file then takes that name, in place of any file there; a failure to give it ends
     /// the exchange as a failure too.
-    void StreamTo(std::unique_ptr<QFile> file, const QString& target = {});
+    void StreamTo(std::unique_ptr<QFile> file, DownloadKind kind, const QString& target = {});
     /// Hands the body to `each` as it arrives, holding none of it; the bound of the body counts what has been handed
     /// on. What arrives after the end, or after the exchange is abandoned, is not handed on.
     void HandOn(std::function<void(const QByteArray& bytes)> each);
@@ -94,6 +98,8 @@ private:
     void OnTimeout();
     void RefuseRedirect(const QUrl& to);
     void CheckBodySize(qint64 received);
+    /// False, having ended the exchange, when writing `bytes` more would leave too little free space.
+    bool CheckRoom(qint64 bytes);
     QByteArray ReadWhatArrived();
     bool WriteWhatArrived();
     /// False when the exchange has ended meanwhile: past the bound of its body, or let go by the one it hands on to.
@@ -112,6 +118,9 @@ private:
     bool m_ended = false; ///< Finished or abandoned: nothing more is read.
     QString m_target;     ///< The name that a complete file takes; empty when the file is its caller's own.
     qint64 m_written = 0;
+    /// What may still be written before the free space is read again; below 0 until it is first read.
+    qint64 m_room = -1;
+    qint64 m_writtenSinceRoom = 0;
     qint64 m_maxBody;
     bool m_silent = false; ///< The timer is restarted whenever data moves.
     int m_redirects = 0;

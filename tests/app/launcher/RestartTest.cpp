@@ -47,7 +47,7 @@ bool PlayedTheKilledEditor()
     const QString url = qEnvironmentVariable("U7_API_BASE") + kFilm;
     QString savePath;
     CloudMediaManager::GetInstance().GetSavePath(url, CloudMediaManager::SavePathType::VideoAgent, savePath);
-    CloudMediaManager::GetInstance().DownloadFile(url, savePath);
+    CloudMediaManager::GetInstance().DownloadFile(url, savePath, DownloadKind::ResultVideo);
     const auto written = [](const QString& folder) {
         const QStringList files = Unfinished(folder);
         return std::ranges::any_of(files, [](const QString& file) { return QFileInfo(file).size() > 0; });

@@ -74,7 +74,7 @@ TEST_F(CloudMedia, AnAddressWhoseCopyIsThereStartsNoDownload)
         return workers();
     };
     // A lookup that found no copy starts one so, and the download it missed may have ended in between.
-    EXPECT_TRUE(Cache().DownloadFile(address, copy));
+    EXPECT_TRUE(Cache().DownloadFile(address, copy, DownloadKind::CloudMedium));
     DownloadWorker::Current() = workers;
     EXPECT_EQ(started, 0);
     EXPECT_EQ(test::ReadFile(Fetch(address)), "bytes");

@@ -390,8 +390,9 @@ void VideoColorRubberPropertySub::StartDownload(int task, const QString& url)
     info.worker = new U7FileDownloadWorker;
     info.worker->moveToThread(info.thread);
     connect(info.thread, &QThread::finished, info.worker, &QObject::deleteLater);
-    connect(info.thread, &QThread::started, info.worker,
-            [worker = info.worker, url, path = info.partPath] { worker->startDownload(url, path); });
+    connect(info.thread, &QThread::started, info.worker, [worker = info.worker, url, path = info.partPath] {
+        worker->startDownload(url, path, DownloadKind::ResultVideo);
+    });
     connect(info.worker, &U7FileDownloadWorker::downloadTimeout, this, [this, task] {
         if (const auto found = m_tasks.find(task); found != m_tasks.end())
             found->second.timedOut = true;

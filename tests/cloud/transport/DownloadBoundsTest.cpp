@@ -1,0 +1,221 @@
+#include "DownloadBounds.h"
+#include "api/Downloads.h"
+#include "api/U7VideoHttpCall.h"
+#include "support/Sandbox.h"
+#include "support/StreamServer.h"
+#include "support/Wait.h"
+#include "transport/FileDownload.h"
+#include "transport/FolderDownload.h"
+#include "transport/HttpClient.h"
+#include "transport/HttpExchange.h"
+#include "transport/HttpKit.h"
+#include "transport/HttpSync.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::StreamServer;
+using test::WaitUntil;
+
+constexpr qint64 kMiB = 1024 * 1024;
+/// What a download may read past its bound: what the network layer holds ahead of the reader, and one read.
+constexpr qint64 kSlack = 64 * kMiB;
+
+// Every road that writes a download asks what it fetches, and so has a bound and a time limit: none can be written
+// without.
+template <typename Download>
+concept StartsWithoutAKind = requires(Download& download, const QString& text) { download.startDownload(text, text); };
+template <typename Queue>
+concept QueuesWithoutAKind = requires(Queue& queue, const QString& text, const QVariant& data) {
+    queue.addTask(text, text, data);
+} || requires(Queue& queue, const QString& text) { queue.addTask(text, text); };
+template <typename Client>
+concept SavesWithoutAKind = requires(Client& client, const QString& text) { client.download(text); };
+template <typename Helper>
+concept FetchesWithoutAKind = requires(Helper& helper, const QString& text) { helper.Download(text, text); };
+template <typename Exchange>
+concept StreamsWithoutAKind = requires(Exchange& exchange, std::unique_ptr<QFile> file, const QString& text) {
+    exchange.StreamTo(std::move(file));
+} || requires(Exchange& exchange, std::unique_ptr<QFile> file, const QString& text) {
+    exchange.StreamTo(std::move(file), text);
+};
+template <typename Manager>
+concept SavesIntoAFolderWithoutAKind = requires(Manager& manager, const QUrl& url, const QString& text) {
+    cloud::DownloadIntoFolder(manager, url, text, [](const QString&) {});
+};
+static_assert(!StartsWithoutAKind<FileDownload>);
+static_assert(!QueuesWithoutAKind<DownloadTaskManager>);
+static_assert(!SavesWithoutAKind<HttpClient>);
+static_assert(!FetchesWithoutAKind<HttpSync>);
+static_assert(!StreamsWithoutAKind<cloud::HttpExchange>);
+static_assert(!SavesIntoAFolderWithoutAKind<QNetworkAccessManager>);
+
+/// The reserve of free space that downloads leave, for as long as it lives.
+class Reserve {
+public:
+    explicit Reserve(qint64 bytes) : m_before(FreeSpace::Reserve()) { FreeSpace::SetReserve(bytes); }
+    ~Reserve() { FreeSpace::SetReserve(m_before); }
+    Q_DISABLE_COPY_MOVE(Reserve)
+
+private:
+    const qint64 m_before;
+};
+
+/// Whether the server has stopped being read: what it has sent stays put.
+bool StoppedReading(const StreamServer& server)
+{
+    qint64 before = -1;
+    return WaitUntil([&] {
+        const qint64 sent = server.Sent();
+        test::RunEventsFor(200ms);
+        return std::exchange(before, sent) == server.Sent();
+    });
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+struct Ended {
+    bool failed = false;
+    QString words; ///< For the user, where the road has them.
+};
+
+struct Road {
+    const char* name;
+    DownloadKind kind;
+    /// Starts the download of `url` into `folder`; the end is set once it has come.
+    std::function<void(const QString& url, const QString& folder, std::shared_ptr<std::optional<Ended>> end)> start;
+};
+
+TEST(DownloadBounds, AnEndlessBodyStopsAtItsKindsBoundOnEveryRoadAndLeavesNothing)
+{
+    U7VideoHttpCall client;
+    client.Initialize();
+    HttpSync helper;
+    helper.Initialize();
+    std::shared_ptr<std::optional<Ended>> helperEnd;
+    QObject::connect(&helper, &HttpSync::downloadRespond, [&](HttpSync::HttpResult result) {
+        if (helperEnd)
+            *helperEnd = Ended{result == HttpSync::Failed, {}};
+    });
+    const Road roads[] = {
+        {"a finished super-resolution film saved into the chosen folder", DownloadKind::ResultVideo,
+         [&](const QString& url, const QString& folder, auto end) {
+             client.downloadImage(QUrl(url), folder, DownloadKind::ResultVideo, [end](const QString& words) {
+                 *end = Ended{true, words};
+             });
+         }},
+        {"a picture through the download queue", DownloadKind::Picture,
+         [](const QString& url, const QString& folder, auto end) {
+             DownloadTaskManager* queue = DownloadTaskManager::getInstance();
+             const QString id = queue->addTask(url, folder + "/result.png", DownloadKind::Picture);
+             QObject::connect(queue, &DownloadTaskManager::taskFailed, queue,
+                              [id, end](const QString& task, const QString& words) {
+                                  if (task == id)
+                                      *end = Ended{true, words};
+                              });
+         }},
+        {"a subtitle through the blocking client's helper", DownloadKind::Subtitle,
+         [&](const QString& url, const QString& folder, auto end) {
+             helperEnd = end;
+             helper.Download(url, folder + "/lines.srt", DownloadKind::Subtitle);
+         }},
+    };
+    for (const auto& [name, kind, start] : roads) {
+        SCOPED_TRACE(name);
+        const qint64 bound = BoundsOf(kind).maxBytes;
+        const QString folder = test::ScratchPath(QString::number(static_cast<int>(kind)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const StreamServer server;
+        auto end = std::make_shared<std::optional<Ended>>();
+        start(server.Url("/result.mp4"), folder, end);
+        ASSERT_TRUE(WaitUntil([&] { return end->has_value(); }, 3min)) << server.Sent() / kMiB << " MiB sent";
+        EXPECT_TRUE((*end)->failed);
+        if (!(*end)->words.isEmpty())
+            EXPECT_TRUE((*end)->words.contains(cloud::DownloadTooLargeText(bound))) << qPrintable((*end)->words);
+        ASSERT_TRUE(StoppedReading(server));
+        EXPECT_GE(server.Sent(), bound);
+        EXPECT_LT(server.Sent(), bound + kSlack);
+        EXPECT_EQ(FilesIn(folder), QStringList()) << "the part file goes";
+    }
+    DownloadTaskManager::releaseInstance();
+}
+
+TEST(DownloadBounds, ADownloadThatWouldLeaveTooLittleFreeSpaceStopsAndLeavesNothing)
+{
+    const QString folder = test::ScratchPath("films");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/film.mp4";
+    const qint64 free = FreeSpace::At(folder);
+    ASSERT_GT(free, 256 * kMiB);
+    // As if only 64 MiB were left to downloads on this disk.
+    const Reserve reserve(free - 64 * kMiB);
+    FileDownload download;
+    QStringList ends;
+    QObject::connect(&download, &FileDownload::downloadFinished,
+                     [&](bool success, const QString&, const QString& words) { ends << (success ? "+" : "") + words; });
+    const QString noRoom = "下载错误: " + cloud::DownloadNoRoomText();
+
+    const struct {
+        const char* body;
+        const char* path;
+        qint64 mostRead;
+    } cases[] = {
+        // Refused at its head, before any of it is written.
+        {"a film that announces more than the room", "/length/1073741824/film.mp4", 16 * kMiB},
+        {"a film of no length that outgrows the room", "/film.mp4", 64 * kMiB + kSlack},
+    };
+    for (const auto& [body, path, mostRead] : cases) {
+        SCOPED_TRACE(body);
+        const StreamServer server;
+        download.startDownload(server.Url(path), target, DownloadKind::ResultVideo);
+        ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }, 1min));
+        EXPECT_EQ(ends.takeFirst(), noRoom);
+        ASSERT_TRUE(StoppedReading(server));
+        EXPECT_LT(server.Sent(), mostRead);
+        EXPECT_EQ(FilesIn(folder), QStringList());
+    }
+
+    // What is left takes a small file.
+    const StreamServer small(4096);
+    download.startDownload(small.Url(), target, DownloadKind::ResultVideo);
+    ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }));
+    EXPECT_EQ(ends.takeFirst(), "+下载完成");
+    EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(4096));
+}
+
+TEST(DownloadBounds, TheBoundOfAFileCannotBeSwitchedOff)
+{
+    const StreamServer server;
+    const std::unique_ptr<QNetworkAccessManager> network(cloud::NewDirectManager(nullptr));
+    const QString target = test::ScratchPath("covers/cover.png");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    QString error;
+    std::unique_ptr<QFile> file = cloud::OpenPartFile(target, error);
+    ASSERT_TRUE(file) << qPrintable(error);
+    auto* exchange = new cloud::HttpExchange(network->get(cloud::MakeRequest(QUrl(server.Url()))));
+    exchange->StreamTo(std::move(file), DownloadKind::Picture, target);
+    exchange->LimitBody(-1);
+    std::optional<cloud::HttpOutcome> outcome;
+    QObject::connect(exchange, &cloud::HttpExchange::finished, [&](const cloud::HttpOutcome& end) { outcome = end; });
+
+    ASSERT_TRUE(WaitUntil([&] { return outcome.has_value(); }, 1min)) << server.Sent() / kMiB << " MiB sent";
+    EXPECT_EQ(outcome->kind, cloud::HttpOutcome::Failed);
+    ASSERT_TRUE(StoppedReading(server));
+    EXPECT_LT(server.Sent(), BoundsOf(DownloadKind::Picture).maxBytes + kSlack);
+    EXPECT_EQ(FilesIn(QFileInfo(target).path()), QStringList());
+}
+
+} // namespace
