@@ -1,11 +1,11 @@
 #include "enhance/EnhanceJob.h"
 
+#include "PartialFile.h"
 #include "aimodels/FfmpegPipeEncoder.h"
 #include "aimodels/U7ModelStore.h"
 #include "enhance/EnhanceFrames.h"
 #include "enhance/U7RealESRGANBridge.h"
 #include "enhance/VideoFileWriter.h"
-#include "foundation/PartialFile.h"
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/Scaler.h"
 #include "foundation/ffmpeg/StreamDecoder.h"

@@ -1,6 +1,6 @@
 #include "clipmodel/CloudMediaIndex.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"

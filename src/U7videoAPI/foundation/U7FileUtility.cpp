@@ -1,6 +1,6 @@
 #include "foundation/U7FileUtility.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "foundation/U7FileUtility.h"
 
+#include "PartialFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/DownloadWorker.h"
-#include "foundation/PartialFile.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/WorkQueue.h"
 

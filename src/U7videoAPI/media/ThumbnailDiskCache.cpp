@@ -1,6 +1,6 @@
 #include "media/ThumbnailDiskCache.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 
 #include <QBuffer>

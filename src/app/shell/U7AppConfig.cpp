@@ -1,7 +1,7 @@
 #include "shell/U7AppConfig.h"
 
+#include "AtomicFile.h"
 #include "compositor/PreviewReferenceLine.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "session/U7ProjectManager.h"
 

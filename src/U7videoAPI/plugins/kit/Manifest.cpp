@@ -1,6 +1,6 @@
 #include "plugins/kit/Manifest.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "text/font/SystemFontList.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 #include "text/U7FontDatabase.h"
 
 #include <QDateTime>
