@@ -143,7 +143,7 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, Do
         return;
     }
     QString error;
-    std::unique_ptr<QFile> file = cloud::OpenPartFile(savePath, error);
+    cloud::PartFile file = cloud::OpenPartFile(savePath, error);
     if (!file) {
         Q_EMIT downloadFinished(false, url, tr("无法创建文件: ") + savePath);
         return;
@@ -153,7 +153,7 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, Do
         new HttpExchange(m_networkManager->get(cloud::MakeRequest(QUrl(url), {}, cloud::Redirects::SecureOrLoopback)));
     // An announced length past the bound, or past the room on the disk, fails before any of the body is written; an
     // unannounced one at most one read past it.
-    m_exchange->StreamTo(std::move(file), kind, savePath);
+    m_exchange->StreamTo(std::move(file), kind);
     if (m_silenceLimit < BoundsOf(kind).silence)
         m_exchange->LimitSilence(m_silenceLimit);
     connect(m_exchange, &HttpExchange::downloadProgress, this, &FileDownload::handleDownloadProgress);

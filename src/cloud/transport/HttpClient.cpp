@@ -278,7 +278,7 @@ void HttpClient::getImmediate()
 void HttpClient::download(const QString& savePath, DownloadKind kind)
 {
     QString error;
-    std::unique_ptr<QFile> file = cloud::OpenPartFile(savePath, error);
+    cloud::PartFile file = cloud::OpenPartFile(savePath, error);
     if (!file) {
         m_request->reportFailure(tr("[错误] 打开文件出错: %1").arg(savePath), kLocalFileError);
         return;
@@ -286,7 +286,7 @@ void HttpClient::download(const QString& savePath, DownloadKind kind)
     // A file carries no credentials, and may come from wherever the service keeps it.
     auto* exchange = m_request->startInBackground(
         [&](auto& network) { return m_request->send(network, Method::GET, cloud::Redirects::SecureOrLoopback); });
-    exchange->StreamTo(std::move(file), kind, savePath);
+    exchange->StreamTo(std::move(file), kind);
     QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request, kind](HttpOutcome outcome) {
         if (outcome.kind != HttpOutcome::Success) {
             snapshot.reportFailure(cloud::DownloadFailureReason(outcome, kind), outcome.errorCode);

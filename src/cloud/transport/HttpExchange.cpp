@@ -7,12 +7,10 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <limits>
@@ -32,16 +30,11 @@ HttpOutcome Aborted(HttpOutcome::Kind kind)
 
 } // namespace
 
-std::unique_ptr<QFile> OpenPartFile(const QString& path, QString& error)
+PartFile OpenPartFile(const QString& path, QString& error)
 {
-    auto file = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX.part"));
-    file->setAutoRemove(false);
-    // Asking its name makes the file appear in the folder: until then it may be one without a name, which nobody could
-    // see, nor clear away after a crash.
-    if (file->open() && !file->fileName().isEmpty())
-        return file;
-    error = file->errorString();
-    return nullptr;
+    PartFile opened{std::make_unique<PartialFile>(path), nullptr};
+    opened.file = opened.part->Open(&error);
+    return opened;
 }
 
 HttpExchange::HttpExchange(QNetworkReply* reply)
@@ -179,11 +172,12 @@ void HttpExchange::LimitBody(qint64 maxBytes)
     m_maxBody = std::max<qint64>(maxBytes, 0);
 }
 
-void HttpExchange::StreamTo(std::unique_ptr<QFile> file, DownloadKind kind, const QString& target)
+void HttpExchange::StreamTo(PartFile file, DownloadKind kind, std::function<QString(const QUrl&)> finalName)
 {
     const DownloadBounds bounds = BoundsOf(kind);
-    m_file = std::move(file);
-    m_target = target;
+    m_file = std::move(file.file);
+    m_part = std::move(file.part);
+    m_finalName = std::move(finalName);
     LimitBody(bounds.maxBytes);
     LimitSilence(bounds.silence);
 }
@@ -269,9 +263,10 @@ void HttpExchange::OnReplyFinished()
         outcome.errorCode = QNetworkReply::RemoteHostClosedError;
     } else if (m_reply->error() == QNetworkReply::NoError) {
         outcome.kind = HttpOutcome::Success;
+        const QString name = FinalName();
         if (!ReleaseFile(true)) {
             outcome.kind = HttpOutcome::Failed;
-            outcome.errorText = tr("无法保存文件：%1").arg(m_target);
+            outcome.errorText = tr("无法保存文件：%1").arg(name);
             outcome.errorCode = QNetworkReply::UnknownContentError;
         }
     } else if (m_reply->request().url().isRelative()) {
@@ -397,24 +392,25 @@ void HttpExchange::Finish(const HttpOutcome& outcome)
     Q_EMIT finished(outcome);
 }
 
+QString HttpExchange::FinalName() const
+{
+    if (!m_part)
+        return {};
+    return m_finalName ? m_finalName(m_reply->url()) : m_part->FinalPath();
+}
+
 bool HttpExchange::ReleaseFile(bool complete)
 {
     const std::unique_ptr<QFile> file = std::move(m_file);
+    // What is not committed goes with it.
+    const std::unique_ptr<PartialFile> part = std::move(m_part);
     if (!file)
         return true;
     file->close();
-    if (!complete) {
-        file->remove();
+    if (!complete)
         return true;
-    }
-    if (m_target.isEmpty())
-        return true;
-    if (QFileInfo(m_target).isFile())
-        QFile::remove(m_target);
-    if (file->rename(m_target))
-        return true;
-    file->remove();
-    return false;
+    const QString name = m_finalName ? m_finalName(m_reply->url()) : part->FinalPath();
+    return !name.isEmpty() && part->CommitAs(name);
 }
 
 } // namespace cloud

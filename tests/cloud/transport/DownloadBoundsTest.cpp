@@ -20,6 +20,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,11 +47,8 @@ concept SavesWithoutAKind = requires(Client& client, const QString& text) { clie
 template <typename Helper>
 concept FetchesWithoutAKind = requires(Helper& helper, const QString& text) { helper.Download(text, text); };
 template <typename Exchange>
-concept StreamsWithoutAKind = requires(Exchange& exchange, std::unique_ptr<QFile> file, const QString& text) {
-    exchange.StreamTo(std::move(file));
-} || requires(Exchange& exchange, std::unique_ptr<QFile> file, const QString& text) {
-    exchange.StreamTo(std::move(file), text);
-};
+concept StreamsWithoutAKind =
+    requires(Exchange& exchange, cloud::PartFile file) { exchange.StreamTo(std::move(file)); };
 template <typename Manager>
 concept SavesIntoAFolderWithoutAKind = requires(Manager& manager, const QUrl& url, const QString& text) {
     cloud::DownloadIntoFolder(manager, url, text, [](const QString&) {});
@@ -203,10 +203,10 @@ TEST(DownloadBounds, TheBoundOfAFileCannotBeSwitchedOff)
     const QString target = test::ScratchPath("covers/cover.png");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
     QString error;
-    std::unique_ptr<QFile> file = cloud::OpenPartFile(target, error);
+    cloud::PartFile file = cloud::OpenPartFile(target, error);
     ASSERT_TRUE(file) << qPrintable(error);
     auto* exchange = new cloud::HttpExchange(network->get(cloud::MakeRequest(QUrl(server.Url()))));
-    exchange->StreamTo(std::move(file), DownloadKind::Picture, target);
+    exchange->StreamTo(std::move(file), DownloadKind::Picture);
     exchange->LimitBody(-1);
     std::optional<cloud::HttpOutcome> outcome;
     QObject::connect(exchange, &cloud::HttpExchange::finished, [&](const cloud::HttpOutcome& end) { outcome = end; });
@@ -216,6 +216,93 @@ TEST(DownloadBounds, TheBoundOfAFileCannotBeSwitchedOff)
     ASSERT_TRUE(StoppedReading(server));
     EXPECT_LT(server.Sent(), BoundsOf(DownloadKind::Picture).maxBytes + kSlack);
     EXPECT_EQ(FilesIn(QFileInfo(target).path()), QStringList());
+}
+
+/// What happens to the names of a folder, as the system reports it.
+class FolderEvents {
+public:
+    explicit FolderEvents(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~FolderEvents() { ::close(m_fd); }
+    Q_DISABLE_COPY_MOVE(FolderEvents)
+
+    /// "deleted NAME", "moved from NAME" and "moved to NAME", in their order, since the last call.
+    QStringList Taken()
+    {
+        QStringList events;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
+                if (event->mask & IN_DELETE)
+                    events << "deleted " + name;
+                if (event->mask & IN_MOVED_FROM)
+                    events << "moved from " + name;
+                if (event->mask & IN_MOVED_TO)
+                    events << "moved to " + name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return events;
+    }
+
+private:
+    const int m_fd;
+};
+
+TEST(DownloadedFiles, ReplaceAnEarlierFileInOneRenameAndTakeTheUsersMode)
+{
+    const mode_t umaskBefore = ::umask(022);
+    constexpr qint64 kBody = 1024 * 1024;
+    FileDownload download;
+    std::optional<bool> downloaded;
+    QObject::connect(&download, &FileDownload::downloadFinished,
+                     [&](bool success, const QString&, const QString&) { downloaded = success; });
+    const std::unique_ptr<QNetworkAccessManager> network(cloud::NewDirectManager(nullptr));
+    const struct {
+        const char* road;
+        std::function<void(const QString& url, const QString& target)> start;
+    } roads[] = {
+        {"a download of the queue",
+         [&](const QString& url, const QString& target) {
+             download.startDownload(url, target, DownloadKind::ResultVideo);
+         }},
+        {"a film saved into a folder",
+         [&](const QString& url, const QString& target) {
+             cloud::DownloadIntoFolder(
+                 *network, QUrl(url), QFileInfo(target).path(), DownloadKind::ResultVideo,
+                 [&](const QString&) { downloaded = true; }, [&](const QString&) { downloaded = false; });
+         }},
+    };
+    for (const auto& [road, start] : roads) {
+        SCOPED_TRACE(road);
+        const QString target = test::ScratchPath(QString(road).replace(' ', '-') + "/film.mp4");
+        test::WriteFile(target, "the earlier film");
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+        FolderEvents events(QFileInfo(target).path());
+        StreamServer server(kBody, kBody / 2);
+        downloaded.reset();
+
+        start(server.Url("/film.mp4"), target);
+        ASSERT_TRUE(WaitUntil([&] { return test::PartBytesOf(target) == kBody / 2; }));
+        EXPECT_EQ(test::ReadFile(target), "the earlier film") << "while the body comes";
+        server.Release();
+        ASSERT_TRUE(WaitUntil([&] { return downloaded.has_value(); }));
+        EXPECT_TRUE(*downloaded);
+
+        EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(kBody));
+        const QStringList seen = events.Taken();
+        EXPECT_FALSE(seen.contains("deleted film.mp4")) << qPrintable(seen.join(", "));
+        EXPECT_TRUE(seen.contains("moved to film.mp4")) << qPrintable(seen.join(", "));
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0644);
+        EXPECT_EQ(test::PartFilesOf(target), QStringList());
+    }
+    ::umask(umaskBefore);
 }
 
 } // namespace

@@ -411,9 +411,11 @@ void VideoColorRubberPropertySub::OnDownloaded(int task, bool ok, const QString&
     const QString part = std::exchange(info.partPath, {});
     if (!ok) {
         QFile::remove(part);
+        // Any other failure says why in the download's own words: a film past its bound, a disk short of room.
         const QString text = info.timedOut               ? tr("下载文件超时，请检查网络")
                              : message.contains(u"取消") ? tr("文件下载被取消")
-                                                         : tr("下载失败");
+                             : message.isEmpty()         ? tr("下载失败")
+                                                         : message;
         Prompts::Warning(this, tr("提示"), text);
         EndTask(task);
         return;
