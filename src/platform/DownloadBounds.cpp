@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr BoundsRow kBounds[] = {
 /// Room for the drafts, their autosaves and the exports that the user makes meanwhile.
 constexpr qint64 kDefaultReserve = 256 * kMiB;
 std::atomic<qint64> s_reserve{kDefaultReserve};
+std::mutex s_meterMutex;
+std::function<qint64(const QString&)> s_meter;
 
 } // namespace
 
@@ -54,8 +57,16 @@ void SetReserve(qint64 bytes)
     s_reserve.store(std::max<qint64>(bytes, 0));
 }
 
+void SetMeter(std::function<qint64(const QString& path)> meter)
+{
+    const std::lock_guard lock(s_meterMutex);
+    s_meter = std::move(meter);
+}
+
 qint64 At(const QString& path)
 {
+    if (const std::lock_guard lock(s_meterMutex); s_meter)
+        return s_meter(path);
     // The file may not be there yet: its folder is on the same volume.
     const QFileInfo file(path);
     const QStorageInfo volume(file.exists() ? file.absoluteFilePath() : file.absolutePath());

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 /// What a download fetches into a file. Every road that writes a download, in the cloud library, the engine and the
 /// application, names its kind, and the kind alone gives its bounds (BoundsOf): there is no download without a bound
@@ -45,6 +46,9 @@ void SetReserve(qint64 bytes);
 /// The bytes that the user may still write on the volume that holds `path` (a file or a folder, which need not exist
 /// yet); -1 when that cannot be read.
 qint64 At(const QString& path);
+/// Reads the free space in place of the system, as At answers; an empty one gives the system's figure again. For a
+/// test, which plays a disk that is all but full with figures of its own. Set before downloads start.
+void SetMeter(std::function<qint64(const QString& path)> meter);
 
 } // namespace FreeSpace
 

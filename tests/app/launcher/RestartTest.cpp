@@ -78,11 +78,12 @@ TEST(Restart, WhatAKilledEditorWasDownloadingIsClearedAtTheNextStart)
     ChildTest killed(kKilledMidDownload, qEnvironmentVariable("HOME"));
     ASSERT_TRUE(killed.LineAfter("downloading"));
     killed.Kill();
-    // Each file with its claim; the editor may have been fetching more than the two.
+    // The part file of each download, whose record is in the user's data folder; the editor may have been fetching
+    // more than the two.
     const QStringList models = Unfinished(U7ModelStore::ModelDir());
     const QStringList cached = Unfinished(CacheFolder());
-    ASSERT_EQ(models.size(), 2);
-    ASSERT_GE(Unfinished(CacheFolder() + "/VideoAgent").size(), 2);
+    ASSERT_EQ(models.size(), 1) << qPrintable(models.join(' '));
+    ASSERT_GE(Unfinished(CacheFolder() + "/VideoAgent").size(), 1);
 
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));

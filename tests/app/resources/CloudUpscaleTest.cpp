@@ -97,8 +97,7 @@ TEST(CloudUpscale, AFilmThatCannotBeSavedIsToldToTheUser)
     const QString folder = ScratchPath("enhanced");
     SharedAiData::instance().setSavePath(folder);
     // As on a disk that is all but full.
-    const qint64 reserve = FreeSpace::Reserve();
-    FreeSpace::SetReserve(FreeSpace::At(folder) + 1024LL * 1024 * 1024);
+    FreeSpace::SetMeter([](const QString&) { return FreeSpace::Reserve() / 2; });
 
     PressHistory(*page);
     const auto told = [&] {
@@ -107,7 +106,7 @@ TEST(CloudUpscale, AFilmThatCannotBeSavedIsToldToTheUser)
                            [](const QString& text) { return text.contains("磁盘空间不足"); });
     };
     EXPECT_TRUE(WaitUntil(told, std::chrono::seconds(20))) << qPrintable(editor.prompts.texts.join('\n'));
-    FreeSpace::SetReserve(reserve);
+    FreeSpace::SetMeter({});
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     ASSERT_EQ(page->finishedItems().size(), 1);
     EXPECT_TRUE(page->finishedItems()[0]->isEnabled());

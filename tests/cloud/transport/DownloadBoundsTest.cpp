@@ -60,15 +60,20 @@ static_assert(!FetchesWithoutAKind<HttpSync>);
 static_assert(!StreamsWithoutAKind<cloud::HttpExchange>);
 static_assert(!SavesIntoAFolderWithoutAKind<QNetworkAccessManager>);
 
-/// The reserve of free space that downloads leave, for as long as it lives.
-class Reserve {
+/// A disk with `room` bytes left to downloads beyond the reserve, less what `folder` holds, for as long as it lives.
+class AllButFullDisk {
 public:
-    explicit Reserve(qint64 bytes) : m_before(FreeSpace::Reserve()) { FreeSpace::SetReserve(bytes); }
-    ~Reserve() { FreeSpace::SetReserve(m_before); }
-    Q_DISABLE_COPY_MOVE(Reserve)
-
-private:
-    const qint64 m_before;
+    AllButFullDisk(const QString& folder, qint64 room)
+    {
+        FreeSpace::SetMeter([folder, room](const QString&) {
+            qint64 held = 0;
+            for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+                held += file.size();
+            return FreeSpace::Reserve() + room - held;
+        });
+    }
+    ~AllButFullDisk() { FreeSpace::SetMeter({}); }
+    Q_DISABLE_COPY_MOVE(AllButFullDisk)
 };
 
 /// Whether the server has stopped being read: what it has sent stays put.
@@ -158,10 +163,7 @@ TEST(DownloadBounds, ADownloadThatWouldLeaveTooLittleFreeSpaceStopsAndLeavesNoth
     const QString folder = test::ScratchPath("films");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString target = folder + "/film.mp4";
-    const qint64 free = FreeSpace::At(folder);
-    ASSERT_GT(free, 256 * kMiB);
-    // As if only 64 MiB were left to downloads on this disk.
-    const Reserve reserve(free - 64 * kMiB);
+    const AllButFullDisk disk(folder, 64 * kMiB);
     FileDownload download;
     QStringList ends;
     QObject::connect(&download, &FileDownload::downloadFinished,
