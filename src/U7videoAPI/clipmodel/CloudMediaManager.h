@@ -91,6 +91,9 @@ private:
                       std::function<void(const QString& local)> then);
 
     void handleDownloadFinished(bool success, const QString& address);
+    /// As DownloadFile; a video or a sound (`isMedium`) whose body ended where the server closed, with nothing to tell
+    /// whether all of it came, is kept only when it opens as one.
+    bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, bool isMedium);
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;

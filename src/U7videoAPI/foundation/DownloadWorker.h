@@ -34,6 +34,11 @@ public Q_SLOTS:
     /// Ends a running download with "下载已取消"; nothing when none runs.
     virtual void cancelDownload() = 0;
 
+public:
+    /// Whether the download that just succeeded ended where the server closed, with no length announced or chunks to
+    /// tell whether all of it came. Asked while its downloadFinished is heard, on the worker's thread.
+    virtual bool EndedAtClose() const { return false; }
+
 Q_SIGNALS:
     void downloadStarted();
     void downloadTimeout();

@@ -31,6 +31,11 @@ void U7FileDownloadWorker::startDownload(const QString& url, const QString& save
     m_download->startDownload(url, savePath, kind);
 }
 
+bool U7FileDownloadWorker::EndedAtClose() const
+{
+    return m_download && m_download->EndedAtClose();
+}
+
 void U7FileDownloadWorker::cancelDownload()
 {
     if (m_download)

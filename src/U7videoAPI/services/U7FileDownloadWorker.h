@@ -21,6 +21,9 @@ public Q_SLOTS:
     void startDownload(const QString& url, const QString& savePath, DownloadKind kind) override;
     void cancelDownload() override;
 
+public:
+    bool EndedAtClose() const override;
+
 private:
     void ensureDownload();
 

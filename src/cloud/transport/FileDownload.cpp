@@ -178,6 +178,7 @@ void FileDownload::handleDownloadProgress(qint64 received, qint64 total)
 void FileDownload::handleDownloadFinished(const HttpOutcome& outcome)
 {
     m_exchange.clear();
+    m_endedAtClose = outcome.endedAtClose;
     const QString url = m_url;
     switch (outcome.kind) {
     case HttpOutcome::Success: Q_EMIT downloadFinished(true, url, tr("下载完成")); break;

@@ -54,6 +54,9 @@ public:
     /// Cancels a running download first. An existing file stays until a whole one replaces it.
     void startDownload(const QString& url, const QString& savePath, DownloadKind kind);
     void cancelDownload();
+    /// Whether the last download that succeeded had a body of no announced length and no chunks, which ended where the
+    /// server closed, so that nothing told whether all of it came. Asked while its downloadFinished is heard.
+    bool EndedAtClose() const { return m_endedAtClose; }
 
 Q_SIGNALS:
     /// `bytesTotal` is -1 when the server names no length. An error page of the server's is no progress.
@@ -71,6 +74,7 @@ private:
     QNetworkAccessManager* m_networkManager;
     QPointer<cloud::HttpExchange> m_exchange;
     QString m_url;
+    bool m_endedAtClose = false;
     DownloadKind m_kind = DownloadKind::Subtitle;
     std::chrono::milliseconds m_silenceLimit;
 };

@@ -263,6 +263,8 @@ void HttpExchange::OnReplyFinished()
         outcome.errorCode = QNetworkReply::RemoteHostClosedError;
     } else if (m_reply->error() == QNetworkReply::NoError) {
         outcome.kind = HttpOutcome::Success;
+        outcome.endedAtClose = !m_reply->header(QNetworkRequest::ContentLengthHeader).isValid() &&
+                               !m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
         const QString name = FinalName();
         if (!ReleaseFile(true)) {
             outcome.kind = HttpOutcome::Failed;

@@ -29,6 +29,9 @@ struct HttpOutcome {
     QUrl url;             ///< After redirections.
     bool tooLong = false; ///< Failed as longer than its bound.
     bool noRoom = false;  ///< Failed as its file would have left less free space than FreeSpace::Reserve.
+    /// Succeeded with a body of no announced length and no chunks, which ended where the server closed: one cut off on
+    /// the way would look the same.
+    bool endedAtClose = false;
 };
 
 /// The file not yet whole of a download to `path` (PartialFile), open for writing: the body goes into it, and it takes
