@@ -69,7 +69,7 @@ void Download(benchmark::State& state)
     const QString target = test::ScratchPath("downloaded.bin");
     bool succeeded = false;
     for ([[maybe_unused]] auto iteration : state) {
-        DownloadTaskManager::getInstance()->addTask(url, target);
+        DownloadTaskManager::getInstance()->addTask(url, target, DownloadKind::CloudMedium);
         succeeded = Succeeds(DownloadTaskManager::getInstance());
     }
     DownloadTaskManager::releaseInstance();

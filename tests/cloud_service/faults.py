@@ -20,6 +20,7 @@ class Fault:
     delay_ms: int = 0
     hang: bool = False
     cut: bool = False
+    unannounced: bool = False
     hold: bool = False
     split_at: int = 0
     times: int = 1  # negative: every time

@@ -88,7 +88,12 @@ class Handler(BaseHTTPRequestHandler):
         size = body.stat().st_size if isinstance(body, Path) else len(body)
         self.send_response(response.status)
         self.send_header("Content-Type", response.content_type)
-        self.send_header("Content-Length", str(size))
+        if fault.unannounced:
+            # The body ends where the connection does, and nothing tells whether all of it came.
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(size))
         self.end_headers()
         count = size // 2 if fault.cut else size
         if not isinstance(body, Path):

@@ -113,6 +113,7 @@ void CloudService::Script(const QString& path, const Fault& fault) const
                           {"delay_ms", fault.delayMs},
                           {"hang", fault.hang},
                           {"cut", fault.cut},
+                          {"unannounced", fault.unannounced},
                           {"hold", fault.hold},
                           {"split_at", fault.splitAt},
                           {"times", fault.times},

@@ -21,10 +21,11 @@ struct Fault {
     int status = 0;                      ///< An HTTP status, with `body` or an error page.
     std::optional<QByteArray> body = {}; ///< Answers with these bytes.
     int delayMs = 0;
-    bool hang = false; ///< Never answers; with `cut`, never finishes.
-    bool cut = false;  ///< Sends half of the body it has announced, and closes.
-    bool hold = false; ///< Answers after Release.
-    int splitAt = 0;   ///< Sends the body in two writes, the first of this many bytes, with a pause between.
+    bool hang = false;        ///< Never answers; with `cut`, never finishes.
+    bool cut = false;         ///< Sends half of the body it has announced, and closes.
+    bool unannounced = false; ///< Announces no length: the body ends when the connection closes.
+    bool hold = false;        ///< Answers after Release.
+    int splitAt = 0;          ///< Sends the body in two writes, the first of this many bytes, with a pause between.
     int times = 1;
 };
 

@@ -142,10 +142,14 @@ QString WriteAbandonedPartFile(const QString& finalPath, const QByteArray& conte
 
 QStringList PartFilesOf(const QString& path)
 {
+    // A part file is named as PartialFileRecord names it, with the suffix of the file it becomes.
     const QFileInfo file(path);
+    const QString suffix = file.suffix().isEmpty() ? QString() : '.' + file.suffix();
     QStringList parts;
-    for (const QFileInfo& part : file.dir().entryInfoList({file.fileName() + ".*.part"}, QDir::Files | QDir::Hidden))
-        parts << part.absoluteFilePath();
+    for (const QFileInfo& part : file.dir().entryInfoList({".partial-*" + suffix}, QDir::Files | QDir::Hidden)) {
+        if (part.fileName().size() == QStringLiteral(".partial-").size() + 32 + suffix.size())
+            parts << part.absoluteFilePath();
+    }
     return parts;
 }
 

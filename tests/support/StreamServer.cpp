@@ -114,8 +114,11 @@ void StreamServer::Answer(int socket)
     }
     // "/status/300/file.bin" is answered as any other path, but with that status.
     const QByteArray status = path.size() > 3 && path[1] == "status" ? path[2] : QByteArray("200");
-    if (!SendAll(socket, "HTTP/1.1 " + status + " OK\r\nContent-Type: " + m_contentType +
-                             "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+    // "/length/N/file.bin" announces a body of N bytes, and sends it unchunked.
+    const bool announced = path.size() > 3 && path[1] == "length";
+    const QByteArray framing = announced ? "Content-Length: " + path[2] : QByteArray("Transfer-Encoding: chunked");
+    if (!SendAll(socket, "HTTP/1.1 " + status + " OK\r\nContent-Type: " + m_contentType + "\r\n" + framing +
+                             "\r\nConnection: close\r\n\r\n"))
         return;
     // Any chunk is a slice of this, from its offset's place in the pattern.
     const QByteArray pattern = Body(kChunkBytes + kPatternLength);
@@ -131,12 +134,13 @@ void StreamServer::Answer(int socket)
         if (m_holdAt > offset)
             size = std::min(size, m_holdAt - offset);
         const QByteArray data = pattern.mid(offset % kPatternLength, size);
-        if (!SendAll(socket, QByteArray::number(size, 16) + "\r\n" + data + "\r\n"))
+        if (!SendAll(socket, announced ? data : QByteArray::number(size, 16) + "\r\n" + data + "\r\n"))
             return;
         offset += size;
         m_sent += size;
     }
-    SendAll(socket, "0\r\n\r\n");
+    if (!announced)
+        SendAll(socket, "0\r\n\r\n");
     ::shutdown(socket, SHUT_WR);
 }
 

@@ -14,8 +14,9 @@ namespace test {
 /// A server on loopback that answers every request with HTTP 200 and a body of no announced length (chunked), written
 /// as fast as the reader takes it: endless, or of a given length. It counts what it has written, so that a test can
 /// tell how far ahead of its reader it got. A request of "/redirect/STATUS/PATH" is answered with that redirection to
-/// "/PATH" instead, and one of "/status/STATUS/PATH" gets its body with that status. Runs on threads of its own, until
-/// it is destroyed.
+/// "/PATH" instead, one of "/status/STATUS/PATH" gets its body with that status, and one of "/length/N/PATH" gets it
+/// unchunked, with a length of N bytes announced (however long the body is). Runs on threads of its own, until it is
+/// destroyed.
 class StreamServer {
 public:
     /// Endless when `bodyBytes` is negative. With `holdAt`, it stops after that many bytes until Release.

@@ -21,8 +21,6 @@ std::atomic<std::uint64_t> g_filesPlaced{0};
 constexpr qint64 kKiB = 1024;
 constexpr qint64 kMiB = 1024 * kKiB;
 constexpr qint64 kDefaultMinBytes = 100 * kKiB;
-/// One ONNX file cannot hold more (the format's own limit): a longer body is no model.
-constexpr qint64 kMaxModelBytes = 2048 * kMiB;
 
 // What each feature reads of its files: see U7ModelContract.
 // The detector reads twelve heads, a score, an objectness, a box and five points at each of three strides; an older
@@ -204,7 +202,8 @@ void U7ModelStore::StartFile(const QString& name)
         m_lastPercent = m_fileCount > 0 ? m_finished * 100 / m_fileCount : 0;
         Q_EMIT progressChanged(m_lastPercent, FileText());
     }
-    m_downloader->Download(ModelUrl(name), m_partial->Path(), kMaxModelBytes);
+    // One ONNX file cannot hold more than the bound of a model (the format's own limit): a longer body is no model.
+    m_downloader->Download(ModelUrl(name), m_partial->Path(), DownloadKind::Model);
 }
 
 QString U7ModelStore::FileText() const

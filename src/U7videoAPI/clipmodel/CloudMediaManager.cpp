@@ -12,6 +12,7 @@
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/WorkQueue.h"
+#include "foundation/ffmpeg/FormatInput.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,6 +49,12 @@ const char* FolderOf(ResourceType type)
     case ResourceType::Cloudfont: return "CloudFont";
     default: return "Other";
     }
+}
+
+bool OpensAsMedium(const QString& path)
+{
+    const u7video::av::FormatInput input = u7video::av::FormatInput::Open(path);
+    return input && (input.BestStream(AVMEDIA_TYPE_VIDEO) || input.BestStream(AVMEDIA_TYPE_AUDIO));
 }
 
 const char* FolderOf(CloudMediaManager::SavePathType type)
@@ -191,7 +198,9 @@ std::pair<QString, QString> CloudMediaManager::Found(const QString& address, Res
 {
     QString local = GetLocalFile(address);
     if (local.isEmpty() && !address.isEmpty() && OnMainThread())
-        DownloadFile(address, m_state->ClaimPath(address, FolderOf(type)));
+        StartDownload(address, m_state->ClaimPath(address, FolderOf(type)),
+                      type == ResourceType::Cloudfont ? DownloadKind::Font : DownloadKind::CloudMedium,
+                      type == ResourceType::Video || type == ResourceType::Audio);
     return {address, local};
 }
 
@@ -344,7 +353,12 @@ bool CloudMediaManager::AddMediaFile(const QString& address, const QString& loca
     return true;
 }
 
-bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath)
+bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath, DownloadKind kind)
+{
+    return StartDownload(address, savePath, kind, false);
+}
+
+bool CloudMediaManager::StartDownload(const QString& address, const QString& savePath, DownloadKind kind, bool isMedium)
 {
     const std::lock_guard lock(m_state->mutex);
     // A caller looks for the copy before it asks, and the download that brings it may end in between.
@@ -359,12 +373,14 @@ bool CloudMediaManager::DownloadFile(const QString& address, const QString& save
     DownloadWorker* worker = DownloadWorker::Make().release();
     worker->moveToThread(&m_state->downloadThread);
     connect(&m_state->downloadThread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &DownloadWorker::downloadFinished, worker, [this, worker, address](bool success) {
-        handleDownloadFinished(success, address);
+    connect(worker, &DownloadWorker::downloadFinished, worker, [this, worker, address, partialPath, isMedium](bool ok) {
+        // A medium cut on the way would look whole; one whose index is missing does not open, and is no copy of it.
+        const bool whole = ok && !(isMedium && worker->EndedAtClose() && !OpensAsMedium(partialPath));
+        handleDownloadFinished(whole, address);
         worker->deleteLater();
     });
     QMetaObject::invokeMethod(
-        worker, [=] { worker->startDownload(address, partialPath); }, Qt::QueuedConnection);
+        worker, [=] { worker->startDownload(address, partialPath, kind); }, Qt::QueuedConnection);
     m_state->downloadThread.start();
     return true;
 }

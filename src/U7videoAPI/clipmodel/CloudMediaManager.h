@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadBounds.h"
 #include "clipmodel/ResourceType.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 
@@ -66,8 +67,9 @@ public:
     /// Records a file inside the cache that the caller has downloaded; an empty one is deleted instead.
     /// False only for an address that names no file.
     bool AddMediaFile(const QString& address, const QString& localPath);
-    /// Starts a download unless that address is on its way already or its copy is in the cache.
-    bool DownloadFile(const QString& address, const QString& savePath);
+    /// Starts a download, bounded as one of `kind`, unless that address is on its way already or its copy is in the
+    /// cache.
+    bool DownloadFile(const QString& address, const QString& savePath, DownloadKind kind);
 
 Q_SIGNALS:
     /// From the download thread, when the download of an address has ended either way.
@@ -89,6 +91,9 @@ private:
                       std::function<void(const QString& local)> then);
 
     void handleDownloadFinished(bool success, const QString& address);
+    /// As DownloadFile; a video or a sound (`isMedium`) whose body ended where the server closed, with nothing to tell
+    /// whether all of it came, is kept only when it opens as one.
+    bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, bool isMedium);
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;

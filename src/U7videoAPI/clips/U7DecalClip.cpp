@@ -143,7 +143,7 @@ QString U7DecalClip::WaitForSource() const
             return local;
     }
     QString downloadFolder;
-    return U7FileUtility::ToLocalFile(file, downloadFolder);
+    return U7FileUtility::ToLocalFile(file, downloadFolder, DownloadKind::CloudMedium);
 }
 
 void U7DecalClip::OpenSource(const QString& local)

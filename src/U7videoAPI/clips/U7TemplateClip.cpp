@@ -109,8 +109,8 @@ std::unique_ptr<U7TemplateClip::TemplateFile> U7TemplateClip::ReadFile(const QSt
 
     QString folder = U7TempFileManager::GetInstance().GetTempDir(GetIDString() + "_templateclip");
     auto file = std::make_unique<TemplateFile>();
-    auto document =
-        U7TemplateUtil::ReadTemplate(U7FileUtility::ToLocalFile(source, folder), file->resources, file->slots, folder);
+    auto document = U7TemplateUtil::ReadTemplate(U7FileUtility::ToLocalFile(source, folder, DownloadKind::CloudMedium),
+                                                 file->resources, file->slots, folder);
     if (!document)
         return nullptr;
     file->document = std::move(*document);

@@ -244,7 +244,8 @@ bool SaveResources(const ResourceMap& resources, QString& downloadFolder, QIODev
            std::ranges::all_of(resources, [&](const auto& entry) {
                const QString& path = entry.first;
                QString failure;
-               const QString local = U7FileUtility::ToLocalFile(path, downloadFolder, &failure);
+               const QString local =
+                   U7FileUtility::ToLocalFile(path, downloadFolder, DownloadKind::CloudMedium, &failure);
                // Packed empty, the medium would be lost to whoever opens the file, though it still exists.
                if (!U7FileUtility::IsLocalPath(path) && !QFileInfo(local).isFile()) {
                    if (unfetched)

@@ -5,7 +5,7 @@ namespace {
 /// A program without the services has nothing to download with.
 class UnavailableWorker final : public DownloadWorker {
 public:
-    void startDownload(const QString& url, const QString&, std::optional<qint64>) override
+    void startDownload(const QString& url, const QString&, DownloadKind) override
     {
         Q_EMIT downloadFinished(false, url, tr("无法开始下载任务。"));
     }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DownloadBounds.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 /// Streams one address into one file on the thread it lives on: the transfer behind `U7DownloadThread` and the cache of
 /// cloud media. The folders below the services make one with `Make`, which gives the services' own
@@ -27,11 +28,16 @@ public:
     static std::unique_ptr<DownloadWorker> Unavailable();
 
 public Q_SLOTS:
-    /// A download that still runs is cancelled first. A body longer than `maxBytes` fails; without it, the worker's own
-    /// bound holds.
-    virtual void startDownload(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {}) = 0;
+    /// A download that still runs is cancelled first. It is bounded as a download of its `kind` (BoundsOf): a
+    /// longer body, or one that would leave too little room on the disk, fails with the words for the user.
+    virtual void startDownload(const QString& url, const QString& savePath, DownloadKind kind) = 0;
     /// Ends a running download with "下载已取消"; nothing when none runs.
     virtual void cancelDownload() = 0;
+
+public:
+    /// Whether the download that just succeeded ended where the server closed, with no length announced or chunks to
+    /// tell whether all of it came. Asked while its downloadFinished is heard, on the worker's thread.
+    virtual bool EndedAtClose() const { return false; }
 
 Q_SIGNALS:
     void downloadStarted();

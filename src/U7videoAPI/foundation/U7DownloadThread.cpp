@@ -19,12 +19,11 @@ U7DownloadThread::~U7DownloadThread()
     m_thread.wait();
 }
 
-void U7DownloadThread::Download(const QString& url, const QString& savePath, std::optional<qint64> maxBytes)
+void U7DownloadThread::Download(const QString& url, const QString& savePath, DownloadKind kind)
 {
     m_thread.start();
     QMetaObject::invokeMethod(
-        m_worker.get(),
-        [worker = m_worker.get(), url, savePath, maxBytes] { worker->startDownload(url, savePath, maxBytes); },
+        m_worker.get(), [worker = m_worker.get(), url, savePath, kind] { worker->startDownload(url, savePath, kind); },
         Qt::QueuedConnection);
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "DownloadBounds.h"
+
 #include <QObject>
 #include <QString>
 #include <QThread>
 
 #include <memory>
-#include <optional>
 
 class DownloadWorker;
 
@@ -19,8 +20,8 @@ public:
     explicit U7DownloadThread(QObject* parent = nullptr);
     ~U7DownloadThread() override;
 
-    /// Both return at once. A body longer than `maxBytes` fails; without it, the worker's own bound holds.
-    void Download(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {});
+    /// Both return at once. The download is bounded as one of its `kind` (BoundsOf).
+    void Download(const QString& url, const QString& savePath, DownloadKind kind);
     void Cancel();
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DownloadBounds.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -48,11 +50,12 @@ std::pair<int, int> GetImageResolution(const QString& path);
 // run no events meanwhile. For a worker: on the GUI thread the window would stand still.
 
 bool DownloadImage(const QString& pathOrUrl, QImage& image);
-/// On failure the target stays as it was, and `failure`, when given, says why, for the user.
-bool DownloadFile(const QString& url, const QString& targetPath, QString* failure = nullptr);
-/// A local copy of a remote file, downloaded once per folder; the input when it is local or the download fails, when
-/// `failure`, if given, says why. An empty `folder` is set to the shared temporary one.
-QString ToLocalFile(const QString& pathOrUrl, QString& folder, QString* failure = nullptr);
+/// Bounded as a download of `kind`. On failure the target stays as it was, and `failure`, when given, says why, for the
+/// user.
+bool DownloadFile(const QString& url, const QString& targetPath, DownloadKind kind, QString* failure = nullptr);
+/// A local copy of a remote file, downloaded once per folder as one of `kind`; the input when it is local or the
+/// download fails, when `failure`, if given, says why. An empty `folder` is set to the shared temporary one.
+QString ToLocalFile(const QString& pathOrUrl, QString& folder, DownloadKind kind, QString* failure = nullptr);
 
 /// "1.5 KB", "2.00 MB".
 QString FormatByteSize(std::int64_t bytes);

@@ -25,10 +25,6 @@
 namespace U7FileUtility {
 namespace {
 
-/// More than any compressed picture of a few thousand pixels a side needs (the cloud library's bound of a picture);
-/// a longer body is a fault of the server's.
-constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
-
 /// Remembers which address each local copy stands for, so that two addresses with one file name get two files.
 class LocalCopies {
 public:
@@ -66,7 +62,7 @@ constexpr std::chrono::milliseconds kAbortCheck(20);
 /// Runs one download on a thread of its own and waits for its end without running events here: the worker's own
 /// limits bound the wait, and on a work queue's thread so does the queue's abort of its running waits, which cancels
 /// the download (its file is closed by then, and the caller's partial file goes as for any failure).
-WorkerDownload DownloadOnWorker(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {})
+WorkerDownload DownloadOnWorker(const QString& url, const QString& savePath, DownloadKind kind)
 {
     QThread thread;
     thread.setObjectName("FileDownload");
@@ -82,8 +78,7 @@ WorkerDownload DownloadOnWorker(const QString& url, const QString& savePath, std
         Qt::DirectConnection);
     thread.start();
     QMetaObject::invokeMethod(
-        worker.get(), [&, worker = worker.get()] { worker->startDownload(url, savePath, maxBytes); },
-        Qt::QueuedConnection);
+        worker.get(), [&, worker = worker.get()] { worker->startDownload(url, savePath, kind); }, Qt::QueuedConnection);
     std::future<WorkerDownload> end = ended.get_future();
     while (end.wait_for(kAbortCheck) != std::future_status::ready) {
         if (WorkQueue::RunningWaitsAborted()) {
@@ -121,7 +116,7 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
         return false;
     }
     file.close();
-    const WorkerDownload download = DownloadOnWorker(pathOrUrl, file.fileName(), kMaxImageBytes);
+    const WorkerDownload download = DownloadOnWorker(pathOrUrl, file.fileName(), DownloadKind::Picture);
     if (!download.success) {
         qWarning() << "DownloadImage: Network error:" << download.message << "URL:" << pathOrUrl;
         return false;
@@ -135,10 +130,10 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
     return true;
 }
 
-bool DownloadFile(const QString& url, const QString& targetPath, QString* failure)
+bool DownloadFile(const QString& url, const QString& targetPath, DownloadKind kind, QString* failure)
 {
     PartialFile file(targetPath);
-    const WorkerDownload download = DownloadOnWorker(url, file.Path());
+    const WorkerDownload download = DownloadOnWorker(url, file.Path(), kind);
     if (download.success && file.Commit())
         return true;
     if (failure) {
@@ -148,7 +143,7 @@ bool DownloadFile(const QString& url, const QString& targetPath, QString* failur
     return false;
 }
 
-QString ToLocalFile(const QString& pathOrUrl, QString& folder, QString* failure)
+QString ToLocalFile(const QString& pathOrUrl, QString& folder, DownloadKind kind, QString* failure)
 {
     if (IsLocalPath(pathOrUrl))
         return pathOrUrl;
@@ -158,7 +153,7 @@ QString ToLocalFile(const QString& pathOrUrl, QString& folder, QString* failure)
 
     static LocalCopies copies;
     const QString target = copies.PlaceFor(pathOrUrl, folder);
-    return QFileInfo(target).isFile() || DownloadFile(pathOrUrl, target, failure) ? target : pathOrUrl;
+    return QFileInfo(target).isFile() || DownloadFile(pathOrUrl, target, kind, failure) ? target : pathOrUrl;
 }
 
 } // namespace U7FileUtility

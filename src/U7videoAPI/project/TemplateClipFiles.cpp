@@ -60,7 +60,8 @@ U7SceneSaveContext::TemplateClipContent Packable(const U7SceneSaveContext::Templ
     for (const auto& [path, name] : content.resourceMap) {
         QString local = U7FileUtility::IsLocalPath(path) ? path : CloudMediaManager::GetInstance().GetLocalFile(path);
         if (local.isEmpty() && ArrivedMedia::WaitsHere()) {
-            if (const QString fetched = U7FileUtility::ToLocalFile(path, downloadFolder); QFileInfo(fetched).isFile())
+            if (const QString fetched = U7FileUtility::ToLocalFile(path, downloadFolder, DownloadKind::CloudMedium);
+                QFileInfo(fetched).isFile())
                 local = fetched;
         }
         if (local.isEmpty()) {

@@ -12,15 +12,16 @@ BackgroundDownloadTask::BackgroundDownloadTask(const QString& key) : m_key(key)
             [this](const QString& taskId) { handleDownloadFailed(taskId, "下载已取消"); });
 }
 
-void BackgroundDownloadTask::setDownloadFile(const QString& url, const QString& savePath)
+void BackgroundDownloadTask::setDownloadFile(const QString& url, const QString& savePath, DownloadKind kind)
 {
     m_url = url;
     m_savePath = savePath;
+    m_kind = kind;
 }
 
 void BackgroundDownloadTask::runTask()
 {
-    m_queueTaskId = DownloadTaskManager::getInstance()->addTask(m_url, m_savePath);
+    m_queueTaskId = DownloadTaskManager::getInstance()->addTask(m_url, m_savePath, m_kind);
     if (m_queueTaskId.isEmpty())
         Q_EMIT taskFinished(-1, tr("无法开始下载任务。"), m_key);
 }

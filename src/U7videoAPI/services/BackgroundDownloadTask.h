@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadBounds.h"
 #include "foundation/BackgroundTask.h"
 
 /// Downloads one file through the cloud client's queue.
@@ -10,7 +11,8 @@ class BackgroundDownloadTask : public BackgroundTask {
 public:
     explicit BackgroundDownloadTask(const QString& key = {});
 
-    void setDownloadFile(const QString& url, const QString& savePath);
+    /// The download is bounded as one of `kind`.
+    void setDownloadFile(const QString& url, const QString& savePath, DownloadKind kind);
 
 protected:
     void runTask() override;
@@ -22,5 +24,7 @@ private:
     QString m_key;
     QString m_url;
     QString m_savePath;
+    /// Until the file is set there is nothing to download.
+    DownloadKind m_kind = DownloadKind::Picture;
     QString m_queueTaskId;
 };

@@ -53,7 +53,7 @@ void U7CloudFontManager::HandleCloudFontList(const std::vector<CloudFontInfo>& f
             installed = true;
         }
         if (!font.fontImageUrl.isEmpty() && cache.GetLocalFile(font.fontImageUrl).isEmpty())
-            cache.DownloadFile(font.fontImageUrl, SavePathOf(font.fontImageUrl));
+            cache.DownloadFile(font.fontImageUrl, SavePathOf(font.fontImageUrl), DownloadKind::Picture);
     }
     {
         const QMutexLocker lock(&m_mutex);

@@ -25,10 +25,15 @@ void U7FileDownloadWorker::ensureDownload()
     connect(m_download, &FileDownload::progressChanged, this, &DownloadWorker::progressChanged);
 }
 
-void U7FileDownloadWorker::startDownload(const QString& url, const QString& savePath, std::optional<qint64> maxBytes)
+void U7FileDownloadWorker::startDownload(const QString& url, const QString& savePath, DownloadKind kind)
 {
     ensureDownload();
-    m_download->startDownload(url, savePath, maxBytes.value_or(cloud::kMaxDownloadBytes));
+    m_download->startDownload(url, savePath, kind);
+}
+
+bool U7FileDownloadWorker::EndedAtClose() const
+{
+    return m_download && m_download->EndedAtClose();
 }
 
 void U7FileDownloadWorker::cancelDownload()

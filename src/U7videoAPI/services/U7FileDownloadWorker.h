@@ -9,8 +9,7 @@
 class FileDownload;
 
 /// Streams one address into one file on the thread it lives on, straight from the address: no proxy, no service
-/// headers. A body is bounded by the cloud's largest download unless its caller names a bound. The transfer is the
-/// cloud's own file download; this gives it the engine's face.
+/// headers, bounded as its kind says. The transfer is the cloud's own file download; this gives it the engine's face.
 class U7FileDownloadWorker : public DownloadWorker {
     Q_OBJECT
 
@@ -19,8 +18,11 @@ public:
     ~U7FileDownloadWorker() override;
 
 public Q_SLOTS:
-    void startDownload(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {}) override;
+    void startDownload(const QString& url, const QString& savePath, DownloadKind kind) override;
     void cancelDownload() override;
+
+public:
+    bool EndedAtClose() const override;
 
 private:
     void ensureDownload();

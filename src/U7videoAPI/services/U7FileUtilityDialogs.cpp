@@ -69,7 +69,7 @@ public:
             if (taskId == m_ownId)
                 End(TransferResult::Failed, error);
         });
-        m_ownId = queue->addTask(url, m_file.Path());
+        m_ownId = queue->addTask(url, m_file.Path(), DownloadKind::ResultVideo);
         if (m_ownId.isEmpty())
             End(std::nullopt);
     }
@@ -130,7 +130,7 @@ void DownloadFile(QWidget* parent, const QString& localPath, const QString& url)
     auto* task = new BackgroundDownloadTask;
     // The chosen file is replaced only by a whole download.
     const auto file = std::make_shared<PartialFile>(target);
-    task->setDownloadFile(url, file->Path());
+    task->setDownloadFile(url, file->Path(), DownloadKind::Picture);
     QObject::connect(task, &BackgroundTask::taskFinished, task, [file, target](int code) {
         if (code != 0 || !file->Commit())
             qWarning() << "DownloadFile: cannot save" << target;

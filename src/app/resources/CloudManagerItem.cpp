@@ -65,7 +65,9 @@ void CloudManagerItem::Download()
     connect(m_download, &U7DownloadThread::downloadFinished, this, [this, address, file, partial](bool success) {
         OnDownloaded(success && partial->Commit(), address, file);
     });
-    m_download->Download(address, partial->Path());
+    m_download->Download(address, partial->Path(),
+                         GetMaterial()->GetType() == ResourceType::Cloudfont ? DownloadKind::Font
+                                                                             : DownloadKind::CloudMedium);
     update();
 }
 

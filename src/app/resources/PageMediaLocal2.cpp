@@ -42,22 +42,25 @@ void PageMediaLocal2::ImportLink()
     PartialFile partial(target);
     ProgressDialog progress(tr("正在下载…"), window());
     bool downloaded = false;
+    QString failure;
     {
         U7DownloadThread download;
         connect(&download, &U7DownloadThread::progressChanged, &progress, [&](qint64 received, qint64 total) {
             progress.SetProgress(total > 0 ? static_cast<int>(received * 100 / total) : 0);
         });
-        connect(&download, &U7DownloadThread::downloadFinished, &progress, [&](bool success) {
-            downloaded = success;
-            progress.accept();
-        });
-        download.Download(box.getLinkUrl().toString(QUrl::FullyEncoded), partial.Path());
+        connect(&download, &U7DownloadThread::downloadFinished, &progress,
+                [&](bool success, const QString& /*url*/, const QString& message) {
+                    downloaded = success;
+                    failure = message;
+                    progress.accept();
+                });
+        download.Download(box.getLinkUrl().toString(QUrl::FullyEncoded), partial.Path(), DownloadKind::CloudMedium);
         progress.exec();
     }
     if (progress.IsCancelled())
         return;
     if (!downloaded || !partial.Commit()) {
-        Prompts::Warning(this, tr("链接下载"), tr("下载失败"));
+        Prompts::Warning(this, tr("链接下载"), failure.isEmpty() || downloaded ? tr("下载失败") : failure);
     } else if (!MediaFiles::IsPlayable(target)) {
         QFile::remove(target);
         Prompts::Warning(this, tr("链接下载"), tr("该链接不是可播放的媒体文件。"));

@@ -190,7 +190,9 @@ public:
     /// @{
     /// Returns the id of the task in UploadTaskManager.
     QString uploadFile_v2(const QString& path);
-    bool downloadFile(const QUrl& url, const QString& target);
+    /// Saves a video that a service made into `folder`, under the file name of its address; `failed` hears why it could
+    /// not, in words for the user. Returns at once.
+    bool downloadFile(const QUrl& url, const QString& folder, std::function<void(const QString& reason)> failed = {});
     RegisterActivity GetRegisterActivity();
     /// The same without waiting, called on the GUI thread: `done` runs there once the answer has come, if `context`
     /// still lives. A call while one query is under way waits for that query's answer rather than asking again.

@@ -216,9 +216,9 @@ QString U7VideoApp::uploadFile_v2(const QString& path)
     return UploadTaskManager::getInstance()->addTask(path);
 }
 
-bool U7VideoApp::downloadFile(const QUrl& url, const QString& target)
+bool U7VideoApp::downloadFile(const QUrl& url, const QString& folder, std::function<void(const QString&)> failed)
 {
-    return m_http->downloadImage(url, target);
+    return m_http->downloadImage(url, folder, DownloadKind::ResultVideo, std::move(failed));
 }
 
 RegisterActivity U7VideoApp::GetRegisterActivity()

@@ -24,7 +24,7 @@ public:
     void start(const TransferTaskInfo& task) override
     {
         m_cancelRequested = false;
-        m_downloader->startDownload(task.url, task.filePath);
+        m_downloader->startDownload(task.url, task.filePath, task.downloadKind.value_or(DownloadKind::Subtitle));
     }
 
     void cancel() override
@@ -71,11 +71,12 @@ void DownloadTaskManager::report(const TransferTaskInfo& task, const TransferRes
         Q_EMIT taskFailed(task.taskId, result.errorString, task.userData);
 }
 
-QString DownloadTaskManager::addTask(const QString& url, const QString& savePath, const QVariant& userData)
+QString DownloadTaskManager::addTask(const QString& url, const QString& savePath, DownloadKind kind,
+                                     const QVariant& userData)
 {
     if (url.isEmpty() || savePath.isEmpty())
         return {};
-    return enqueue({cloud::NewTaskId("download_task"), url, savePath, {}, {}, userData});
+    return enqueue({cloud::NewTaskId("download_task"), url, savePath, {}, {}, userData, kind});
 }
 
 bool DownloadTaskManager::startTask(const QString& taskId)

@@ -23,8 +23,9 @@ public:
     static void releaseInstance();
 
     /// Returns the task id, empty when the address or the path is. The file appears only once the whole of it has come
-    /// with a good status; a failure or a cancel leaves nothing under its name.
-    QString addTask(const QString& url, const QString& savePath, const QVariant& userData = {});
+    /// with a good status; a failure or a cancel leaves nothing under its name. The download is bounded as its `kind`
+    /// says (BoundsOf): past that, or short of room on the disk, it fails with the words for the user.
+    QString addTask(const QString& url, const QString& savePath, DownloadKind kind, const QVariant& userData = {});
     /// Makes a waiting task the next to run; false for any other task.
     bool startTask(const QString& taskId);
 

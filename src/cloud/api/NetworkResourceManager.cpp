@@ -13,6 +13,14 @@
 
 using cloud::HttpOutcome;
 using cloud::ReplyEnvelope;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// How long a page or a preview is waited for while nothing arrives.
+constexpr auto kSilenceLimit = 30s;
+
+} // namespace
 
 NetworkResourceManager::NetworkResourceManager(QObject* parent)
     : QObject(parent),
@@ -84,7 +92,7 @@ void NetworkResourceManager::fetchResources(const QUrl& url, int trackID)
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     qDebug() << "Get Network resources Data from ->" << cloud::WithoutSecrets(url.toDisplayString()) << "fetching Path"
              << folder;
-    cloud::DownloadIntoFolder(*m_networkManager, url, folder,
+    cloud::DownloadIntoFolder(*m_networkManager, url, folder, DownloadKind::CloudMedium,
                               [this, trackID](const QString& path) { Q_EMIT downloadFinished(path, trackID); });
 }
 
@@ -108,6 +116,8 @@ void NetworkResourceManager::fetchBody(const QUrl& url, std::function<void(const
     auto* exchange =
         new cloud::HttpExchange(m_networkManager->get(cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback)));
     exchange->LimitBody(maxBytes);
+    // A page or a picture that stops coming would hold its connection for good.
+    exchange->LimitSilence(kSilenceLimit);
     connect(exchange, &cloud::HttpExchange::finished, this,
             [this, onBody = std::move(onBody)](const HttpOutcome& outcome) {
                 if (outcome.kind == HttpOutcome::Success)

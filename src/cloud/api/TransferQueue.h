@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DownloadBounds.h"
+
 #include <QHash>
 #include <QMap>
 #include <QMutex>
@@ -28,6 +30,8 @@ struct TransferTaskInfo {
     cloud::StringMap headers;
     cloud::StringMap formData;
     QVariant userData;
+    /// What a download fetches, which bounds it; uploads have none.
+    std::optional<DownloadKind> downloadKind = {};
 };
 
 /// How a transfer ended.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadBounds.h"
 #include "api/CloudRecords.h"
 #include "api/GenerationFamily.h"
 #include "api/HttpCallEnum.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,8 +106,10 @@ public:
     QByteArray checkResourceIdValid(int resourceId);
     /// The bytes at a full address.
     QByteArray getThumbImage(const QString& url);
-    /// Returns true at once; downloadFinished follows once the file is saved. Only on the client's own thread.
-    bool downloadImage(const QUrl& url, const QString& downloadFolder);
+    /// Returns true at once; downloadFinished follows once the file is saved into the folder, bounded as a download of
+    /// `kind`, or `failed` is called with the words for the user. Only on the client's own thread.
+    bool downloadImage(const QUrl& url, const QString& downloadFolder, DownloadKind kind,
+                       std::function<void(const QString& reason)> failed = {});
 
     // Stock materials
     QByteArray GetMaterials(int materialClassifyId, int pageNumber, int pageCount);

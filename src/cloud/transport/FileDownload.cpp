@@ -83,6 +83,30 @@ QString cloud::DownloadTooLargeText(qint64 maxBytes)
         .arg(static_cast<double>(maxBytes) / kMiB, 0, 'f', 0);
 }
 
+QString cloud::DownloadNoRoomText()
+{
+    return Translated(QT_TR_NOOP("磁盘空间不足：下载会使剩余空间少于 %1 MB，下载已停止"))
+        .arg(static_cast<double>(FreeSpace::Reserve()) / kMiB, 0, 'f', 0);
+}
+
+QString cloud::DownloadFailureReason(const HttpOutcome& outcome, DownloadKind kind)
+{
+    if (outcome.tooLong)
+        return DownloadTooLargeText(BoundsOf(kind).maxBytes);
+    if (outcome.noRoom)
+        return DownloadNoRoomText();
+    if (outcome.kind == HttpOutcome::Timeout)
+        return Translated(QT_TR_NOOP("下载超时"));
+    // The exchange's own words for a service without an address say it already; a file that could not be written has
+    // the system's.
+    if (outcome.errorCode == QNetworkReply::UnknownContentError && outcome.httpStatus < kFirstErrorStatus)
+        return Translated(QT_TR_NOOP("无法写入文件：%1")).arg(outcome.errorText);
+    if (outcome.errorCode == wire::kFailCode)
+        return outcome.errorText;
+    return DownloadFailureText(static_cast<QNetworkReply::NetworkError>(outcome.errorCode), outcome.httpStatus,
+                               outcome.url);
+}
+
 qint64 cloud::AnnouncedLength(const QNetworkReply& reply)
 {
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
@@ -109,17 +133,17 @@ FileDownload::FileDownload(QObject* parent, std::chrono::milliseconds silenceLim
 {
 }
 
-void FileDownload::startDownload(const QString& url, const QString& savePath, qint64 maxBytes)
+void FileDownload::startDownload(const QString& url, const QString& savePath, DownloadKind kind)
 {
     cancelDownload();
     m_url = url;
-    m_maxBytes = maxBytes;
+    m_kind = kind;
     if (const QString refusal = cloud::LocalFileRefusal(QUrl(url)); !refusal.isEmpty()) {
         Q_EMIT downloadFinished(false, url, tr("下载错误: ") + refusal);
         return;
     }
     QString error;
-    std::unique_ptr<QFile> file = cloud::OpenPartFile(savePath, error);
+    cloud::PartFile file = cloud::OpenPartFile(savePath, error);
     if (!file) {
         Q_EMIT downloadFinished(false, url, tr("无法创建文件: ") + savePath);
         return;
@@ -127,11 +151,11 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, qi
     // A model or media file carries no credentials, and may be kept wherever the service sends it on to.
     m_exchange =
         new HttpExchange(m_networkManager->get(cloud::MakeRequest(QUrl(url), {}, cloud::Redirects::SecureOrLoopback)));
-    m_exchange->LimitSilence(m_silenceLimit);
-    m_exchange->StreamTo(std::move(file), savePath);
-    // An announced length past the bound fails before any of the body is written; an unannounced one at most one
-    // read past it.
-    m_exchange->LimitBody(maxBytes);
+    // An announced length past the bound, or past the room on the disk, fails before any of the body is written; an
+    // unannounced one at most one read past it.
+    m_exchange->StreamTo(std::move(file), kind);
+    if (m_silenceLimit < BoundsOf(kind).silence)
+        m_exchange->LimitSilence(m_silenceLimit);
     connect(m_exchange, &HttpExchange::downloadProgress, this, &FileDownload::handleDownloadProgress);
     connect(m_exchange, &HttpExchange::finished, this, &FileDownload::handleDownloadFinished);
     Q_EMIT downloadStarted();
@@ -154,21 +178,15 @@ void FileDownload::handleDownloadProgress(qint64 received, qint64 total)
 void FileDownload::handleDownloadFinished(const HttpOutcome& outcome)
 {
     m_exchange.clear();
+    m_endedAtClose = outcome.endedAtClose;
     const QString url = m_url;
     switch (outcome.kind) {
     case HttpOutcome::Success: Q_EMIT downloadFinished(true, url, tr("下载完成")); break;
     case HttpOutcome::Failed: {
-        // The exchange's own words for a service without an address say it already; a file that could not be written
-        // has the system's.
-        QString reason = outcome.errorText;
-        if (outcome.tooLong)
-            reason = cloud::DownloadTooLargeText(m_maxBytes);
-        else if (outcome.errorCode == QNetworkReply::UnknownContentError && outcome.httpStatus < 400)
-            reason = tr("无法写入文件：%1").arg(outcome.errorText);
-        else if (outcome.errorCode != cloud::wire::kFailCode)
-            reason = cloud::DownloadFailureText(static_cast<QNetworkReply::NetworkError>(outcome.errorCode),
-                                                outcome.httpStatus, QUrl(url));
-        Q_EMIT downloadFinished(false, url, tr("下载错误: ") + reason);
+        HttpOutcome named = outcome;
+        // The address as given names the file, not where the server sent it on to.
+        named.url = QUrl(url);
+        Q_EMIT downloadFinished(false, url, tr("下载错误: ") + cloud::DownloadFailureReason(named, m_kind));
         break;
     }
     case HttpOutcome::Timeout:

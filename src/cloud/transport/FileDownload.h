@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DownloadBounds.h"
+
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -12,8 +14,6 @@ namespace cloud {
 class HttpExchange;
 struct HttpOutcome;
 
-/// No real model or media file comes near this; a longer body is a fault of the server's, and is not kept.
-constexpr qint64 kMaxDownloadBytes = 64LL * 1024 * 1024 * 1024;
 /// The most of a download's body that waits in memory between the network and the disk: one read. The network is not
 /// read further until it has been written.
 constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
@@ -23,6 +23,11 @@ constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
 QString DownloadFailureText(QNetworkReply::NetworkError error, int httpStatus, const QUrl& url);
 /// The words for a body longer than `maxBytes`.
 QString DownloadTooLargeText(qint64 maxBytes);
+/// The words for a download that would leave less free space than the reserve (FreeSpace::Reserve).
+QString DownloadNoRoomText();
+/// Why a download of `kind` failed, in words for the user: past its bound, short of room, the network's or the
+/// server's fault, a file that could not be written.
+QString DownloadFailureReason(const HttpOutcome& outcome, DownloadKind kind);
 /// The body's length as the server announced it; -1 when it did not.
 qint64 AnnouncedLength(const QNetworkReply& reply);
 /// Whether a reply's bytes are an error page of the server's rather than the file: they are no progress.
@@ -37,18 +42,21 @@ QString LocalFileRefusal(const QUrl& url);
 
 /// Streams one address at a time into a file, on the thread it lives on. Each download ends with exactly one
 /// downloadFinished. The body goes into a part file beside the file, which takes the file's name only once it has all
-/// come with a good status: one that does not succeed leaves nothing under that name.
+/// come with a good status: one that does not succeed leaves nothing under that name. Each download is bounded as its
+/// kind says (BoundsOf), in its length, the free space that it leaves and its silence.
 class FileDownload : public QObject {
     Q_OBJECT
 
 public:
-    /// A download times out when nothing has arrived for `silenceLimit`.
+    /// A download times out when nothing has arrived for `silenceLimit`, or for its kind's silence if that is shorter.
     explicit FileDownload(QObject* parent = nullptr, std::chrono::milliseconds silenceLimit = std::chrono::minutes(5));
 
-    /// Cancels a running download first. An existing file stays until a whole one replaces it. A body longer than
-    /// `maxBytes` fails.
-    void startDownload(const QString& url, const QString& savePath, qint64 maxBytes = cloud::kMaxDownloadBytes);
+    /// Cancels a running download first. An existing file stays until a whole one replaces it.
+    void startDownload(const QString& url, const QString& savePath, DownloadKind kind);
     void cancelDownload();
+    /// Whether the last download that succeeded had a body of no announced length and no chunks, which ended where the
+    /// server closed, so that nothing told whether all of it came. Asked while its downloadFinished is heard.
+    bool EndedAtClose() const { return m_endedAtClose; }
 
 Q_SIGNALS:
     /// `bytesTotal` is -1 when the server names no length. An error page of the server's is no progress.
@@ -66,6 +74,7 @@ private:
     QNetworkAccessManager* m_networkManager;
     QPointer<cloud::HttpExchange> m_exchange;
     QString m_url;
-    qint64 m_maxBytes = cloud::kMaxDownloadBytes;
+    bool m_endedAtClose = false;
+    DownloadKind m_kind = DownloadKind::Subtitle;
     std::chrono::milliseconds m_silenceLimit;
 };

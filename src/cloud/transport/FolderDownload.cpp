@@ -4,10 +4,11 @@
 #include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QTemporaryFile>
+
+#include <memory>
 
 namespace cloud {
 namespace {
@@ -24,52 +25,51 @@ bool IsPlainFileName(const QString& name)
            !name.contains(QChar::Null);
 }
 
-/// Gives the whole file the name it is saved under, in place of any file of that name.
-bool Rename(QFile& file, const QString& path)
+/// Where the file from `url` is saved in `folder`; empty for a name that could lead out of it.
+QString SavedPath(const QString& folder, const QUrl& url)
 {
-    if (QFileInfo(path).isFile())
-        QFile::remove(path);
-    if (file.rename(path))
-        return true;
-    qDebug() << "Failed to save file:" << file.errorString();
-    file.remove();
-    return false;
+    const QString name = LastSegment(url);
+    return IsPlainFileName(name) ? folder + u'/' + name : QString();
 }
 
 } // namespace
 
-void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder,
-                        std::function<void(const QString&)> saved)
+void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder, DownloadKind kind,
+                        std::function<void(const QString&)> saved, std::function<void(const QString&)> failed)
 {
-    // The body goes into a hidden file beside the one it becomes, as it arrives: a film must not pile up in memory,
-    // and the name is that of the last address of the redirections, known only at the end.
-    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.download-XXXXXX"));
-    file->setAutoRemove(false);
-    if (!file->open()) {
-        qDebug() << "Failed to save file:" << file->errorString();
+    const auto fail = [failed](const QString& reason) {
+        qDebug() << "Download failed:" << reason;
+        if (failed)
+            failed(reason);
+    };
+    // The body goes into a hidden file of the folder as it arrives: a film must not pile up in memory, and the name is
+    // that of the last address of the redirections, known only at the end.
+    QString error;
+    const QString guessed = SavedPath(folder, url);
+    PartFile file = OpenPartFile(guessed.isEmpty() ? folder + QStringLiteral("/download") : guessed, error);
+    if (!file) {
+        fail(QCoreApplication::translate("FileDownload", "无法创建文件: ") + folder);
         return;
     }
-    const QString partial = file->fileName();
     qDebug() << "File Start downloading...";
     auto* exchange = new HttpExchange(manager.get(MakeRequest(url, {}, Redirects::SecureOrLoopback)));
-    exchange->StreamTo(std::move(file));
-    exchange->LimitBody(kMaxDownloadBytes);
+    const auto refusedName = std::make_shared<bool>(false);
+    exchange->StreamTo(std::move(file), kind, [folder, refusedName](const QUrl& from) {
+        const QString path = SavedPath(folder, from);
+        *refusedName = path.isEmpty();
+        return path;
+    });
     QObject::connect(exchange, &HttpExchange::finished,
-                     [folder, partial, saved = std::move(saved)](const HttpOutcome& outcome) {
+                     [folder, kind, refusedName, saved = std::move(saved), fail](const HttpOutcome& outcome) {
+                         if (*refusedName) {
+                             fail(QCoreApplication::translate("FileDownload", "这个下载地址无法使用"));
+                             return;
+                         }
                          if (outcome.kind != HttpOutcome::Success) {
-                             qDebug() << "Download failed:" << outcome.errorText;
+                             fail(DownloadFailureReason(outcome, kind));
                              return;
                          }
-                         QFile whole(partial);
-                         const QString name = LastSegment(outcome.url);
-                         const QString path = folder + u'/' + name;
-                         qDebug() << "download full path" << path;
-                         if (!IsPlainFileName(name)) {
-                             whole.remove();
-                             return;
-                         }
-                         if (!Rename(whole, path))
-                             return;
+                         const QString path = SavedPath(folder, outcome.url);
                          qDebug() << "File downloaded to:" << path;
                          saved(path);
                      });

@@ -1,5 +1,6 @@
 #include "transport/HttpClient.h"
 
+#include "transport/FileDownload.h"
 #include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
 #include "transport/MultipartForm.h"
@@ -274,10 +275,10 @@ void HttpClient::getImmediate()
     exchange->LimitSilence(kImmediateSilenceLimit);
 }
 
-void HttpClient::download(const QString& savePath)
+void HttpClient::download(const QString& savePath, DownloadKind kind)
 {
     QString error;
-    std::unique_ptr<QFile> file = cloud::OpenPartFile(savePath, error);
+    cloud::PartFile file = cloud::OpenPartFile(savePath, error);
     if (!file) {
         m_request->reportFailure(tr("[错误] 打开文件出错: %1").arg(savePath), kLocalFileError);
         return;
@@ -285,8 +286,12 @@ void HttpClient::download(const QString& savePath)
     // A file carries no credentials, and may come from wherever the service keeps it.
     auto* exchange = m_request->startInBackground(
         [&](auto& network) { return m_request->send(network, Method::GET, cloud::Redirects::SecureOrLoopback); });
-    exchange->StreamTo(std::move(file), savePath);
-    QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request](HttpOutcome outcome) {
+    exchange->StreamTo(std::move(file), kind);
+    QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request, kind](HttpOutcome outcome) {
+        if (outcome.kind != HttpOutcome::Success) {
+            snapshot.reportFailure(cloud::DownloadFailureReason(outcome, kind), outcome.errorCode);
+            return;
+        }
         outcome.body = tr("下载完成").toUtf8();
         snapshot.handleFinish(outcome);
     });

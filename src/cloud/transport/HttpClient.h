@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadBounds.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QByteArray>
@@ -34,7 +35,7 @@ public:
     HttpClient& headers(const cloud::StringMap& values);
     /// How a logged reply is read as text; the bytes delivered are not touched.
     HttpClient& charset(const QString& name);
-    /// Five seconds unless set. Downloads and uploads do not use it.
+    /// Five seconds unless set. Downloads and uploads do not use it: a download has its kind's silence.
     HttpClient& timeout(int seconds);
 
     HttpClient& success(std::function<void(const QByteArray& body)> handler);
@@ -53,8 +54,9 @@ public:
     void postInBackground();
     /// Calls nothing back.
     void getImmediate();
-    /// Streams the reply into the file; a download that does not succeed leaves no file.
-    void download(const QString& savePath);
+    /// Streams the reply into the file, bounded as a download of its kind (BoundsOf); a download that does not
+    /// succeed leaves no file, and ends with the failure callback and the words for the user, a time-out included.
+    void download(const QString& savePath, DownloadKind kind);
     void upload(const QStringList& paths);
     void upload(const QString& path);
     void upload(const QByteArray& data);

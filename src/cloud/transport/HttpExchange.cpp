@@ -7,14 +7,13 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QTemporaryFile>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace cloud {
@@ -31,16 +30,11 @@ HttpOutcome Aborted(HttpOutcome::Kind kind)
 
 } // namespace
 
-std::unique_ptr<QFile> OpenPartFile(const QString& path, QString& error)
+PartFile OpenPartFile(const QString& path, QString& error)
 {
-    auto file = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX.part"));
-    file->setAutoRemove(false);
-    // Asking its name makes the file appear in the folder: until then it may be one without a name, which nobody could
-    // see, nor clear away after a crash.
-    if (file->open() && !file->fileName().isEmpty())
-        return file;
-    error = file->errorString();
-    return nullptr;
+    PartFile opened{std::make_unique<PartialFile>(path), nullptr};
+    opened.file = opened.part->Open(&error);
+    return opened;
 }
 
 HttpExchange::HttpExchange(QNetworkReply* reply)
@@ -175,14 +169,17 @@ void HttpExchange::LimitSilence(std::chrono::milliseconds limit)
 
 void HttpExchange::LimitBody(qint64 maxBytes)
 {
-    m_maxBody = maxBytes;
+    m_maxBody = std::max<qint64>(maxBytes, 0);
 }
 
-void HttpExchange::StreamTo(std::unique_ptr<QFile> file, const QString& target)
+void HttpExchange::StreamTo(PartFile file, DownloadKind kind, std::function<QString(const QUrl&)> finalName)
 {
-    m_file = std::move(file);
-    m_target = target;
-    m_maxBody = -1;
+    const DownloadBounds bounds = BoundsOf(kind);
+    m_file = std::move(file.file);
+    m_part = std::move(file.part);
+    m_finalName = std::move(finalName);
+    LimitBody(bounds.maxBytes);
+    LimitSilence(bounds.silence);
 }
 
 void HttpExchange::HandOn(std::function<void(const QByteArray& bytes)> each)
@@ -238,7 +235,7 @@ void HttpExchange::OnReadyRead()
         CheckBodySize(m_body.size());
     } else if (WriteWhatArrived()) {
         CheckBodySize(m_written);
-    } else {
+    } else if (!m_ended) {
         FailWriting();
     }
 }
@@ -252,7 +249,9 @@ void HttpExchange::OnReplyFinished()
     } else if (!m_file) {
         outcome.body = std::exchange(m_body, {}) + ReadWhatArrived();
     } else if (!WriteWhatArrived() || !m_file->flush()) {
-        FailWriting();
+        // Ended already when there was no room for it.
+        if (!m_ended)
+            FailWriting();
         return;
     }
     outcome.url = m_reply->url();
@@ -264,9 +263,12 @@ void HttpExchange::OnReplyFinished()
         outcome.errorCode = QNetworkReply::RemoteHostClosedError;
     } else if (m_reply->error() == QNetworkReply::NoError) {
         outcome.kind = HttpOutcome::Success;
+        outcome.endedAtClose = !m_reply->header(QNetworkRequest::ContentLengthHeader).isValid() &&
+                               !m_reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+        const QString name = FinalName();
         if (!ReleaseFile(true)) {
             outcome.kind = HttpOutcome::Failed;
-            outcome.errorText = tr("无法保存文件：%1").arg(m_target);
+            outcome.errorText = tr("无法保存文件：%1").arg(name);
             outcome.errorCode = QNetworkReply::UnknownContentError;
         }
     } else if (m_reply->request().url().isRelative()) {
@@ -303,8 +305,14 @@ void HttpExchange::CheckBodySize(qint64 received)
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool followedElsewhere = !RedirectsOf(m_reply->request()) && status >= 300 && status < 400 &&
                                    m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
-    if (m_maxBody < 0 || std::max(announced, received) <= m_maxBody || followedElsewhere)
+    if (followedElsewhere)
         return;
+    if (std::max(announced, received) <= m_maxBody) {
+        // What is announced and not yet written must fit too, before any of it comes.
+        if (m_file && announced > m_written)
+            CheckRoom(announced - m_written);
+        return;
+    }
     HttpOutcome outcome;
     outcome.url = m_reply->url();
     outcome.httpStatus = status;
@@ -319,9 +327,38 @@ QByteArray HttpExchange::ReadWhatArrived()
     return m_reply->bytesAvailable() > 0 ? m_reply->readAll() : QByteArray();
 }
 
+bool HttpExchange::CheckRoom(qint64 bytes)
+{
+    // The free space is read again after every few reads, as others write to the volume too, and whenever what is
+    // left of it by the last reading would not take the bytes.
+    constexpr qint64 kReadRoomEvery = 16 * 1024 * 1024;
+    if (m_room >= bytes && m_writtenSinceRoom < kReadRoomEvery)
+        return true;
+    const qint64 free = FreeSpace::At(m_file->fileName());
+    // A volume whose space cannot be read is written as if it had room; a full one fails the write.
+    m_room = free < 0 ? std::numeric_limits<qint64>::max() : free - FreeSpace::Reserve();
+    m_writtenSinceRoom = 0;
+    if (m_room >= bytes)
+        return true;
+    HttpOutcome outcome;
+    outcome.url = m_reply->url();
+    outcome.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    outcome.errorText = QStringLiteral("Writing %1 more bytes would leave less than %2 bytes free")
+                            .arg(bytes)
+                            .arg(FreeSpace::Reserve());
+    outcome.errorCode = QNetworkReply::UnknownContentError;
+    outcome.noRoom = true;
+    Finish(outcome);
+    return false;
+}
+
 bool HttpExchange::WriteWhatArrived()
 {
     const QByteArray bytes = ReadWhatArrived();
+    if (!CheckRoom(bytes.size()))
+        return false;
+    m_room -= bytes.size();
+    m_writtenSinceRoom += bytes.size();
     // Flushed at once: a body that stops short of the file's buffer would otherwise have nothing on disk while it is
     // awaited, and what arrived is there for whoever looks at the part file.
     if (m_file->write(bytes) != bytes.size() || !m_file->flush())
@@ -357,24 +394,25 @@ void HttpExchange::Finish(const HttpOutcome& outcome)
     Q_EMIT finished(outcome);
 }
 
+QString HttpExchange::FinalName() const
+{
+    if (!m_part)
+        return {};
+    return m_finalName ? m_finalName(m_reply->url()) : m_part->FinalPath();
+}
+
 bool HttpExchange::ReleaseFile(bool complete)
 {
     const std::unique_ptr<QFile> file = std::move(m_file);
+    // What is not committed goes with it.
+    const std::unique_ptr<PartialFile> part = std::move(m_part);
     if (!file)
         return true;
     file->close();
-    if (!complete) {
-        file->remove();
+    if (!complete)
         return true;
-    }
-    if (m_target.isEmpty())
-        return true;
-    if (QFileInfo(m_target).isFile())
-        QFile::remove(m_target);
-    if (file->rename(m_target))
-        return true;
-    file->remove();
-    return false;
+    const QString name = m_finalName ? m_finalName(m_reply->url()) : part->FinalPath();
+    return !name.isEmpty() && part->CommitAs(name);
 }
 
 } // namespace cloud

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DownloadBounds.h"
+#include "PartialFile.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -25,13 +28,23 @@ struct HttpOutcome {
     int httpStatus = 0;
     QUrl url;             ///< After redirections.
     bool tooLong = false; ///< Failed as longer than its bound.
+    bool noRoom = false;  ///< Failed as its file would have left less free space than FreeSpace::Reserve.
+    /// Succeeded with a body of no announced length and no chunks, which ended where the server closed: one cut off on
+    /// the way would look the same.
+    bool endedAtClose = false;
 };
 
-/// A new file of its own beside `path` (its name, a random part and ".part"), open for writing, for a download that
-/// takes the name `path` only once the whole body has come with a good status (HttpExchange::StreamTo): a failed, cut
-/// or abandoned one then leaves nothing under that name, and a file already there stays until it is replaced whole.
-/// Null, with the system's words in `error`, when the file cannot be made.
-std::unique_ptr<QFile> OpenPartFile(const QString& path, QString& error);
+/// The file not yet whole of a download to `path` (PartialFile), open for writing: the body goes into it, and it takes
+/// the name `path` only once the whole body has come with a good status (HttpExchange::StreamTo), in one rename over a
+/// file already there, which stays until then. A failed, cut or abandoned download leaves nothing under that name.
+struct PartFile {
+    std::unique_ptr<PartialFile> part;
+    std::unique_ptr<QFile> file;
+
+    explicit operator bool() const { return file != nullptr; }
+};
+/// No file, with the system's words in `error`, when it cannot be made.
+PartFile OpenPartFile(const QString& path, QString& error);
 
 /// Sees one network reply to its end, and reports that end exactly once unless it is abandoned or its network manager
 /// is destroyed first. It follows the redirections that the rule of a request of cloud::MakeRequest allows, each as a
@@ -51,15 +64,16 @@ public:
     void LimitDuration(std::chrono::milliseconds limit);
     /// Times out when no data has moved for this long.
     void LimitSilence(std::chrono::milliseconds limit);
-    /// Ends the exchange as a failure once the body, announced or arrived, is longer than this; a negative bound is
-    /// none, for a body that goes into a file.
+    /// Ends the exchange as a failure once the body, announced or arrived, is longer than this. Every body has a bound.
     void LimitBody(qint64 maxBytes);
-    /// Writes the body into the open file as it arrives, holding no more than one read of it in memory; the bound of a
-    /// body held in memory no longer applies. The file is closed before the end is reported, and removed unless the
-    /// exchange succeeded; a failed write ends the exchange as a failure. With a `target` (for a file of
-    /// cloud::OpenPartFile), the whole file then takes that name, in place of any file there; a failure to give it ends
-    /// the exchange as a failure too.
-    void StreamTo(std::unique_ptr<QFile> file, const QString& target = {});
+    /// Writes the body into the open file as it arrives, holding no more than one read of it in memory, bounded as a
+    /// download of its `kind` (BoundsOf): a longer body, announced or arrived, fails, as does one that would
+    /// leave less free space on the file's volume than the reserve (FreeSpace::Reserve), and one during which
+    /// nothing arrives for the kind's silence. The file is closed before the end is reported, and removed unless the
+    /// exchange succeeded; a failed write ends the exchange as a failure. A whole file takes its name (or the one that
+    /// `finalName` gives for the address that it finally came from, in the same folder; none when that is empty) in one
+    /// rename over any file there, with the user's usual mode; a failure to give it ends the exchange as a failure too.
+    void StreamTo(PartFile file, DownloadKind kind, std::function<QString(const QUrl& from)> finalName = {});
     /// Hands the body to `each` as it arrives, holding none of it; the bound of the body counts what has been handed
     /// on. What arrives after the end, or after the exchange is abandoned, is not handed on.
     void HandOn(std::function<void(const QByteArray& bytes)> each);
@@ -94,6 +108,8 @@ private:
     void OnTimeout();
     void RefuseRedirect(const QUrl& to);
     void CheckBodySize(qint64 received);
+    /// False, having ended the exchange, when writing `bytes` more would leave too little free space.
+    bool CheckRoom(qint64 bytes);
     QByteArray ReadWhatArrived();
     bool WriteWhatArrived();
     /// False when the exchange has ended meanwhile: past the bound of its body, or let go by the one it hands on to.
@@ -102,16 +118,22 @@ private:
     void Finish(const HttpOutcome& outcome);
     /// Closes the file; a complete one takes its name, else it is removed. False when the name could not be given.
     bool ReleaseFile(bool complete);
+    /// The name that the file takes when whole.
+    QString FinalName() const;
 
     QNetworkReply* m_reply;
     QTimer m_timer;
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<PartialFile> m_part;
+    std::function<QString(const QUrl&)> m_finalName;
     QByteArray m_body; ///< What has arrived of a body that is neither streamed into a file nor handed on.
     std::function<void(const QByteArray&)> m_handOn;
     qint64 m_handedOn = 0;
     bool m_ended = false; ///< Finished or abandoned: nothing more is read.
-    QString m_target;     ///< The name that a complete file takes; empty when the file is its caller's own.
     qint64 m_written = 0;
+    /// What may still be written before the free space is read again; below 0 until it is first read.
+    qint64 m_room = -1;
+    qint64 m_writtenSinceRoom = 0;
     qint64 m_maxBody;
     bool m_silent = false; ///< The timer is restarted whenever data moves.
     int m_redirects = 0;

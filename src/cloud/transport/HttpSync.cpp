@@ -93,9 +93,9 @@ void HttpSync::Post(const QString& url, const QJsonObject& param, const StringMa
     Q_EMIT post(url, param, headers, userParam, QPrivateSignal());
 }
 
-void HttpSync::Download(const QString& url, const QString& savePath)
+void HttpSync::Download(const QString& url, const QString& savePath, DownloadKind kind)
 {
-    Q_EMIT download(url, savePath, QPrivateSignal());
+    Q_EMIT download(url, savePath, kind, QPrivateSignal());
 }
 
 void HttpSync::PostFireAndForget(const QString& url, const QJsonObject& param, const StringMap& headers, int timeoutMs)
@@ -128,7 +128,7 @@ void HttpSync::PostInternal(const QString& url, const QJsonObject& param, const 
     request.timeout(kDefaultTimeoutSeconds).postInBackground();
 }
 
-void HttpSync::DownloadInternal(const QString& url, const QString& savePath)
+void HttpSync::DownloadInternal(const QString& url, const QString& savePath, DownloadKind kind)
 {
     if (QFile::exists(savePath)) {
         Q_EMIT downloadRespond(FileExists, url, savePath);
@@ -138,7 +138,7 @@ void HttpSync::DownloadInternal(const QString& url, const QString& savePath)
         .manager(m_networkManager)
         .success([=, this](const QByteArray&) { Q_EMIT downloadRespond(Success, url, savePath); })
         .fail([=, this](const QString&, int) { Q_EMIT downloadRespond(Failed, url, savePath); })
-        .download(savePath);
+        .download(savePath, kind);
 }
 
 void HttpSync::PostFireAndForgetInternal(const QString& url, const QJsonObject& param, const StringMap& headers,

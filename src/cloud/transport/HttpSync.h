@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadBounds.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QByteArray>
@@ -53,8 +54,8 @@ public:
 
     /// Answers through httpRespond, from the helper's thread.
     void Post(const QString& url, const QJsonObject& param, const cloud::StringMap& headers, const QVariant& userParam);
-    /// Answers through downloadRespond. A file that is already there is left alone.
-    void Download(const QString& url, const QString& savePath);
+    /// Answers through downloadRespond. A file that is already there is left alone. Bounded as a download of `kind`.
+    void Download(const QString& url, const QString& savePath, DownloadKind kind);
     /// No answer; given up when no data moves for `timeoutMs`.
     void PostFireAndForget(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
                            int timeoutMs);
@@ -72,14 +73,14 @@ Q_SIGNALS:
     // Carry an operation to the helper's thread.
     void post(const QString& url, const QJsonObject& param, const cloud::StringMap& headers, const QVariant& userParam,
               QPrivateSignal);
-    void download(const QString& url, const QString& savePath, QPrivateSignal);
+    void download(const QString& url, const QString& savePath, DownloadKind kind, QPrivateSignal);
     void postFireAndForget(const QString& url, const QJsonObject& param, const cloud::StringMap& headers, int timeoutMs,
                            QPrivateSignal);
 
 private:
     void PostInternal(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
                       const QVariant& userParam);
-    void DownloadInternal(const QString& url, const QString& savePath);
+    void DownloadInternal(const QString& url, const QString& savePath, DownloadKind kind);
     void PostFireAndForgetInternal(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
                                    int timeoutMs);
 

@@ -52,7 +52,7 @@ TEST(CloudWaits, AnOwnerThatGoesEndsTheDownloadItsCallWaitsForAndLeavesNoFile)
     auto page = std::make_unique<Page>();
     page->waits.Run([&] {
         QString into = folder;
-        failedCopy = U7FileUtility::ToLocalFile(url, into);
+        failedCopy = U7FileUtility::ToLocalFile(url, into, DownloadKind::CloudMedium);
     });
     ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests("/media/a.mp4").isEmpty(); }));
     test::RunEventsFor(100ms);
@@ -68,7 +68,7 @@ TEST(CloudWaits, AnOwnerThatGoesEndsTheDownloadItsCallWaitsForAndLeavesNoFile)
     next.waits.Run(
         [&] {
             QString into = folder;
-            return U7FileUtility::ToLocalFile(url, into);
+            return U7FileUtility::ToLocalFile(url, into, DownloadKind::CloudMedium);
         },
         [&](const QString& path) { copy = path; });
     ASSERT_TRUE(test::WaitUntil([&] { return !copy.isEmpty(); }));

@@ -19,7 +19,7 @@ namespace {
 constexpr char kKilledMidDownload[] = "VELDRA_KILLED_MID_DOWNLOAD";
 constexpr char kFilm[] = "/results/film.mp4";
 
-/// The files that a download writes to before they are whole, under `folder`.
+/// The files that a download writes to before they are whole, and their claims, under `folder`.
 QStringList Unfinished(const QString& folder)
 {
     QStringList found;
@@ -47,7 +47,7 @@ bool PlayedTheKilledEditor()
     const QString url = qEnvironmentVariable("U7_API_BASE") + kFilm;
     QString savePath;
     CloudMediaManager::GetInstance().GetSavePath(url, CloudMediaManager::SavePathType::VideoAgent, savePath);
-    CloudMediaManager::GetInstance().DownloadFile(url, savePath);
+    CloudMediaManager::GetInstance().DownloadFile(url, savePath, DownloadKind::ResultVideo);
     const auto written = [](const QString& folder) {
         const QStringList files = Unfinished(folder);
         return std::ranges::any_of(files, [](const QString& file) { return QFileInfo(file).size() > 0; });
@@ -78,12 +78,12 @@ TEST(Restart, WhatAKilledEditorWasDownloadingIsClearedAtTheNextStart)
     ChildTest killed(kKilledMidDownload, qEnvironmentVariable("HOME"));
     ASSERT_TRUE(killed.LineAfter("downloading"));
     killed.Kill();
-    // Each file alone, its claim kept in the program's record of unfinished files; the editor may have been fetching
+    // The part file of each download, whose record is in the user's data folder; the editor may have been fetching
     // more than the two.
     const QStringList models = Unfinished(U7ModelStore::ModelDir());
     const QStringList cached = Unfinished(CacheFolder());
-    ASSERT_EQ(models.size(), 1);
-    ASSERT_FALSE(Unfinished(CacheFolder() + "/VideoAgent").isEmpty());
+    ASSERT_EQ(models.size(), 1) << qPrintable(models.join(' '));
+    ASSERT_GE(Unfinished(CacheFolder() + "/VideoAgent").size(), 1);
 
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));

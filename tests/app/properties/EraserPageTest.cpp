@@ -308,7 +308,7 @@ struct DownloadRoad {
 };
 
 const DownloadRoad kDownloadRoads[] = {
-    {"Cut", {.cut = true}, "下载失败"},
+    {"Cut", {.cut = true}, "下载错误: 连接在文件传完之前断开"},
     {"NotAVideo", {.body = QByteArray("no video in here")}, "无法打开擦除后的视频"},
 };
 

@@ -4,12 +4,16 @@
 #include "resources/ai/PageAiHighDefinitionFix.h"
 #include "resources/ai/SharedAiData.h"
 
+#include "DownloadBounds.h"
+#include "clipmodel/DraftFolder.h"
+#include "shell/controls/ItemButton.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QStandardPaths>
 
 using namespace test;
 
@@ -37,7 +41,76 @@ void StartRepair(MainWindow& window)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void PressHistory(PageAiHighDefinitionFix& page)
+{
+    for (auto* tile : page.findChildren<ItemButton*>()) {
+        if (tile->label()->text() == "加载高清历史视频")
+            return QTest::mouseClick(tile->button(), Qt::LeftButton);
+    }
+    ADD_FAILURE() << "no history tile";
+}
+
+/// The requests for the enhanced films of the service's jobs.
+qsizetype FilmRequests(const CloudService& service)
+{
+    const auto requests = service.Requests();
+    return std::count_if(requests.begin(), requests.end(),
+                         [](const auto& request) { return request.path.endsWith("video.mp4"); });
+}
+
+QStringList FilmsIn(const QString& folder)
+{
+    return QDir(folder).entryList({"*.mp4"}, QDir::Files);
+}
+
 } // namespace
+
+TEST(CloudUpscale, AFinishedJobOfTheHistoryIsSavedAtItsFirstPollOutsideTheDraftsWhenNoFolderWasChosen)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    service.AddJobs("media process", 1, {{"processType", "SuperResolution"}});
+    PageAiHighDefinitionFix* page = UpscalePage(editor.window);
+    ASSERT_TRUE(page);
+    SharedAiData::instance().setSavePath({});
+
+    PressHistory(*page);
+    ASSERT_TRUE(WaitUntil([&] { return page->jobItems().size() == 1; }));
+    EXPECT_EQ(FilmRequests(service), 0) << "before the answer of its first poll";
+    ASSERT_TRUE(WaitUntil([&] { return page->finishedItems().size() == 1; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(service.Requests(kInfoPath).isEmpty());
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(WaitUntil([&] { return FilmsIn(downloads).size() == 1; }));
+    EXPECT_EQ(FilmsIn(DraftFolder::Root()), QStringList());
+    EXPECT_EQ(FilmRequests(service), 1);
+}
+
+TEST(CloudUpscale, AFilmThatCannotBeSavedIsToldToTheUser)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    service.AddJobs("media process", 1, {{"processType", "SuperResolution"}});
+    PageAiHighDefinitionFix* page = UpscalePage(editor.window);
+    ASSERT_TRUE(page);
+    const QString folder = ScratchPath("enhanced");
+    SharedAiData::instance().setSavePath(folder);
+    // As on a disk that is all but full.
+    FreeSpace::SetMeter([](const QString&) { return FreeSpace::Reserve() / 2; });
+
+    PressHistory(*page);
+    const auto told = [&] {
+        const QStringList& texts = editor.prompts.texts;
+        return std::any_of(texts.begin(), texts.end(),
+                           [](const QString& text) { return text.contains("磁盘空间不足"); });
+    };
+    EXPECT_TRUE(WaitUntil(told, std::chrono::seconds(20))) << qPrintable(editor.prompts.texts.join('\n'));
+    FreeSpace::SetMeter({});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    ASSERT_EQ(page->finishedItems().size(), 1);
+    EXPECT_TRUE(page->finishedItems()[0]->isEnabled());
+}
 
 TEST(CloudUpscale, APickedVideoIsRepairedDownloadedAndGoesOnTheTimelineAndIntoAnExport)
 {
@@ -94,7 +167,9 @@ TEST(CloudUpscale, AFailedJobEndsAndTheOtherIsStillFollowedToItsEnd)
     page->AddVideoFile(MakeVideo("second.mp4", {.frames = 10}));
     StartRepair(editor.window);
     ASSERT_TRUE(WaitUntil([&] { return page->jobItems().size() == 2; }, std::chrono::seconds(30)));
-    EXPECT_TRUE(page->jobItems()[0]->GetText().startsWith("高清进度: ")) << qPrintable(page->jobItems()[0]->GetText());
+    // Its state shows at the answer of its first poll.
+    EXPECT_TRUE(WaitUntil([&] { return page->jobItems()[0]->GetText().startsWith("高清进度: "); }))
+        << qPrintable(page->jobItems()[0]->GetText());
 
     // The newest job is the one polled; its failure hands the polling on to the other.
     const int newest = page->currentJob();

@@ -303,7 +303,7 @@ TEST(Library, ALinkInSharedTextIsDownloadedAndAWebPageOrADeadLinkIsNot)
     EXPECT_EQ(panel.prompts.texts.size(), 1);
     download("http://127.0.0.1:1/gone.mp4");
     ASSERT_EQ(panel.prompts.texts.size(), 2);
-    EXPECT_EQ(panel.prompts.texts[1], "下载失败");
+    EXPECT_EQ(panel.prompts.texts[1], "下载错误: 无法连接到服务器，请检查网络后重试");
     download(service.ServeFile("/film.mp4", MakeVideo("video.mp4")));
     ASSERT_TRUE(WaitUntil([&] { return Names(panel.Media()) == QStringList{"film.mp4"}; }));
     EXPECT_EQ(QDir(DownloadMessageBox::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"film.mp4"});

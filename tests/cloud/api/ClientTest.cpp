@@ -48,7 +48,7 @@ TEST_F(Clients, AUserRegistersSignsInAndFetchesAGeneratedPicture)
     const QByteArray picture = test::OnWorker([&] { return blocking.getThumbImage(url); });
     EXPECT_FALSE(QImage::fromData(picture).isNull());
     const QString path = test::ScratchPath("pictures/" + QUrl(url).fileName());
-    blocking.downloadImage(QUrl(url), QFileInfo(path).path());
+    blocking.downloadImage(QUrl(url), QFileInfo(path).path(), DownloadKind::Picture);
     EXPECT_EQ(Await(1), QList{Emitted("downloadFinished", path)});
     EXPECT_EQ(test::ReadFile(path), picture);
 

@@ -254,7 +254,7 @@ TEST_F(Peers, AFileMayBeSentOnToLoopbackOrHttpsButNowhereElse)
         HttpClient(service.Url("/file"))
             .success([&](const QByteArray&) { done = true; })
             .fail([&](const QString&, int code) { failure = code, done = true; })
-            .download(path);
+            .download(path, DownloadKind::Model);
         EXPECT_TRUE(WaitUntil([&] { return done; }));
         return failure ? QByteArray::number(*failure) : test::ReadFile(path);
     };
@@ -274,7 +274,7 @@ TEST_F(Peers, TheDownloadWorkerFollowsAFileToLoopbackOrHttpsButNowhereElse)
         QObject::connect(&worker, &FileDownload::downloadFinished,
                          [&](bool success, const QString&, const QString&) { succeeded = success; });
         const QString path = test::ScratchPath("download" + QString::number(files.Connections()));
-        worker.startDownload(service.Url("/model.onnx"), path);
+        worker.startDownload(service.Url("/model.onnx"), path, DownloadKind::Model);
         EXPECT_TRUE(WaitUntil([&] { return succeeded.has_value(); }));
         return succeeded.value_or(false) ? test::ReadFile(path) : QByteArray("failed");
     };

@@ -186,8 +186,8 @@ TEST(BoundedReplies, AnEndlessReplyAfterARedirectionIsNotReadFarAheadOfAReaderTh
          [&](const QString& url) { return call(url, "POST"); }},
         {"a download of a file", "/redirect/302/file.bin",
          [&](const QString& url) {
-             download.startDownload(url, test::ScratchPath("endless.bin"));
-             // A file has no bound of its length: that it was not read far ahead is all there is to see.
+             download.startDownload(url, test::ScratchPath("endless.bin"), DownloadKind::ResultVideo);
+             // That it was not read far ahead is what there is to see here.
              return std::function<bool()>([&] { return (download.cancelDownload(), true); });
          }},
     };
@@ -263,7 +263,7 @@ TEST(BoundedReplies, ADownloadWithoutALengthGoesToDiskAsItArrives)
     const QString target = test::ScratchPath("clip.mp4");
     FileDownload download;
     QSignalSpy finished(&download, &FileDownload::downloadFinished);
-    download.startDownload(server.Url(), target);
+    download.startDownload(server.Url(), target, DownloadKind::CloudMedium);
 
     ASSERT_TRUE(WaitUntil([&] { return test::PartBytesOf(target) == kBody / 3; }));
     EXPECT_TRUE(finished.isEmpty());
@@ -284,7 +284,7 @@ TEST(BoundedReplies, ALocalFileThatIsNoRegularFileIsRefusedBeforeItIsOpened)
     FileDownload download;
     QSignalSpy finished(&download, &FileDownload::downloadFinished);
 
-    download.startDownload(QUrl::fromLocalFile(fifo).toString(), target);
+    download.startDownload(QUrl::fromLocalFile(fifo).toString(), target, DownloadKind::Model);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_TRUE(finished[0][2].toString().contains("model.onnx")) << finished[0][2].toString().toStdString();

@@ -116,7 +116,7 @@ TEST_F(Requests, AFailedDownloadLeavesNoFileToPassForAFinishedOne)
     helper.Initialize();
     QSignalSpy answers(&helper, &HttpSync::downloadRespond);
     const auto download = [&] {
-        helper.Download(url, target);
+        helper.Download(url, target, DownloadKind::CloudMedium);
         EXPECT_TRUE(WaitUntil([&] { return !answers.isEmpty(); }));
         return answers.takeFirst()[0].value<HttpSync::HttpResult>();
     };

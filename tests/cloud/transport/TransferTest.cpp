@@ -22,6 +22,7 @@ using test::ReadFile;
 using test::ScratchPath;
 using test::WaitUntil;
 
+constexpr auto kClip = DownloadKind::CloudMedium;
 constexpr char kParamPath[] = "/file/requestUploadDemoPost";
 constexpr char kStoragePath[] = "/storage";
 
@@ -244,7 +245,7 @@ TEST_F(Downloads, ReplaceTheFileAndReportTheirProgress)
 {
     test::WriteFile(target, Noise(4'000'000));
     QSignalSpy progress(&queue, &DownloadTaskManager::taskProgress);
-    const QString id = queue.addTask(url, target, 7);
+    const QString id = queue.addTask(url, target, kClip, 7);
     ExpectEnds(1);
 
     EXPECT_EQ(finished, (QList<QVariantList>{{id, url, target, 7}}));
@@ -269,7 +270,7 @@ TEST_F(Downloads, OnlyAWholeFileWithAGoodStatusTakesTheFilesName)
     for (const auto& [fault, script] : cases) {
         SCOPED_TRACE(fault);
         service.Script("/clip", script);
-        queue.addTask(url, target);
+        queue.addTask(url, target, kClip);
         ExpectEnds(1);
         EXPECT_EQ(failed.size(), 1);
         failed.clear();
@@ -277,7 +278,7 @@ TEST_F(Downloads, OnlyAWholeFileWithAGoodStatusTakesTheFilesName)
         EXPECT_EQ(test::PartFilesOf(target), QStringList());
     }
 
-    queue.addTask(url, target);
+    queue.addTask(url, target, kClip);
     ExpectEnds(1);
     ASSERT_EQ(finished.size(), 1);
     EXPECT_TRUE(ReadFile(target) == bytes);
@@ -291,7 +292,7 @@ TEST_F(Downloads, WhatArrivedIsOnDiskWhileTheRestIsAwaited)
     const QString small = service.Serve("/small", Noise(200));
     service.Script("/small", {.hang = true, .cut = true});
     FileDownload download;
-    download.startDownload(small, target);
+    download.startDownload(small, target, kClip);
     EXPECT_TRUE(WaitUntil([&] { return test::PartBytesOf(target) == 100; }, 10s)) << test::PartBytesOf(target);
     EXPECT_FALSE(QFileInfo::exists(target));
 }
@@ -300,7 +301,7 @@ TEST_F(Downloads, EachFailureIsReportedOnce)
 {
     const auto expectFailure = [&](const QString& from, const QString& to, const QString& beginning) {
         SCOPED_TRACE(from.toStdString());
-        queue.addTask(from, to);
+        queue.addTask(from, to, kClip);
         ExpectEnds(1);
         ASSERT_EQ(failed.size(), 1);
         const QString text = failed.takeFirst()[1].toString();
@@ -328,7 +329,7 @@ TEST_F(Downloads, AnErrorPageIsNoProgress)
 {
     QSignalSpy progress(&queue, &DownloadTaskManager::taskProgress);
     service.Script("/clip", {.status = 503, .body = Noise(500'000)});
-    queue.addTask(url, target);
+    queue.addTask(url, target, kClip);
     ExpectEnds(1);
     ASSERT_EQ(failed.size(), 1);
     for (const QVariantList& report : progress)
@@ -337,18 +338,20 @@ TEST_F(Downloads, AnErrorPageIsNoProgress)
 
 TEST_F(Downloads, ABodyPastItsBoundFailsAndIsNotKeptGoing)
 {
-    constexpr qint64 kBound = 2 * 1024 * 1024;
+    const qint64 bound = BoundsOf(DownloadKind::Subtitle).maxBytes;
+    const QString large = service.Serve("/large.srt", Noise(bound + 1));
     FileDownload download;
     QStringList ends;
     QObject::connect(
         &download, &FileDownload::downloadFinished,
         [&](bool success, const QString&, const QString& message) { ends << (success ? "+" : "") + message; });
-    download.startDownload(url, target, kBound);
+    download.startDownload(large, target, DownloadKind::Subtitle);
     ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }));
-    EXPECT_EQ(ends.takeFirst(), "下载错误: 文件大于 2 MB，不会是所要的文件，下载已停止");
-    EXPECT_LE(QFileInfo(target).size(), kBound);
+    EXPECT_EQ(ends.takeFirst(), "下载错误: 文件大于 8 MB，不会是所要的文件，下载已停止");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(test::PartFilesOf(target), QStringList());
     // The same downloader takes the next one as ever.
-    download.startDownload(url, target);
+    download.startDownload(url, target, kClip);
     ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }));
     EXPECT_EQ(ends.takeFirst(), "+下载完成");
 }
@@ -358,7 +361,7 @@ TEST_F(Downloads, RunThreeAtATimeInTheOrderAskedFor)
     QStringList ids;
     for (const QString name : {"0", "1", "2", "3", "4", "5"}) {
         service.Script('/' + name, {.hold = true});
-        ids.append(queue.addTask(service.Serve('/' + name, "x"), ScratchPath(name)));
+        ids.append(queue.addTask(service.Serve('/' + name, "x"), ScratchPath(name), kClip));
     }
     ASSERT_TRUE(Arrived(3));
     EXPECT_EQ(queue.getRunningTaskCount(), 3);
@@ -387,8 +390,8 @@ TEST_F(Downloads, ACancelIsReportedOnceAndLeavesNothingUnderTheFilesName)
 {
     queue.initialize(1);
     service.Script("/clip", {.hang = true, .cut = true});
-    const QString running = queue.addTask(url, target);
-    const QString waiting = queue.addTask(url, ScratchPath("other"));
+    const QString running = queue.addTask(url, target, kClip);
+    const QString waiting = queue.addTask(url, ScratchPath("other"), kClip);
     ASSERT_TRUE(WaitUntil([&] { return test::PartBytesOf(target) > 0; }));
     EXPECT_FALSE(QFileInfo::exists(target)) << "while the body comes";
     queue.cancelAllTasks();
@@ -399,7 +402,7 @@ TEST_F(Downloads, ACancelIsReportedOnceAndLeavesNothingUnderTheFilesName)
     EXPECT_EQ(test::PartFilesOf(target), QStringList());
 
     // The worker must not take its next failure for a cancel.
-    queue.addTask(service.Url("/missing"), target);
+    queue.addTask(service.Url("/missing"), target, kClip);
     ExpectEnds(3);
     EXPECT_EQ(failed.size(), 1);
 }
@@ -408,11 +411,11 @@ TEST_F(Downloads, ReleasingTheQueueStopsTransfersThatHang)
 {
     queue.initialize(1);
     service.Script("/clip", {.hang = true});
-    queue.addTask(url, target);
-    const QString waiting = queue.addTask(url, target);
+    queue.addTask(url, target, kClip);
+    const QString waiting = queue.addTask(url, target, kClip);
     ASSERT_TRUE(Arrived(1));
     QObject::connect(&queue, &DownloadTaskManager::taskCancelled,
-                     [&] { EXPECT_EQ(DownloadTaskManager::getInstance()->addTask(url, target), ""); });
+                     [&] { EXPECT_EQ(DownloadTaskManager::getInstance()->addTask(url, target, kClip), ""); });
 
     const test::LogCapture log;
     DownloadTaskManager::releaseInstance();

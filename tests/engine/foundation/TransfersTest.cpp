@@ -34,6 +34,7 @@ using test::ReadFile;
 using test::ScratchPath;
 
 const QByteArray kBytes(300'000, 'v');
+constexpr auto kMedium = DownloadKind::CloudMedium;
 /// Half the file, then silence. Qt reports no progress in a transfer's first 100 ms.
 const test::Fault kStall{.delayMs = 200, .hang = true, .cut = true, .times = test::Fault::kAlways};
 
@@ -100,7 +101,7 @@ TEST_F(Transfers, TheDownloadThreadReportsEachOutcomeOnce)
     U7DownloadThread download;
     Watch(download);
     const auto fetch = [&](const QString& from, const QString& to) {
-        download.Download(from, to);
+        download.Download(from, to, kMedium);
         return NextOutcome();
     };
     EXPECT_EQ(fetch(url, target + "/no/folder"), "无法创建文件");
@@ -117,14 +118,14 @@ TEST_F(Transfers, TheDownloadThreadReportsEachOutcomeOnce)
     EXPECT_EQ(ReadFile(target), kBytes);
 
     service.Script("/media/a.mp4", kStall);
-    download.Download(url, target);
+    download.Download(url, target, kMedium);
     download.Cancel();
     download.Cancel();
     EXPECT_EQ(NextOutcome(), "下载已取消");
 
     bool underWay = false;
     QObject::connect(&download, &U7DownloadThread::progressChanged, [&underWay] { underWay = true; });
-    download.Download(url, target);
+    download.Download(url, target, kMedium);
     EXPECT_TRUE(test::WaitUntil([&] { return underWay; })) << "and it is destroyed in the middle of that one";
 }
 
@@ -137,7 +138,7 @@ TEST_F(Transfers, NoCutDownloadIsReportedFinished)
     service.Script("/media/a.mp4", {.cut = true, .times = test::Fault::kAlways});
     QStringList seen;
     for (int n = 0; n < 40; ++n) {
-        download.Download(url, target);
+        download.Download(url, target, kMedium);
         seen << NextOutcome();
     }
     EXPECT_EQ(seen, QStringList(40, "下载错误"));
@@ -147,11 +148,12 @@ TEST_F(Transfers, ADownloadPastItsBoundFailsAndKeepsNoMore)
 {
     U7FileDownloadWorker worker;
     Watch(worker);
-    const qint64 bound = kBytes.size() / 3;
-    worker.startDownload(url, target, bound);
+    const test::StreamServer endless;
+    worker.startDownload(endless.Url("/a.srt"), target, DownloadKind::Subtitle);
     EXPECT_EQ(NextOutcome(), "下载错误");
-    EXPECT_LE(QFileInfo(target).size(), bound);
-    worker.startDownload(url, target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(test::PartFilesOf(target), QStringList());
+    worker.startDownload(url, target, kMedium);
     EXPECT_EQ(NextOutcome(), "+下载完成");
 }
 
@@ -167,7 +169,7 @@ TEST_F(Transfers, ADownloadReadsTheNetworkNoFurtherAheadThanItHasWritten)
     const QObject here;
     QObject::connect(&worker, &U7FileDownloadWorker::downloadFinished, &here,
                      [this](bool, const QString&, const QString& message) { outcomes << message; });
-    QMetaObject::invokeMethod(&worker, [&] { worker.startDownload(server.Url(), target); });
+    QMetaObject::invokeMethod(&worker, [&] { worker.startDownload(server.Url(), target, kMedium); });
     ASSERT_TRUE(test::WaitUntil([&] { return test::PartBytesOf(target) > 0; }));
 
     // The worker's thread is held, as a slow disk holds it.
@@ -192,7 +194,7 @@ TEST_F(Transfers, AStalledDownloadTimesOut)
     U7FileDownloadWorker worker(std::chrono::milliseconds(500));
     Watch(worker);
     service.Script("/media/a.mp4", kStall);
-    worker.startDownload(url, target);
+    worker.startDownload(url, target, kMedium);
     EXPECT_EQ(NextOutcome(), "下载超时");
 }
 
@@ -210,8 +212,8 @@ TEST_F(Transfers, ABlockingDownloadRunsNoEventsOfItsCallerAndEndsAtTheDownloadsL
         std::function<bool()> fails;
     };
     const Call calls[] = {
-        {"a file", [&] { return !U7FileUtility::DownloadFile(url, target); }},
-        {"a local copy", [&] { return U7FileUtility::ToLocalFile(url, folder) == url; }},
+        {"a file", [&] { return !U7FileUtility::DownloadFile(url, target, kMedium); }},
+        {"a local copy", [&] { return U7FileUtility::ToLocalFile(url, folder, kMedium) == url; }},
         {"a picture", [&] { return !U7FileUtility::DownloadImage(url, image); }},
     };
     for (const auto& [name, fails] : calls) {
@@ -236,12 +238,12 @@ TEST_F(Transfers, ALocalCopyBelongsToOneAddressAndIsNeverAFailedDownload)
 {
     QString folder;
     service.Script("/media/a.mp4", {.status = 404});
-    EXPECT_EQ(U7FileUtility::ToLocalFile(url, folder), url);
+    EXPECT_EQ(U7FileUtility::ToLocalFile(url, folder, kMedium), url);
     EXPECT_TRUE(folder.endsWith("/tolocalfile"));
 
-    EXPECT_EQ(U7FileUtility::ToLocalFile(url, folder), folder + "/a.mp4");
-    EXPECT_EQ(ReadFile(U7FileUtility::ToLocalFile(service.Serve("/other/a.mp4", "other"), folder)), "other");
-    EXPECT_EQ(ReadFile(U7FileUtility::ToLocalFile(url, folder)), kBytes);
+    EXPECT_EQ(U7FileUtility::ToLocalFile(url, folder, kMedium), folder + "/a.mp4");
+    EXPECT_EQ(ReadFile(U7FileUtility::ToLocalFile(service.Serve("/other/a.mp4", "other"), folder, kMedium)), "other");
+    EXPECT_EQ(ReadFile(U7FileUtility::ToLocalFile(url, folder, kMedium)), kBytes);
     EXPECT_EQ(service.Requests("/media/a.mp4").size(), 2);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"a(1).mp4", "a.mp4"}));
 }
@@ -449,7 +451,7 @@ TEST_F(Transfers, ADownloadTaskReportsOnlyItsOwnDownload)
 {
     const auto taskFor = [](const QString& from, const QString& to) {
         auto* task = new BackgroundDownloadTask("key");
-        task->setDownloadFile(from, to);
+        task->setDownloadFile(from, to, kMedium);
         return task;
     };
     service.Script("/media/a.mp4", {.delayMs = 300});

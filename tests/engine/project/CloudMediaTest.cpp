@@ -74,7 +74,7 @@ TEST_F(CloudMedia, AnAddressWhoseCopyIsThereStartsNoDownload)
         return workers();
     };
     // A lookup that found no copy starts one so, and the download it missed may have ended in between.
-    EXPECT_TRUE(Cache().DownloadFile(address, copy));
+    EXPECT_TRUE(Cache().DownloadFile(address, copy, DownloadKind::CloudMedium));
     DownloadWorker::Current() = workers;
     EXPECT_EQ(started, 0);
     EXPECT_EQ(test::ReadFile(Fetch(address)), "bytes");
@@ -359,4 +359,20 @@ TEST_F(CloudMedia, AFetchOfAMaterialWithOnlyItsIdReturnsAtOnceAndGoesOnWithItsAd
     }
     test::RunEventsFor(std::chrono::milliseconds(500));
     EXPECT_FALSE(heard);
+}
+
+// With no length announced and no chunks, a body that the server cut by closing looks whole to the network layer: a
+// film whose index was in its lost half does not open, and must not pass for the copy of the medium.
+TEST_F(CloudMedia, AFilmCutWhereTheServerClosedIsNotKeptAndAWholeOneIs)
+{
+    const QString film = test::MakeVideo("film.mp4", {.frames = 20});
+    const QString address = service.ServeFile("/files/film.mp4", film);
+    service.Script("/files/film.mp4", {.cut = true, .unannounced = true});
+    EXPECT_EQ(Fetch(address), QString());
+    EXPECT_EQ(QDir(folder + "/Video").entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    service.Script("/files/film.mp4", {.unannounced = true});
+    const QString copy = Fetch(address);
+    EXPECT_EQ(copy, folder + "/Video/film.mp4");
+    EXPECT_TRUE(test::ReadFile(copy) == test::ReadFile(film));
 }

@@ -50,7 +50,7 @@ TEST_F(WithoutServices, ADownloadFailsAtOnceInWordsAndLeavesItsFileAlone)
                      [&](bool success, const QString& from, const QString& message) {
                          outcomes << QString("%1 %2 %3").arg(success).arg(from == url).arg(message);
                      });
-    download.Download(url, target);
+    download.Download(url, target, DownloadKind::CloudMedium);
     ASSERT_TRUE(test::WaitUntil([&] { return !outcomes.isEmpty(); }));
     EXPECT_EQ(outcomes, QStringList{"0 1 无法开始下载任务。"});
     EXPECT_EQ(test::ReadFile(target), "kept");

@@ -94,7 +94,7 @@ void FissionRecordPopup::AddRecord(const VideoFissionTaskList& record)
     if (!added)
         return;
     auto* task = new BackgroundDownloadTask(QString::number(record.id));
-    task->setDownloadFile(info.coverUrl, info.coverPath);
+    task->setDownloadFile(info.coverUrl, info.coverPath, DownloadKind::Picture);
     connect(task, &BackgroundTask::taskFinished, this, &FissionRecordPopup::onDownloadFinished, Qt::QueuedConnection);
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
 }

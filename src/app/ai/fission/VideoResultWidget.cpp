@@ -172,7 +172,7 @@ void VideoResultWidget::CheckProcessData(const AiGenerateInfo& entry)
         }
         generation.item->setFailed(false, tr("生成成功，等待预览"));
         auto* task = new BackgroundDownloadTask(code);
-        task->setDownloadFile(generation.coverUrl, generation.coverPath);
+        task->setDownloadFile(generation.coverUrl, generation.coverPath, DownloadKind::Picture);
         connect(task, &BackgroundTask::taskFinished, this, &VideoResultWidget::onDownloadFinished,
                 Qt::QueuedConnection);
         BackgroundTaskManager::GetInstance()->RegisterTask(task);

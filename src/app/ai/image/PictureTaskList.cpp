@@ -66,7 +66,7 @@ FetchedPicture FetchPicture(const QString& url, const QString& taskId, QObject* 
     if (picture.cached)
         return picture;
     auto* task = new BackgroundDownloadTask(taskId);
-    task->setDownloadFile(url, picture.path);
+    task->setDownloadFile(url, picture.path, DownloadKind::Picture);
     QObject::connect(task, &BackgroundTask::taskFinished, receiver, onFinished, Qt::QueuedConnection);
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
     return picture;
@@ -163,7 +163,7 @@ void PictureTaskList::startGenerateTask2(const std::vector<int>& images, const Q
         return;
     const QString folder = U7TempFileManager::GetInstance().GetTempDir(kCoverFolder);
     auto* task = new BackgroundDownloadTask(record.id);
-    task->setDownloadFile(coverUrl, folder + "/" + U7FileUtility::GetFileNameFromUrl(coverUrl));
+    task->setDownloadFile(coverUrl, folder + "/" + U7FileUtility::GetFileNameFromUrl(coverUrl), DownloadKind::Picture);
     connect(task, &BackgroundTask::taskFinished, this, &PictureTaskList::onDownloadCoverFinished, Qt::QueuedConnection);
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
 }

@@ -324,8 +324,8 @@ void DecalCutOutTask::StartDownloads(const QString& cutoutUrl, const QString& ma
     m_cloud << connect(
         downloads, &DownloadTaskManager::taskCancelled, this,
         [this](const QString& taskId) { handleDownloadFailed(taskId, tr("图像抠图任务失败")); }, Qt::QueuedConnection);
-    m_cutoutDownload = downloads->addTask(cutoutUrl, m_cutoutPath);
-    m_maskDownload = downloads->addTask(maskUrl, m_maskPath);
+    m_cutoutDownload = downloads->addTask(cutoutUrl, m_cutoutPath, DownloadKind::Picture);
+    m_maskDownload = downloads->addTask(maskUrl, m_maskPath, DownloadKind::Picture);
     if (m_cutoutDownload.isEmpty() || m_maskDownload.isEmpty())
         Finish(-1, tr("图像抠图任务失败"));
 }

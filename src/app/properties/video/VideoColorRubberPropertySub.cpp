@@ -390,8 +390,9 @@ void VideoColorRubberPropertySub::StartDownload(int task, const QString& url)
     info.worker = new U7FileDownloadWorker;
     info.worker->moveToThread(info.thread);
     connect(info.thread, &QThread::finished, info.worker, &QObject::deleteLater);
-    connect(info.thread, &QThread::started, info.worker,
-            [worker = info.worker, url, path = info.partPath] { worker->startDownload(url, path); });
+    connect(info.thread, &QThread::started, info.worker, [worker = info.worker, url, path = info.partPath] {
+        worker->startDownload(url, path, DownloadKind::ResultVideo);
+    });
     connect(info.worker, &U7FileDownloadWorker::downloadTimeout, this, [this, task] {
         if (const auto found = m_tasks.find(task); found != m_tasks.end())
             found->second.timedOut = true;
@@ -410,9 +411,11 @@ void VideoColorRubberPropertySub::OnDownloaded(int task, bool ok, const QString&
     const QString part = std::exchange(info.partPath, {});
     if (!ok) {
         QFile::remove(part);
+        // Any other failure says why in the download's own words: a film past its bound, a disk short of room.
         const QString text = info.timedOut               ? tr("下载文件超时，请检查网络")
                              : message.contains(u"取消") ? tr("文件下载被取消")
-                                                         : tr("下载失败");
+                             : message.isEmpty()         ? tr("下载失败")
+                                                         : message;
         Prompts::Warning(this, tr("提示"), text);
         EndTask(task);
         return;

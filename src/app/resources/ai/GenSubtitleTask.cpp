@@ -279,7 +279,7 @@ void GenSubtitleTask::onProgress(const cloud::AsyncAnswer<VideoTranslateProgress
             [this](bool ok, const QString& /*url*/, const QString& text) {
                 subtitleDownloadFinished(ok, m_subtitleDownloadPath, text);
             });
-    m_download->Download(record.sourceSrtUrl, m_subtitleDownloadPath);
+    m_download->Download(record.sourceSrtUrl, m_subtitleDownloadPath, DownloadKind::Subtitle);
 }
 
 void GenSubtitleTask::subtitleDownloadFinished(bool ok, const QString& path, const QString& /*message*/)

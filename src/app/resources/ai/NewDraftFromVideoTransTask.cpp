@@ -161,13 +161,14 @@ void NewDraftFromVideoTransTask::onGetVideoTranslateInfo(int code, const QString
     m_remaining = 0;
     QStringList names;
     for (qsizetype i = 0; i < m_voices; ++i)
-        QueueDownload(i, record->voiceUrls[i], names);
-    QueueDownload(m_voices, record->targetSrtUrl, names);
-    QueueDownload(m_voices + 1, record->inputVideoUrl, names);
+        QueueDownload(i, record->voiceUrls[i], DownloadKind::ResultSound, names);
+    QueueDownload(m_voices, record->targetSrtUrl, DownloadKind::Subtitle, names);
+    QueueDownload(m_voices + 1, record->inputVideoUrl, DownloadKind::ResultVideo, names);
     progress = kDownloading;
 }
 
-void NewDraftFromVideoTransTask::QueueDownload(qsizetype slot, const QString& url, QStringList& names)
+void NewDraftFromVideoTransTask::QueueDownload(qsizetype slot, const QString& url, DownloadKind kind,
+                                               QStringList& names)
 {
     if (url.isEmpty())
         return;
@@ -178,7 +179,7 @@ void NewDraftFromVideoTransTask::QueueDownload(qsizetype slot, const QString& ur
         unique = QFileInfo(name).completeBaseName() + "-" + QString::number(copy) + "." + QFileInfo(name).suffix();
     names.append(unique);
     const QString path = QDir(m_folder).filePath(unique);
-    const QString id = DownloadTaskManager::getInstance()->addTask(url, path);
+    const QString id = DownloadTaskManager::getInstance()->addTask(url, path, kind);
     if (id.isEmpty())
         return;
     m_downloadIds[slot] = id;

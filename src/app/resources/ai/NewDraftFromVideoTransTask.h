@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+enum class DownloadKind;
+
 struct VideoTranslateProgressRes;
 
 /// Turns one finished video translation into the content of the draft that is open, which the caller has just made:
@@ -44,7 +46,7 @@ private Q_SLOTS:
 private:
     struct Mailbox;
 
-    void QueueDownload(qsizetype slot, const QString& url, QStringList& names);
+    void QueueDownload(qsizetype slot, const QString& url, DownloadKind kind, QStringList& names);
     void BuildDraft();
     void Report(int code, const QString& message);
 

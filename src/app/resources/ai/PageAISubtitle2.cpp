@@ -322,7 +322,7 @@ void PageAISubtitle2::MakeLocal(const QString& path, std::function<void(const QS
     m_waits.Run(
         [path, folder = m_workFolder] {
             QString into = folder;
-            return U7FileUtility::ToLocalFile(path, into);
+            return U7FileUtility::ToLocalFile(path, into, DownloadKind::CloudMedium);
         },
         std::move(then));
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -33,12 +34,13 @@ ResourceSubType SubTypeOf(const QString& address)
     return url.scheme().isEmpty() || url.isLocalFile() ? ResourceSubType::Local : ResourceSubType::Network;
 }
 
-/// Where a finished video goes when no folder was chosen on the property page.
+/// Where a finished video goes: the folder chosen on the property page, else the user's folder of downloads (the
+/// drafts root holds drafts alone).
 QString SaveFolder()
 {
     QString folder = SharedAiData::instance().getSavePath();
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/veldra";
+        folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QDir().mkpath(folder);
     return folder;
 }
@@ -262,8 +264,8 @@ void PageAiHighDefinitionFix::ShowFinished(MediaProcessInfo info, QImage cover)
         info.outputMediaPath.isEmpty() ? info.thumbImagePath.toString() : info.outputMediaPath.toString();
     // Kept at the tile's size: the list may hold many.
     cover = cover.scaled(ManagerItem::kDefaultSize * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // The job's state shows, and a finished one is downloaded, at the answer of its first poll.
     AddClipToFinishedList(cover, {}, address, "id:" + QString::number(info.generateID));
-    UpdateItemToFinishedDefinition(info.generateID);
 }
 
 void PageAiHighDefinitionFix::AddClipToFinishedList(const QImage& cover, const QString& text, const QString& path,
@@ -327,7 +329,10 @@ void PageAiHighDefinitionFix::UpdateItemToFinishedDefinition(int id)
         const QUrl video = job->outputMediaPath;
         m_jobs.erase(job);
         ChooseNextJob();
-        U7VideoApp::GetU7VideoApp()->downloadFile(video, SaveFolder());
+        U7VideoApp::GetU7VideoApp()->downloadFile(video, SaveFolder(), [self = QPointer(this), id](const QString& why) {
+            if (self)
+                Prompts::Notice(self, tr("下载失败"), tr("高清视频 id:%1 未能保存：%2").arg(id).arg(why));
+        });
     } else if (status.compare(u"Error", Qt::CaseInsensitive) == 0 && item) {
         // A failed job ends too, so that the others are still followed.
         item->setState(ItemState::Failed);

@@ -178,7 +178,7 @@ void FontListPopup::Download(const QString& family, const QString& path)
     if (path.isEmpty() || m_downloading.contains(family))
         return;
     auto* task = new BackgroundDownloadTask(family);
-    task->setDownloadFile(U7CloudFontManager::GetInstance()->GetFontUrl(family), path);
+    task->setDownloadFile(U7CloudFontManager::GetInstance()->GetFontUrl(family), path, DownloadKind::Font);
     connect(task, &BackgroundTask::taskFinished, this, [this, family, path](int code) {
         m_downloading.remove(family);
         if (code == 0) {

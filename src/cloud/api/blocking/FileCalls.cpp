@@ -42,10 +42,12 @@ QByteArray U7VideoHttpCall::getThumbImage(const QString& url)
     return Get(HttpCallEnum::RawContent, ApiCall::At(url));
 }
 
-bool U7VideoHttpCall::downloadImage(const QUrl& url, const QString& downloadFolder)
+bool U7VideoHttpCall::downloadImage(const QUrl& url, const QString& downloadFolder, DownloadKind kind,
+                                    std::function<void(const QString&)> failed)
 {
-    cloud::DownloadIntoFolder(*m_networkManager, url, downloadFolder,
-                              [this](const QString& path) { Q_EMIT downloadFinished(path); });
+    cloud::DownloadIntoFolder(
+        *m_networkManager, url, downloadFolder, kind, [this](const QString& path) { Q_EMIT downloadFinished(path); },
+        std::move(failed));
     return true;
 }
 

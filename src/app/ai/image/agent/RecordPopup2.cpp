@@ -161,7 +161,7 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
 
 void RecordPopup2::StartDownload(const QString& url, const QString& path, const QString& key)
 {
-    const QString id = DownloadTaskManager::getInstance()->addTask(url, path);
+    const QString id = DownloadTaskManager::getInstance()->addTask(url, path, DownloadKind::Picture);
     if (id.isEmpty()) {
         onDownloadFinished(-1, tr("无法开始下载任务。"), key);
         return;
