@@ -19,7 +19,7 @@ namespace {
 constexpr char kKilledMidDownload[] = "VELDRA_KILLED_MID_DOWNLOAD";
 constexpr char kFilm[] = "/results/film.mp4";
 
-/// The files that a download writes to before they are whole, and their claims, under `folder`.
+/// The files that a download writes to before they are whole, under `folder`.
 QStringList Unfinished(const QString& folder)
 {
     QStringList found;
