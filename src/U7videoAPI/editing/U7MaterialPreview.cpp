@@ -16,9 +16,9 @@ U7MaterialPreview::~U7MaterialPreview()
 {
     if (!_playThread || s_playedScene != this)
         return;
-    StopPlay();
+    // Requests queued before the switch find the editing scene when they run; what runs now must end first.
     static_cast<U7PreviewScene*>(GetParentContainer())->SwitchPlayTo();
-    _playThread->WaitForRequests();
+    StopPlayAndWait();
 }
 
 bool U7MaterialPreview::PreviewMaterial(const U7Material* material, const U7PreviewSetting& setting)

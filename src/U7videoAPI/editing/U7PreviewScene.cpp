@@ -1,6 +1,9 @@
 #include "editing/U7PreviewScene.h"
 
+#include "foundation/SceneLock.h"
 #include "playback/U7PlayThread.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -33,6 +36,17 @@ void U7PreviewScene::StopPlay()
 {
     if (_playThread)
         _playThread->Stop();
+}
+
+bool U7PreviewScene::StopPlayAndWait()
+{
+    if (!_playThread)
+        return true;
+    if (!scene_waits::MayWait(scene_waits::kPlayThread, "U7PreviewScene::StopPlayAndWait"))
+        return false;
+    while (!_playThread->StopAndWait())
+        qWarning("U7PreviewScene: the play thread is still drawing; waiting on");
+    return true;
 }
 
 void U7PreviewScene::StopIfPlaying()

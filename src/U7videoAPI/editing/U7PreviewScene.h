@@ -19,8 +19,13 @@ public:
 
     /// Starts or resumes playing this scene, unless playback runs already or is suspended.
     void StartPlay(PlayContent content);
-    /// Waits until the play thread is idle.
+    /// Asks playback to end and drops a pending preview, without waiting.
     void StopPlay();
+    /// Stops, then waits until the play thread neither plays nor draws a preview: for whoever is about to take a scene
+    /// or all its tracks away. It waits as long as that takes, saying so now and then, but never on a thread that holds
+    /// a scene's lock, which the play thread may be waiting for: there it answers false at once, and the caller must
+    /// not take the scene away.
+    bool StopPlayAndWait();
     /// Stops running playback, but lets a pending preview through.
     void StopIfPlaying();
     void Pause();

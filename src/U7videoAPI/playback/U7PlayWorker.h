@@ -19,13 +19,16 @@ class U7TrackClip;
 class U7VideoOutputBase;
 
 /// What runs on the play thread: the playback loop and every other kind of drawing, each frame under the scene's
-/// lock. `U7PlayThread` owns it and queues its requests.
+/// lock. `U7PlayThread` owns it and queues its requests. Control (start, pause, stop, previews) only sets the state
+/// and never waits for the loop; the one wait is `WaitUntilOffScene`, for whoever is about to take a scene away.
 class U7PlayWorker : public QObject {
 public:
     /// What the worker is doing and has been asked to do.
     struct State {
         /// From the request to the end of the loop.
         bool playing = false;
+        /// Counts the requests to play: a loop that is no longer the newest one ends, and the newest follows it.
+        std::uint64_t run = 0;
         bool announcingEnd = false;
         bool pauseRequested = false;
         bool stopRequested = false;
@@ -36,6 +39,9 @@ public:
         bool previewRendering = false;
 
         bool Interrupted() const { return pauseRequested || stopRequested || suspended; }
+        bool Interrupted(std::uint64_t loop) const { return Interrupted() || run != loop; }
+        /// Playing as the user sees it: a loop that has been told to end no longer counts.
+        bool PlaysOn() const { return playing && !stopRequested && !suspended; }
         bool UsesScene() const { return playing || announcingEnd || previewRendering; }
     };
 
@@ -45,10 +51,15 @@ public:
 
     State GetState() const;
     void SwitchScene(U7PreviewScene* scene) { m_scene = scene; }
-    /// True when the caller is to queue `startRender`.
-    bool Start();
+    /// The run that the caller is to queue `startRender` for, or 0 when playback plays already or is suspended. A loop
+    /// that has been told to end and has not yet done so is not waited for: the new run follows it.
+    std::uint64_t Start();
     void Pause();
+    /// Asks playback to end and drops a pending preview; returns at once.
     void Stop();
+    /// Waits, at the most for `longest`, until the play thread neither plays nor draws a preview; false when it still
+    /// does. Refused (false at once) on a thread that holds a scene's lock, which the play thread may be waiting for.
+    bool WaitUntilOffScene(std::chrono::milliseconds longest);
     /// True when the caller is to queue `preview`.
     bool RequestPreview(const U7Time& time);
     void SuspendUserPreviewAndPlayback();
@@ -58,7 +69,7 @@ public:
 
     bool init();
     void uninit();
-    void startRender(PlayContent content);
+    void startRender(PlayContent content, std::uint64_t run);
     void preview();
     void playClips(RenderImageBuffer& buffer);
     void setResolution(int width, int height);
@@ -72,9 +83,9 @@ private:
     template <typename Change>
     void ChangeState(Change change);
     /// Returns whether the end of the scene was reached.
-    bool PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content);
-    /// Returns false at once when playback is interrupted.
-    bool SleepUntil(Clock::time_point deadline);
+    bool PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content, std::uint64_t run);
+    /// Returns false at once when that run of playback is interrupted.
+    bool SleepUntil(Clock::time_point deadline, std::uint64_t run);
     void DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
 

@@ -19,7 +19,8 @@ protected:
     virtual bool Apply(TimelineEditor& editor) = 0;
     /// Sends the notices that follow a run, also a refused one, as well as an undo.
     virtual void Announce() {}
-    /// False for changes that the user may well make while watching or listening.
+    /// False for changes that the user may well make while watching or listening. Every other command of the timeline
+    /// stops playback here, which is why the facade's edits do not; the stop is asked for and not waited for.
     virtual bool StopsPlayback() const { return true; }
 
     U7Cutter& m_cutter;
