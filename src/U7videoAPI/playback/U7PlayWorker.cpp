@@ -10,6 +10,8 @@
 #include "render/RenderImageBuffer.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -21,8 +23,23 @@ using DrawCacheFlag = U7VideoOutputBase::DrawCacheFlag;
 /// Left between two frames even when they are late, so that the GUI thread gets the scene's lock.
 constexpr auto kBreather = 1ms;
 
+std::mutex s_standInMutex;
+std::shared_ptr<const std::function<void()>> s_composingStandIn;
+
+void RunComposingStandIn()
+{
+    std::shared_ptr<const std::function<void()>> standIn;
+    {
+        const std::scoped_lock lock(s_standInMutex);
+        standIn = s_composingStandIn;
+    }
+    if (standIn)
+        (*standIn)();
+}
+
 void Compose(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
 {
+    RunComposingStandIn();
     if (clips.empty())
         output.PrepareOutputFramebuffer();
     else
@@ -48,6 +65,13 @@ void Show(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7Tra
 }
 
 } // namespace
+
+void U7PlayWorker::SetComposingStandIn(std::function<void()> standIn)
+{
+    auto shared = standIn ? std::make_shared<const std::function<void()>>(std::move(standIn)) : nullptr;
+    const std::scoped_lock lock(s_standInMutex);
+    s_composingStandIn = std::move(shared);
+}
 
 template <typename Change>
 void U7PlayWorker::ChangeState(Change change)
@@ -137,32 +161,48 @@ void U7PlayWorker::startRender(PlayContent content, std::uint64_t run)
 {
     U7PreviewScene& scene = *m_scene;
     bool interrupted = false;
+    bool newest = false;
     ChangeState([&](State& state) {
         interrupted = state.Interrupted(run);
+        newest = state.run == run;
         // A newer run follows, which plays on; this one only gives way.
-        if (interrupted && state.run == run)
-            state.playing = false;
+        if (interrupted && newest)
+            state.announcingEnd = std::exchange(state.playing, false);
     });
-    if (interrupted)
+    if (interrupted) {
+        // A run that gave way to this one told of its start and left its end to this one.
+        if (newest)
+            AnnounceEnd();
         return;
+    }
 
-    Q_EMIT scene.startPlay();
+    if (m_announced != &scene) {
+        AnnounceEnd(false);
+        m_announced = &scene;
+        Q_EMIT scene.startPlay();
+    }
     U7Time start = scene.GetCurTime() < scene.GetTimeLength() ? scene.GetCurTime() : U7Time();
     while (PlayFrom(scene, start, content, run) && U7PreviewScene::IsLoopSelectedRange())
         start = U7Time();
 
     // Listeners must find playback ended, yet whoever waits until the play thread is off the scene may delete the
-    // scene, and is held until they know. A newer run that follows keeps playback on, and tells of its start itself.
+    // scene, and is held until they know. A newer run that follows keeps playback on and tells of the end itself.
     bool ends = false;
     ChangeState([&](State& state) {
         ends = state.run == run;
         if (ends)
             state.announcingEnd = std::exchange(state.playing, false);
     });
-    if (!ends)
-        return;
-    Q_EMIT scene.endPlay();
-    ChangeState([](State& state) { state.announcingEnd = false; });
+    if (ends)
+        AnnounceEnd();
+}
+
+void U7PlayWorker::AnnounceEnd(bool clearsAnnouncing)
+{
+    if (U7PreviewScene* scene = std::exchange(m_announced, nullptr))
+        Q_EMIT scene->endPlay();
+    if (clearsAnnouncing)
+        ChangeState([](State& state) { state.announcingEnd = false; });
 }
 
 bool U7PlayWorker::PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content, std::uint64_t run)

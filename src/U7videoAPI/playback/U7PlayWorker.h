@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -65,6 +66,10 @@ public:
     void SuspendUserPreviewAndPlayback();
     void ResumeUserPreviewAndPlayback();
 
+    /// For tests: runs on the play thread whenever a frame of playback or a preview is composed, which is where a slow
+    /// frame spends its time. Empty, the default, for nothing.
+    static void SetComposingStandIn(std::function<void()> standIn);
+
     // The play thread.
 
     bool init();
@@ -82,6 +87,9 @@ private:
 
     template <typename Change>
     void ChangeState(Change change);
+    /// Tells the scene whose start was told last that playback ended; with `clearsAnnouncing`, the state then says
+    /// that the end is told.
+    void AnnounceEnd(bool clearsAnnouncing = true);
     /// Returns whether the end of the scene was reached.
     bool PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content, std::uint64_t run);
     /// Returns false at once when that run of playback is interrupted.
@@ -92,6 +100,8 @@ private:
     std::atomic<U7PreviewScene*> m_scene;
     /// The one output that all scenes draw through; null outside `init` and `uninit`.
     U7VideoOutputBase* m_output = nullptr;
+    /// The scene that was told that playback started and not yet that it ended; the play thread's own.
+    U7PreviewScene* m_announced = nullptr;
     /// The film whose frame the output holds aside, if any.
     std::uint64_t m_film = 0;
 
