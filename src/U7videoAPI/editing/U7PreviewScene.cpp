@@ -5,6 +5,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 std::atomic<bool> s_loopPlayback = false;
@@ -38,15 +41,23 @@ void U7PreviewScene::StopPlay()
         _playThread->Stop();
 }
 
-bool U7PreviewScene::StopPlayAndWait()
+bool U7PreviewScene::StopPlayAndWait(std::chrono::milliseconds longest)
 {
     if (!_playThread)
         return true;
     if (!scene_waits::MayWait(scene_waits::kPlayThread, "U7PreviewScene::StopPlayAndWait"))
         return false;
-    while (!_playThread->StopAndWait())
+    const auto end = std::chrono::steady_clock::now() + longest;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (_playThread->StopAndWait(std::clamp(left, std::chrono::milliseconds(0), U7PlayThread::kLongestWait)))
+            return true;
+        if (left <= U7PlayThread::kLongestWait) {
+            qWarning("U7PreviewScene: the play thread is still drawing; given up waiting");
+            return false;
+        }
         qWarning("U7PreviewScene: the play thread is still drawing; waiting on");
-    return true;
+    }
 }
 
 void U7PreviewScene::StopIfPlaying()

@@ -3,6 +3,7 @@
 #include "clipmodel/SceneBaseContainer.h"
 
 #include <atomic>
+#include <chrono>
 
 class U7PlayThread;
 
@@ -22,10 +23,9 @@ public:
     /// Asks playback to end and drops a pending preview, without waiting.
     void StopPlay();
     /// Stops, then waits until the play thread neither plays nor draws a preview: for whoever is about to take a scene
-    /// or all its tracks away. It waits as long as that takes, saying so now and then, but never on a thread that holds
-    /// a scene's lock, which the play thread may be waiting for: there it answers false at once, and the caller must
-    /// not take the scene away.
-    bool StopPlayAndWait();
+    /// or all its tracks away. False when it still does after `longest`, and at once on a thread that holds a scene's
+    /// lock, which the play thread may be waiting for: the caller must then not take the scene away.
+    bool StopPlayAndWait(std::chrono::milliseconds longest = std::chrono::seconds(30));
     /// Stops running playback, but lets a pending preview through.
     void StopIfPlaying();
     void Pause();
