@@ -429,6 +429,7 @@ TEST_P(RandomEditsWhilePlaying, NeitherPlayingNorSelectingDisturbsEditsOrUndo)
     cutter->StopPlay();
     // An edit never waits for the play thread, so none holds the editing thread for more than a frame or two of its
     // own work. The bound is generous, for a busy machine: a wait for the play thread used to end only after 5 s.
+    RecordProperty("longest_hold_ms", static_cast<int>(longestHold.count()));
     EXPECT_LT(longestHold, std::chrono::milliseconds(3000)) << longestHeldBy;
 }
 
