@@ -217,7 +217,12 @@ U7TrackClip* VeldraAPI::AddClip(const char* path, const int& track, const int& p
     const QString file = MediaPath(path);
     if (IsNoFile(file))
         return nullptr;
-    return AddOnNewTrack(m_cutter, {GetMediaType(file), file, QFileInfo(file).fileName()}, track, position);
+    const ResourceType kind = GetMediaType(file);
+    // A damaged file is refused, as the editor's import refuses it, rather than taken in to fail its export.
+    const bool played = kind == ResourceType::Video || kind == ResourceType::Audio;
+    if (played && QFileInfo(file).isFile() && !U7videoUtility::DecodesFirstFrame(file, kind))
+        return nullptr;
+    return AddOnNewTrack(m_cutter, {kind, file, QFileInfo(file).fileName()}, track, position);
 }
 
 U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int fontSize, int track, int position,
@@ -299,6 +304,8 @@ bool VeldraAPI::ExportAll(const char* path)
     int progress = 0;
     while (progress >= 0 && progress < U7Muxer::kFinished)
         progress = muxer.StepMux(false);
+    for (const QString& shortfall : muxer.Shortfalls())
+        Print(("导出提示: " + shortfall + '\n').toUtf8().constData());
     if (progress == U7Muxer::kFinished)
         return true;
     Print((ExportFailure(muxer, file) + '\n').toUtf8().constData());

@@ -16,6 +16,7 @@
 #include "kit/Translations.h"
 #include "render/U7RenderDeviceFactory.h"
 #include "session/FirstPicturesAhead.h"
+#include "session/U7ProjectManager.h"
 #include "shell/SplashScreen.h"
 #include "shell/U7AppConfig.h"
 #include "shell/U7Application.h"
@@ -107,6 +108,10 @@ int main(int argc, char** argv)
     if (command->renderBackend)
         qputenv("U7_RENDER_BACKEND", command->renderBackend->toUtf8());
     sVeldraBranchCode = command->edition.toStdString();
+    // A drafts folder given here is the drafts root from the first file read on: the settings, the font list, the
+    // first-start marker and the cloud media cache live beside the drafts, never under the edition's own root.
+    if (!command->projectFolder.isEmpty())
+        U7ProjectManager::SetDefaultRoot(QDir(command->projectFolder).absolutePath());
 
     platform::PrepareWindowedApplication();
     // Qt is not shown the arguments: it would take a draft named "-style" for an option of its own.

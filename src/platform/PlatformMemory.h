@@ -10,4 +10,10 @@ void KeepLargeBlocksInOwnMappings();
 
 inline constexpr int kOwnMappingBytes = 1 << 20;
 
+/// Gives what the allocator holds freed back to the system, so that the process shrinks after a large draft has closed
+/// or an export has ended rather than keeping its largest size for the rest of the day. On a thread of its own, as a
+/// heap of gigabytes takes a quarter of a second a gigabyte or so; asks made meanwhile are met by one more pass. Any
+/// thread.
+void GiveBackFreedMemory();
+
 } // namespace platform

@@ -5,6 +5,7 @@ import json
 import os
 import resource
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -69,9 +70,8 @@ class Scripting(unittest.TestCase):
         ffmpeg("-f", "lavfi", "-i", f"color={colour}:320x180:30", "-t", str(seconds), self.folder / name)
 
     def run_program(self, *command, **options):
-        done = subprocess.run(
-            command, cwd=self.folder, env=self.environment, capture_output=True, text=True, timeout=120, **options
-        )
+        options.setdefault("timeout", 120)
+        done = subprocess.run(command, cwd=self.folder, env=self.environment, capture_output=True, text=True, **options)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(list((self.folder / "tmp").iterdir()), [])
         return done.stdout
@@ -244,15 +244,36 @@ class Scripting(unittest.TestCase):
         ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", *sound, self.folder / "half.mp4")
         whole = (self.folder / "half.mp4").read_bytes()
         (self.folder / "half.mp4").write_bytes(whole[: len(whole) // 2])
-        (self.folder / "empty.mp4").write_bytes(whole)
-        empty_samples(self.folder / "empty.mp4")
-        for name in ("half.mp4", "empty.mp4"):
-            printed = self.script(f"""
-            assert api.AddClip("{name}")
+        printed = self.script("""
+            assert api.AddClip("half.mp4")
             assert not api.ExportAll("film.mp4")
             """)
-            self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n")
-            self.assertFalse((self.folder / "film.mp4").exists())
+        self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / 'half.mp4'}”，文件可能已损坏或不完整\n")
+        self.assertFalse((self.folder / "film.mp4").exists())
+
+    def test_media_whose_samples_hold_nothing_are_refused_and_a_draft_naming_them_fails_its_export(self):
+        # Their index stays whole: they open and state their length, and only reading them shows the damage.
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "2", self.folder / "empty.mp4")
+        ffmpeg("-f", "lavfi", "-i", "sine=440", "-t", "2", "-c:a", "aac", self.folder / "empty.m4a")
+        for name, track, kind in (("empty.mp4", 1, 1), ("empty.m4a", 2, 2)):
+            empty_samples(self.folder / name)
+            printed = self.script(f"""
+            assert api.AddClip("{name}") is None and api.GetMediaDuration(0, 0) == 0
+            assert not api.ExportAll("film.mp4")
+            """)
+            self.assertFalse((self.folder / "film.mp4").exists(), name)
+            draft = self.folder / f"draft of {name}"
+            draft.mkdir()
+            clip = {"duration": 2000, "trackPos": 0, "type": kind, "subType": 1, "resource_id": -1}
+            scene = {"doc": {"tracks": [{"type": track, "clips": [dict(clip, media_path=str(self.folder / name))]}]}}
+            (draft / f"{draft.name}.json").write_text(json.dumps(scene), encoding="utf-8")
+            printed = self.script(f"""
+            assert api.OpenProject("{draft.name}")
+            assert not api.ExportAll("film.mp4")
+            """)
+            failure = f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n"
+            self.assertEqual(printed, f"Open project success\n{failure}", name)
+            self.assertFalse((self.folder / "film.mp4").exists(), name)
 
     def test_a_draft_whose_media_no_longer_open_fails_its_export_and_one_whose_media_are_gone_does_not(self):
         # Cut in half, with their index at the end: they no longer open at all.
@@ -280,6 +301,85 @@ class Scripting(unittest.TestCase):
             failure = f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n"
             self.assertEqual(printed, f"Open project success\n{failure}False\n", name)
             self.assertFalse(film.exists(), name)
+
+    def test_a_draft_whose_media_name_a_pipe_a_device_or_a_socket_opens_at_once_and_fails_its_export(self):
+        os.mkfifo(self.folder / "pipe.mp4")
+        os.mkfifo(self.folder / "pipe.m4a")
+        os.mkfifo(self.folder / "pipe.png")
+        listening = socket.socket(socket.AF_UNIX)
+        self.addCleanup(listening.close)
+        listening.bind(str(self.folder / "socket.mp4"))
+        for media, track, kind, sub_kind in (
+            (self.folder / "pipe.mp4", 1, 1, 1),
+            (self.folder / "pipe.m4a", 2, 2, 1),
+            (self.folder / "pipe.png", 1, 1, 2),
+            (self.folder / "socket.mp4", 1, 1, 1),
+            (Path("/dev/zero"), 1, 1, 1),
+        ):
+            draft = self.folder / "draft"
+            draft.mkdir(exist_ok=True)
+            clip = {"duration": 3000, "trackPos": 0, "type": kind, "subType": sub_kind, "resource_id": -1}
+            scene = {"doc": {"tracks": [{"type": track, "clips": [dict(clip, media_path=str(media))]}]}}
+            (draft / "draft.json").write_text(json.dumps(scene), encoding="utf-8")
+            # Nobody ever writes into the pipe: an open that waited for a writer would wait for good.
+            printed = self.script("""
+            assert api.OpenProject("draft")
+            print(api.ExportAll("film.mp4"))
+            """, timeout=60)
+            failure = f"导出失败: 无法读取“{media}”，文件可能已损坏或不完整\n"
+            self.assertEqual(printed, f"Open project success\n{failure}False\n", media)
+            self.assertFalse((self.folder / "film.mp4").exists(), media)
+
+    def test_media_cut_after_they_were_added_fail_the_export_and_media_taken_away_do_not(self):
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-f", "lavfi", "-i", "sine=440", "-t", "4",
+               self.folder / "cut.mp4")
+        ffmpeg("-f", "lavfi", "-i", "sine=440", "-t", "4", "-c:a", "aac", self.folder / "cut.m4a")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "4", self.folder / "gone.mp4")
+        for name in ("cut.mp4", "cut.m4a", "gone.mp4"):
+            # Cut in half, their index at the end and lost with it, or removed, once the clip has been made.
+            printed = self.script(f"""
+            from pathlib import Path
+            assert api.AddClip("{name}")
+            media = Path("{name}")
+            if media.stem == "gone":
+                media.unlink()
+            else:
+                media.write_bytes(media.read_bytes()[: media.stat().st_size // 2])
+            print(api.ExportAll("film.mp4"))
+            """)
+            film = self.folder / "film.mp4"
+            if name == "gone.mp4":
+                self.assertEqual(printed, "True\n")
+                self.assertEqual(probe(film)[0]["nb_frames"], "120")
+                continue
+            failure = f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n"
+            self.assertEqual(printed, f"{failure}False\n", name)
+            self.assertFalse(film.exists(), name)
+
+    def test_a_retouch_that_cannot_run_is_told_once_a_clip_and_the_film_is_made_without_it(self):
+        # No beauty model is installed under this home.
+        self.footage("a.mp4", 1)
+        self.footage("b.mp4", 1)
+        retouch = {"beauty_enabled": "1", "beauty_whiten": "60"}
+        clip = {"duration": 1000, "type": 1, "subType": 1, "resource_id": -1}
+        clips = [dict(clip, trackPos=0, media_path=str(self.folder / "a.mp4"), properties=retouch),
+                 dict(clip, trackPos=1000, media_path=str(self.folder / "b.mp4")),
+                 dict(clip, trackPos=2000, media_path=str(self.folder / "a.mp4"), properties=retouch)]
+        (self.folder / "draft").mkdir()
+        scene = {"doc": {"tracks": [{"type": 1, "clips": clips}]}}
+        (self.folder / "draft" / "draft.json").write_text(json.dumps(scene), encoding="utf-8")
+        printed = self.script("""
+            assert api.OpenProject("draft")
+            print(api.ExportAll("film.mp4"))
+            """).splitlines()
+        self.assertEqual(printed[0], "Open project success")
+        self.assertEqual(printed[-1], "True")
+        told = printed[1:-1]
+        self.assertEqual(len(told), 2, told)
+        for line in told:
+            self.assertTrue(line.startswith(f"导出提示: 未能为“{self.folder / 'a.mp4'}”应用美颜："), line)
+            self.assertIn("face_", line)
+        self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "90")
 
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)

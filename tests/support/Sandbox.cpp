@@ -1,5 +1,6 @@
 #include "support/Sandbox.h"
 
+#include "PartialFileRecord.h"
 #include "PlatformPaths.h"
 #include "SandboxPaths.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -127,6 +129,15 @@ QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString WriteAbandonedPartFile(const QString& finalPath, const QByteArray& contents)
+{
+    const QString part = WriteFile(PartialFileRecord::NewPartPath(finalPath), contents);
+    const QString record = QDir(platform::DataFolder()).filePath("unfinished-files");
+    WriteFile(record + '/' + QUuid::createUuid().toString(QUuid::Id128) + ".entry",
+              QFileInfo(part).absoluteFilePath().toUtf8());
+    return part;
 }
 
 QStringList PartFilesOf(const QString& path)

@@ -32,6 +32,9 @@ QString PythonProgram();
 /// Writes a file, making its folders, and returns its path.
 QString WriteFile(const QString& path, const QByteArray& contents);
 QByteArray ReadFile(const QString& path);
+/// What a writer of `finalPath` that was killed half-way leaves: its part file, holding `contents`, and the program's
+/// record of it, which no live writer claims. Gives the part file's path.
+QString WriteAbandonedPartFile(const QString& finalPath, const QByteArray& contents);
 /// The part files beside `path` of downloads into it that have not ended: what has arrived of each.
 QStringList PartFilesOf(const QString& path);
 /// The bytes that have arrived of the downloads into `path` that have not ended.

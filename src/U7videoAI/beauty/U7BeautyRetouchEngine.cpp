@@ -327,6 +327,24 @@ bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
            ((state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels()));
 }
 
+std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)
+{
+    if (!state.ShouldApply())
+        return {};
+    EnsureLoaded();
+    const std::lock_guard lock(m_impl->mutex);
+    const Impl& impl = *m_impl;
+    std::string shortfall;
+    const auto add = [&shortfall](const ModelPair& pair, const std::string& reason) {
+        shortfall += (shortfall.empty() ? "" : "; ") + std::string(pair.errorPrefix) + reason;
+    };
+    if (state.NeedFace() && !impl.faceLoaded)
+        add(kFacePair, impl.faceReason);
+    if (state.NeedBody() && !impl.bodyLoaded)
+        add(kBodyPair, impl.bodyReason);
+    return shortfall;
+}
+
 std::uint32_t U7BeautyRetouchEngine::LoadGeneration() const
 {
     return m_impl->loadGeneration.load();

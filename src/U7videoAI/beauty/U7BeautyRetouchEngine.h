@@ -26,6 +26,10 @@ public:
     /// Whether `ApplyRgba` would retouch a frame in that state: it asks for a stage whose models are loaded (loading
     /// them when due). When not, a frame is drawn as it would be with the retouch off.
     bool WouldRetouch(const U7BeautyRetouchState& state);
+    /// Why a frame in that state would be drawn without a stage that it asks for (loading the models when due), a pair
+    /// of models each: the face pair's for the face, the body pair's for the body. Empty when every stage asked for
+    /// would run.
+    std::string Shortfall(const U7BeautyRetouchState& state);
     /// Grows by one each time a pair is loaded: frames retouched before then are retouched again.
     std::uint32_t LoadGeneration() const;
 

@@ -1,11 +1,13 @@
 #include "enhance/EnhanceJob.h"
 
+#include "PlatformOpen.h"
+
+#include "PartialFile.h"
 #include "aimodels/FfmpegPipeEncoder.h"
 #include "aimodels/U7ModelStore.h"
 #include "enhance/EnhanceFrames.h"
 #include "enhance/U7RealESRGANBridge.h"
 #include "enhance/VideoFileWriter.h"
-#include "foundation/PartialFile.h"
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/Scaler.h"
 #include "foundation/ffmpeg/StreamDecoder.h"
@@ -257,7 +259,7 @@ bool enhance::EnhanceVideo(const U7EnhanceRequest& request, QString* detail)
 bool enhance::EnhanceStill(const U7EnhanceRequest& request, QString* detail)
 {
     const QString& outputFile = request.output;
-    QImageReader reader(request.source);
+    QImageReader reader(platform::RegularFileOrNone(request.source));
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())

@@ -35,6 +35,7 @@ public:
 
     bool WouldRetouch(const U7BeautyRetouchState& state) override { return Beauty().WouldRetouch(state); }
     std::uint32_t RetouchModelsGeneration() override { return Beauty().LoadGeneration(); }
+    std::string RetouchShortfall(const U7BeautyRetouchState& state) override { return Beauty().Shortfall(state); }
     bool Retouch(std::uint8_t* rgba, int width, int height, int stride, const U7BeautyRetouchState& state,
                  const std::string& cacheKey) override
     {

@@ -1,5 +1,7 @@
 #include "Audio/AudioReader.h"
 
+#include "foundation/FileStamp.h"
+
 using namespace u7video::av;
 
 namespace {
@@ -27,6 +29,7 @@ AudioReader::AudioReader(const QString& path, int sampleRate)
 {
     if (m_decoder)
         m_origin = OriginOf(m_decoder);
+    m_unopenedFile = !m_decoder && FileStamp::Of(path).isFile;
 }
 
 void AudioReader::Seek(std::int64_t sample)
@@ -49,8 +52,10 @@ void AudioReader::Seek(std::int64_t sample)
 void AudioReader::Rewind()
 {
     // Only a fresh demuxer is sure to give the encoder's priming packets and their skip count again.
-    if (!m_untouched)
+    if (!m_untouched) {
         m_decoder = StreamDecoder::Open(m_path, AVMEDIA_TYPE_AUDIO);
+        m_unopenedFile = !m_decoder && FileStamp::Of(m_path).isFile;
+    }
     m_untouched = true;
 }
 

@@ -20,8 +20,9 @@ public:
     U7Audio Read(int count);
     /// The sample that the next `Read` starts with.
     std::int64_t Position() const { return m_position; }
-    /// Whether the sound ended before the end of the file: one cut short or damaged, not one that is merely short.
-    bool BrokeOff() const { return m_ended && m_decoder.BrokeOff(); }
+    /// Whether the sound ended before the end of the file: one cut short or damaged, not one that is merely short; or
+    /// whether a file that is there no longer opens, as one cut short before its index does.
+    bool BrokeOff() const { return m_unopenedFile || (m_ended && m_decoder.BrokeOff()); }
 
 private:
     void Rewind();
@@ -42,4 +43,6 @@ private:
     std::optional<std::int64_t> m_decodedStart;
     bool m_untouched = true;
     bool m_ended = false;
+    /// The last open failed on a file that is there; one that is gone is not read at all, and fails nothing.
+    bool m_unopenedFile = false;
 };

@@ -53,6 +53,19 @@ std::unordered_map<const AudioStream*, std::list<OpenStream>::iterator> sPlaces;
 std::uint64_t sPlayingTurns = 0;
 std::atomic<std::int64_t> sOpened = 0;
 
+std::mutex sObserverMutex;
+std::function<void(const QString&)> sOpenObserver;
+
+const QString& Observed(const QString& path)
+{
+    std::unique_lock lock(sObserverMutex);
+    const auto observer = sOpenObserver;
+    lock.unlock();
+    if (observer)
+        observer(path);
+    return path;
+}
+
 bool LeftTheMix(const OpenStream& entry, Clock::time_point now)
 {
     return sPlayingTurns - entry.lastTurn > 2 * sPlaying.size() || now - entry.lastUse > kPlayingIdleTime;
@@ -122,12 +135,18 @@ std::int64_t AudioStream::OpenedCount()
     return sOpened;
 }
 
+void AudioStream::SetOpenObserver(std::function<void(const QString&)> observer)
+{
+    const std::scoped_lock lock(sObserverMutex);
+    sOpenObserver = std::move(observer);
+}
+
 void AudioStream::SonicDeleter::operator()(sonicStreamStruct* stream) const
 {
     sonicDestroyStream(stream);
 }
 
-AudioStream::AudioStream(const QString& path) : m_reader(path) {}
+AudioStream::AudioStream(const QString& path) : m_reader(Observed(path)) {}
 
 double AudioStream::PlayedPosition(float speed) const
 {

@@ -2,6 +2,7 @@
 
 #include "Audio/AudioReader.h"
 
+#include <functional>
 #include <memory>
 
 struct sonicStreamStruct;
@@ -21,6 +22,9 @@ public:
     static void Release(std::weak_ptr<AudioStream>& handle);
     /// How many streams the process has opened so far.
     static std::int64_t OpenedCount();
+    /// Told the file's name on the thread that opens a stream, before it opens the file; none by default. For a test
+    /// that makes an open take long.
+    static void SetOpenObserver(std::function<void(const QString& path)> observer);
 
     /// The next `count` samples of output, which are to start at `position`; fewer at the end of the sound.
     /// It seeks when told to, and when `position` is not about where the last call left off.

@@ -73,7 +73,7 @@ std::int64_t U7AudioClip::MaterialTimeAt(const U7Time& time) const
     return std::max(ConvertToClipTime(time), m_materialStartPos);
 }
 
-void U7AudioClip::UpdateFadeRange()
+std::pair<std::int64_t, std::int64_t> U7AudioClip::FadeRange() const
 {
     std::int64_t start = ConvertToClipTime(m_trackPos);
     std::int64_t end = ConvertToClipTime(GetEndPos());
@@ -81,6 +81,12 @@ void U7AudioClip::UpdateFadeRange()
         start = m_materialStartPos;
         end = start + static_cast<std::int64_t>(static_cast<double>(m_duration.toNormalTime()) * m_playSpeed);
     }
+    return {start, end};
+}
+
+void U7AudioClip::UpdateFadeRange()
+{
+    const auto [start, end] = FadeRange();
     m_context.SetFadeMediaRange(start, end, m_playSpeed);
 }
 
@@ -101,6 +107,26 @@ void U7AudioClip::PlayAudio(std::int64_t timeMs)
     UpdateFadeRange();
     m_context.SetVolume(GetVolume(GetOffsetFrame(time)));
     m_context.Play(MaterialTimeAt(time), timeMs);
+}
+
+std::optional<SoundingClip> U7AudioClip::SoundAt(std::int64_t timelineMs) const
+{
+    if (!m_context.Initialized())
+        return std::nullopt;
+    const U7Time time(timelineMs, true);
+    const auto [fadeStart, fadeEnd] = FadeRange();
+    return SoundingClip{.clipId = GetIDString(),
+                        .path = m_context.GetFilePath(),
+                        .mediaMs = MaterialTimeAt(time),
+                        .timelineMs = timelineMs,
+                        .speed = m_playSpeed,
+                        .volume = GetVolume(GetOffsetFrame(time)),
+                        .volumeScale = m_context.GetVolumeScale(),
+                        .fadeIn = GetFadeIn(),
+                        .fadeOut = GetFadeOut(),
+                        .fadeStartMs = fadeStart,
+                        .fadeEndMs = fadeEnd,
+                        .fadeSpeed = m_playSpeed};
 }
 
 std::vector<float> U7AudioClip::GetAudioData(int msPerValue)

@@ -24,6 +24,7 @@ public:
     void Play(std::int64_t timeMs, PlayContent content) override;
     void PlayAudio(std::int64_t timeMs) override;
     U7Audio GetPlayAudio() override { return m_context.GetPlayAudio(); }
+    std::optional<SoundingClip> SoundAt(std::int64_t timelineMs) const override;
     bool MediaReadFailed() const override;
     std::vector<float> GetAudioData(int msPerValue) override;
 
@@ -69,6 +70,7 @@ private:
     bool OpenMaterial();
     std::int64_t MaterialTimeAt(const U7Time& time) const;
     void UpdateFadeRange();
+    std::pair<std::int64_t, std::int64_t> FadeRange() const;
 
     U7AudioContext m_context;
     U7FloatAnimProperty m_volume{kVolumeId, 1.0f};

@@ -1,11 +1,7 @@
 #include "Audio/U7AudioContext.h"
 
 #include "Audio/AudioStream.h"
-#include "foundation/FileStamp.h"
-
-#include <QCache>
-
-#include <mutex>
+#include "foundation/StampedCache.h"
 
 using namespace u7video::av;
 
@@ -34,30 +30,18 @@ std::optional<SoundInfo> ReadSoundInfo(const QString& path)
     return info;
 }
 
-/// As many as the pictures' probes keep: a large draft's open looks into its files ahead, and what it learnt must
-/// still be there when the clips are made.
-constexpr int kRememberedFiles = 4096;
-
-/// A draft holds many cuts of few files, so each version of a file is probed once.
+/// A draft holds many cuts of few files, so each version of a file is probed once; that it has no sound, too.
 std::optional<SoundInfo> CachedSoundInfo(const QString& path)
 {
-    struct Known {
-        FileStamp stamp;
-        std::optional<SoundInfo> info;
-    };
-    static std::mutex mutex;
-    static QCache<QString, Known> cache(kRememberedFiles);
+    static StampedCache<std::optional<SoundInfo>> files;
 
     const FileStamp stamp = FileStamp::Of(path);
     if (!stamp.isFile)
         return ReadSoundInfo(path);
-    if (const std::scoped_lock lock(mutex); const Known* known = cache.object(path)) {
-        if (known->stamp == stamp)
-            return known->info;
-    }
-    const auto info = ReadSoundInfo(path);
-    const std::scoped_lock lock(mutex);
-    cache.insert(path, new Known{stamp, info});
+    if (std::optional<std::optional<SoundInfo>> known = files.Find(path, stamp))
+        return *known;
+    const std::optional<SoundInfo> info = ReadSoundInfo(path);
+    files.Insert(path, stamp, info);
     return info;
 }
 
@@ -98,6 +82,7 @@ bool U7AudioContext::Initialize(const QString& path)
 void U7AudioContext::Unitialize()
 {
     AudioStream::Release(m_stream);
+    m_heldStream.reset();
     m_path.clear();
     m_durationMs = 0;
     SetPlayPos(0, 0);
@@ -133,6 +118,8 @@ void U7AudioContext::Play(std::int64_t mediaMs, std::int64_t timelineMs, float s
 
     const bool seek = std::exchange(m_jumped, false) || steps != 1;
     const auto stream = AudioStream::Acquire(m_stream, m_path, !seek);
+    if (m_keepOpen)
+        m_heldStream = stream;
     m_output = stream->Play(SampleAt(mediaMs), U7Audio::kSamplesPerStep, m_speed, seek);
     m_ended = m_output.SampleCount() == 0;
     m_readFailed = m_output.SampleCount() < U7Audio::kSamplesPerStep && stream->BrokeOff();

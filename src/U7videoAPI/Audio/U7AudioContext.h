@@ -39,6 +39,7 @@ public:
     float GetVolume() const { return m_volume; }
     void SetVolume(float volume) { m_volume = volume; }
     /// A further factor on the volume.
+    float GetVolumeScale() const { return m_volumeScale; }
     void SetVolumeScale(float scale) { m_volumeScale = scale; }
     /// Fades are in seconds of timeline time; neither takes more than half of the fade range.
     float GetFadeIn() const { return m_fadeIn; }
@@ -49,6 +50,10 @@ public:
     void SetFadeMediaRange(std::int64_t startMs, std::int64_t endMs, double speed);
     /// Changes the tempo and keeps the pitch. Anything but a positive number is ignored.
     void SetPlaySpeed(float speed);
+
+    /// Keeps the file open from the first `Play` until this closes, whatever the pool of open streams closes meanwhile:
+    /// for a voice that plays on, step after step, among more sounds than the pool keeps open.
+    void KeepStreamOpen() { m_keepOpen = true; }
 
     /// Tells that the play head has jumped. Cheap: the seek happens in the next `Play`.
     void SetPlayPos(std::int64_t mediaMs, std::int64_t timelineMs);
@@ -71,6 +76,9 @@ private:
     std::int64_t m_durationMs = 0;
     /// Owned by the pool of open streams, which may close it between two steps.
     std::weak_ptr<AudioStream> m_stream;
+    /// The same stream, held while `m_keepOpen`.
+    std::shared_ptr<AudioStream> m_heldStream;
+    bool m_keepOpen = false;
     U7Audio m_output;
     bool m_ended = false;
     bool m_readFailed = false;

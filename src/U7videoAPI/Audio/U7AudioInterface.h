@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Audio/SoundingClip.h"
 #include "Audio/U7Audio.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class U7AudioImageExtractor;
@@ -18,6 +20,9 @@ public:
 
     /// The samples of the clip's last play step.
     virtual U7Audio GetPlayAudio() = 0;
+    /// How the clip sounds over the step at a time of the timeline that holds it, for a mixer that plays it on its own
+    /// voice; nothing when it is silent there. Read under the scene's lock; it opens nothing.
+    virtual std::optional<SoundingClip> SoundAt(std::int64_t /*timelineMs*/) const { return std::nullopt; }
     /// Levels in 0..1 from the start of the material, one per `msPerValue`. Empty for a clip without a waveform.
     virtual std::vector<float> GetAudioData(int msPerValue);
 

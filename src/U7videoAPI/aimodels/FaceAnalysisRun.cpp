@@ -1,5 +1,7 @@
 // The body of one face analysis: the pictures of a media range, one at a time, through the face tracker.
 #include "aimodels/FaceTracker.h"
+
+#include "PlatformOpen.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7LocalAi.h"
 #include "aimodels/U7ModelStore.h"
@@ -44,11 +46,11 @@ bool IsStillImage(const QString& path)
 
 QImage LoadPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     QImage picture = reader.read();
     if (picture.isNull())
-        picture.load(path);
+        picture.load(platform::RegularFileOrNone(path));
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return {};
     return picture.convertToFormat(QImage::Format_RGBA8888);

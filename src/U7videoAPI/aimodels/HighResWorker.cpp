@@ -1,10 +1,11 @@
 #include "aimodels/HighResWorker.h"
 
+#include "PlatformOpen.h"
+
 #include "CheckerOrder.h"
 
+#include "PartialFile.h"
 #include "aimodels/FfmpegPipeEncoder.h"
-#include "foundation/LiveClaim.h"
-#include "foundation/PartialFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -23,39 +23,8 @@ constexpr qint64 kSmallestCachedImage = 32;
 constexpr qint64 kSmallestCachedVideo = 1024;
 constexpr int kPictureShare = 90;
 constexpr int kMuxedPercent = 92;
-/// A video job writes its picture, then the picture with the source's sound, beside its result under these endings.
-constexpr char kVideoTemporary[] = ".video.mp4";
-constexpr char kMuxTemporary[] = ".mux.mp4";
-constexpr char kResultPattern[] = "enhance_*";
-/// A clean-up of the folder holds a job's claim for a moment only; a claim taken longer than this belongs to another
-/// live job of the same result.
-constexpr int kClaimTries = 20;
-constexpr auto kClaimPause = std::chrono::milliseconds(10);
-
-void RemoveIfThere(const QString& path)
-{
-    if (QFileInfo::exists(path))
-        QFile::remove(path);
-}
-
-void RemoveTemporariesOf(const QString& result)
-{
-    RemoveIfThere(result + kVideoTemporary);
-    RemoveIfThere(result + kMuxTemporary);
-}
-
-/// The claim of a video job on its result's name, held while it writes beside it. Null when another live job holds
-/// it: that job writes the same result, and this one goes on as it would without claims.
-std::unique_ptr<LiveClaim> ClaimJob(const QString& result, const std::atomic<bool>& cancel)
-{
-    for (int tries = 0; tries < kClaimTries && !cancel; ++tries) {
-        auto claim = std::make_unique<LiveClaim>(result);
-        if (claim->IsHeld())
-            return claim;
-        std::this_thread::sleep_for(kClaimPause);
-    }
-    return nullptr;
-}
+/// What versions before the record of part files wrote beside a result, which a killed job of theirs left.
+constexpr char kEarlierTemporaries[][20] = {"enhance_*.video.mp4", "enhance_*.mux.mp4"};
 
 } // namespace
 
@@ -87,7 +56,7 @@ bool HighResWorker::IsStillImagePath(const QString& path)
 
 QImage HighResWorker::FirstPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     if (QImage picture = reader.read(); !picture.isNull())
         return picture;
@@ -115,19 +84,13 @@ QString HighResWorker::CacheFilePath(const QString& source, const QString& folde
 
 void HighResWorker::RemoveAbandonedTemporaries(const QString& folder)
 {
-    const QDir dir(folder);
-    // A killed job left its claim behind with what it wrote, and a result whose claim can be taken has no job writing
-    // it now. That also covers temporaries of a version before the claims, which left none.
-    LiveClaim::RemoveAbandoned(dir, kResultPattern, RemoveTemporariesOf);
-    const QStringList patterns{QString(kResultPattern) + kVideoTemporary, QString(kResultPattern) + kMuxTemporary};
-    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name)) {
-        const qsizetype ending = qstrlen(name.endsWith(kVideoTemporary) ? kVideoTemporary : kMuxTemporary);
-        const QString result = dir.filePath(name.chopped(ending));
-        if (const LiveClaim claim(result); claim.IsHeld())
-            RemoveTemporariesOf(result);
-    }
-    // What an image job was writing.
+    // What a job was writing, which a live job, in this program or another, keeps.
     PartialFile::RemoveAbandoned(folder);
+    const QDir dir(folder);
+    for (const char* pattern : kEarlierTemporaries) {
+        for (const QString& name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 QString HighResWorker::FailureText() const
@@ -173,49 +136,30 @@ void HighResWorker::RunJob()
         return;
     }
 
-    const QString videoTemp = cache + kVideoTemporary;
-    const QString muxTemp = cache + kMuxTemporary;
-    // Held until the job ends, on every path, so that a clean-up of the folder spares what it writes.
-    const std::unique_ptr<LiveClaim> claim = ClaimJob(cache, m_cancel);
-    RemoveIfThere(videoTemp);
-    RemoveIfThere(muxTemp);
-    const bool ok = ProcessVideo(videoTemp);
+    // The picture, then the picture with the source's sound, each in a part file of its own beside the result.
+    PartialFile video(cache);
+    PartialFile muxed(cache);
+    const bool ok = ProcessVideo(video.Path());
     if (m_cancel) {
-        RemoveIfThere(videoTemp);
-        RemoveIfThere(muxTemp);
         Q_EMIT finished();
         return;
     }
     if (!ok) {
         Q_EMIT failed(FailureText());
-        RemoveIfThere(videoTemp);
         Q_EMIT finished();
         return;
     }
 
     Q_EMIT progress(kMuxedPercent);
-    QString result = videoTemp;
-    if (MuxSourceAudio(videoTemp, m_sourcePath, muxTemp, &m_cancel)) {
-        RemoveIfThere(videoTemp);
-        result = muxTemp;
-    } else if (m_cancel) {
-        RemoveIfThere(videoTemp);
-        RemoveIfThere(muxTemp);
+    const bool withSound = MuxSourceAudio(video.Path(), m_sourcePath, muxed.Path(), &m_cancel);
+    if (m_cancel) {
         Q_EMIT finished();
         return;
-    } else {
-        RemoveIfThere(muxTemp);
     }
-
-    RemoveIfThere(cache);
-    if (!QFile::rename(result, cache)) {
-        const bool copied = QFile::copy(result, cache);
-        QFile::remove(result);
-        if (!copied) {
-            Q_EMIT failed(tr("无法保存增强视频"));
-            Q_EMIT finished();
-            return;
-        }
+    if (!(withSound ? muxed : video).Commit()) {
+        Q_EMIT failed(tr("无法保存增强视频"));
+        Q_EMIT finished();
+        return;
     }
     Q_EMIT progress(100);
     Q_EMIT fileSaved(cache);

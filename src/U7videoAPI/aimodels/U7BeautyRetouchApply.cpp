@@ -10,6 +10,15 @@ bool U7BeautyRetouchApply::IsNeeded(const U7BeautyRetouchParams& settings, std::
     return features && features->WouldRetouch(settings.Evaluate(frame));
 }
 
+QString U7BeautyRetouchApply::Unavailable(const U7BeautyRetouchParams& settings, std::int64_t frame)
+{
+    if (!settings.ShouldApply())
+        return {};
+    QString unavailable;
+    IU7LocalAi* features = U7LocalAi::Load(&unavailable);
+    return features ? QString::fromStdString(features->RetouchShortfall(settings.Evaluate(frame))) : unavailable;
+}
+
 U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouchParams& settings, std::int64_t offset,
                                             const QString& clipId)
 {

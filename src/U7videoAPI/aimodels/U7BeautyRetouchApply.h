@@ -12,6 +12,9 @@ class U7BeautyRetouchApply {
 public:
     /// Whether the settings change anything at that frame offset of the clip, with the models there are.
     static bool IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame);
+    /// Why the frame at that offset is drawn without a retouch that the settings ask for there, in words for the user;
+    /// empty when none is asked for or all of it runs.
+    static QString Unavailable(const U7BeautyRetouchParams& settings, std::int64_t frame);
     /// The very same image when nothing is retouched (no change asked for, or no model loaded); else a retouched
     /// copy, the input untouched. The clip id keeps the faces and body followed from frame to frame apart from other
     /// clips'.

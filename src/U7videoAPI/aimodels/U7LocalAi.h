@@ -68,6 +68,9 @@ public:
     virtual bool WouldRetouch(const U7BeautyRetouchState& state) = 0;
     /// Grows by one each time a pair of beauty models is loaded.
     virtual std::uint32_t RetouchModelsGeneration() = 0;
+    /// Why a frame in that state would be drawn without a stage that it asks for, loading the models when due: the
+    /// stage's models are missing or did not load. Empty when every stage asked for would run. English.
+    virtual std::string RetouchShortfall(const U7BeautyRetouchState& state) = 0;
     /// Retouches RGBA pixels in place; `cacheKey` names the clip whose faces are followed between its frames. False,
     /// with the pixels unchanged, when there is nothing to do.
     virtual bool Retouch(std::uint8_t* rgba, int width, int height, int stride, const U7BeautyRetouchState& state,

@@ -1,7 +1,7 @@
 #include "aimodels/U7ModelStore.h"
 
+#include "PartialFile.h"
 #include "aimodels/U7LocalAi.h"
-#include "foundation/PartialFile.h"
 #include "foundation/ServiceSettings.h"
 #include "foundation/U7DownloadThread.h"
 

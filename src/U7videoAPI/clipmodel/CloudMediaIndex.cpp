@@ -1,6 +1,8 @@
 #include "clipmodel/CloudMediaIndex.h"
 
-#include "foundation/AtomicFile.h"
+#include "PlatformOpen.h"
+
+#include "AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
@@ -36,7 +38,7 @@ void CloudMediaIndex::Open(const QString& cacheFolder)
     *this = {};
     m_folder = QDir(cacheFolder).absolutePath();
     QFile file(m_folder + kIndexFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!platform::OpenForReading(file, QIODevice::Text)) {
         qDebug("CloudMediaManager: Fail to open file: %s", qUtf8Printable(file.fileName()));
         return;
     }

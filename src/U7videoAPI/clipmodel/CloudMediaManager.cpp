@@ -2,13 +2,13 @@
 
 #include "clipmodel/ArrivedMedia.h"
 
+#include "PartialFile.h"
 #include "clipmodel/CloudMediaIndex.h"
 #include "clipmodel/U7Material.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/DownloadWorker.h"
 #include "foundation/LazyInstance.h"
-#include "foundation/PartialFile.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/WorkQueue.h"
@@ -65,7 +65,8 @@ void OpenCache(CloudMediaIndex& index, const QString& folder)
     index.Open(folder);
     for (const char* kind : {"Video", "Audio", "Decal", "Other", "PictureAgent", "VideoAgent", "CloudFont"}) {
         DirectoryUtility::createDirectory(folder + '/' + kind);
-        // What a program that was killed while it downloaded left there, also one of a version before the claims.
+        // What a program that was killed while it downloaded left there, and what versions before the record of part
+        // files left.
         PartialFile::RemoveAbandoned(folder + '/' + kind);
         PartialFile::RemoveUnclaimedParts(folder + '/' + kind,
                                           [&index](const QString& path) { return index.Knows(path); });

@@ -1,5 +1,7 @@
 #include "clipmodel/CustomizeAttrManager.h"
 
+#include "PlatformOpen.h"
+
 #include "foundation/LazyInstance.h"
 #include "foundation/U7ProcessUtil.h"
 
@@ -36,7 +38,7 @@ void CustomizeAttrManager::ReleaseInstance()
 CustomizeAttrManager::CustomizeAttrManager(QString configFile) : m_configFile(std::move(configFile))
 {
     QFile file(m_configFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!platform::OpenForReading(file, QIODevice::Text))
         return;
     QTextStream lines(&file);
     for (QString line; lines.readLineInto(&line);)

@@ -1,6 +1,6 @@
 #include "clipmodel/DraftFolder.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/ServiceSettings.h"
 

@@ -11,8 +11,8 @@ public:
     /// The folder that holds the drafts: the one the user chose, else one named after the edition in the documents
     /// folder. Safe on any thread.
     static QString Root();
-    /// The folder named after the edition in the documents folder, whatever a run chose instead: where the settings
-    /// and what they keep beside them live.
+    /// The folder named after the edition in the documents folder: the drafts root of a run that chose none. What the
+    /// program keeps beside the drafts (settings, font list, markers, media cache) lives in `Root()` all the same.
     static QString DefaultRoot();
     /// An empty path restores the default. Nothing is moved or created.
     static void SetRoot(const QString& root);

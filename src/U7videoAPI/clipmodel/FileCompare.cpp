@@ -1,5 +1,7 @@
 #include "clipmodel/FileCompare.h"
 
+#include "PlatformOpen.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,7 +10,7 @@ bool HaveSameContents(const QString& firstPath, const QString& secondPath)
     constexpr qint64 kPieceBytes = 1 << 20;
     QFile first(firstPath);
     QFile second(secondPath);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+    if (!platform::OpenForReading(first) || !platform::OpenForReading(second) || first.size() != second.size())
         return false;
     while (!first.atEnd()) {
         const QByteArray piece = first.read(kPieceBytes);

@@ -1,16 +1,14 @@
 #include "clipmodel/MediaMeasure.h"
 
 #include "clipmodel/CloudMediaManager.h"
-#include "foundation/FileStamp.h"
+#include "foundation/StampedCache.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
 
-#include <QCache>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
 QString MediaMeasure::FileOf(const QString& path)
 {
@@ -18,8 +16,6 @@ QString MediaMeasure::FileOf(const QString& path)
 }
 
 namespace {
-
-constexpr int kRememberedFiles = 4096;
 
 MediaMeasure Probe(const QString& path, ResourceType type)
 {
@@ -43,39 +39,21 @@ MediaMeasure Probe(const QString& path, ResourceType type)
     return measure;
 }
 
-/// What was last measured of each file as each kind, with the file's stamp then: a draft may name one file in
-/// thousands of clips, and each clip would otherwise open and read it again while the draft opens.
-struct KnownMeasures {
-    struct Known {
-        FileStamp stamp;
-        MediaMeasure measure;
-    };
-    ~KnownMeasures()
-    {
-        const std::lock_guard lock(mutex);
-        known.clear();
-    }
-    std::mutex mutex;
-    QCache<QString, Known> known{kRememberedFiles};
-};
-
 } // namespace
 
 MediaMeasure MediaMeasure::Of(const QString& path, ResourceType type)
 {
-    static KnownMeasures files;
+    // A file measured as each kind: a draft may name one file in thousands of clips, and each clip would otherwise
+    // open and read it again while the draft opens.
+    static StampedCache<MediaMeasure> files;
 
     const FileStamp stamp = FileStamp::Of(path);
     if (!stamp.isFile)
         return {};
     const QString key = QString::number(static_cast<int>(type)) + '|' + path;
-    std::unique_lock lock(files.mutex);
-    if (const KnownMeasures::Known* found = files.known.object(key); found && found->stamp == stamp)
-        return found->measure;
-    lock.unlock();
-
+    if (const std::optional<MediaMeasure> known = files.Find(key, stamp))
+        return *known;
     const MediaMeasure measure = Probe(path, type);
-    lock.lock();
-    files.known.insert(key, new KnownMeasures::Known{stamp, measure});
+    files.Insert(key, stamp, measure);
     return measure;
 }

@@ -165,10 +165,10 @@ protected:
     U7PreviewSetting m_previewSettings;
     std::vector<U7TrackClip*> m_selection;
 
-private:
     /// The scene's lock for a read of the tracks, or none on the thread that edits them.
     std::unique_lock<SceneLock> LockToRead() const;
 
+private:
     mutable SceneLock m_mutex;
     U7TrackClip* const m_ownerClip;
     SceneBaseContainer* m_parent = nullptr;

@@ -1,10 +1,10 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 
+#include "AtomicFile.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/FileCompare.h"
 #include "clipmodel/U7Material.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
 #include "foundation/U7FileUtility.h"

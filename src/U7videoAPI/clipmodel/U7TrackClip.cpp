@@ -53,7 +53,7 @@ bool U7TrackClip::IsMaterialPathLost(const QString& path)
 
 bool U7TrackClip::IsUnopenedFileThere(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.isEmpty() && QFileInfo::exists(path);
 }
 
 QString U7TrackClip::TryGetLocalFilePath(bool wait) const

@@ -331,8 +331,9 @@ protected:
 
     /// True for an empty path, a path known as lost, and a file that does not exist.
     static bool IsMaterialPathLost(const QString& path);
-    /// For media that did not open: whether a file is there all the same (cut short, its index lost, damaged), so that
-    /// it is unreadable rather than missing, and a film that needs it cannot be made whole.
+    /// For media that did not open: whether something is there all the same (a file cut short, its index lost, damaged;
+    /// a pipe, a device or a socket, which no medium is), so that it is unreadable rather than missing, and a film that
+    /// needs it cannot be made whole.
     static bool IsUnopenedFileThere(const QString& path);
     /// See CloudMediaManager::TryGetLocalFilePath.
     QString TryGetLocalFilePath(bool wait) const;

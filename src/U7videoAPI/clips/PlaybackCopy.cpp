@@ -1,8 +1,8 @@
 #include "clips/PlaybackCopy.h"
 
+#include "AtomicFile.h"
 #include "clipmodel/U7DraftParam.h"
 #include "clipmodel/U7DraftResourceMgr.h"
-#include "foundation/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>

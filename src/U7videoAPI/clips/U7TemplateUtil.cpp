@@ -1,5 +1,7 @@
 #include "clips/U7TemplateUtil.h"
 
+#include "PlatformOpen.h"
+
 #include "clipmodel/SceneDocument.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -117,7 +119,7 @@ bool PackEntry(const QString& path, const QString& name, QIODevice& out)
         return WriteInt32(out, 0);
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxBlockSize)
+    if (!platform::OpenForReading(file) || file.size() > kMaxBlockSize)
         return false;
     const qint64 size = file.size();
     return WriteInt32(out, static_cast<std::int32_t>(size)) && CopyBytes(file, out, size);
@@ -127,7 +129,7 @@ bool PackEntry(const QString& path, const QString& name, QIODevice& out)
 /// wait for a writer for ever.
 std::optional<QByteArray> OpenTagged(QFile& file, const char* magic)
 {
-    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly) || file.read(kTagSize) != magic)
+    if (!QFileInfo(file.fileName()).isFile() || !platform::OpenForReading(file) || file.read(kTagSize) != magic)
         return std::nullopt;
     const QByteArray version = file.read(kTagSize);
     if (file.skip(kReservedSize) != kReservedSize)

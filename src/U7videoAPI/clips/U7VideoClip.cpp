@@ -30,10 +30,7 @@ U7Image OwnCopy(const U7Image& frame)
 
 } // namespace
 
-U7VideoClip::U7VideoClip(const U7Material* material)
-    : VisualClip(material), m_media(std::make_unique<U7VideoProxyContext>())
-{
-}
+U7VideoClip::U7VideoClip(const U7Material* material) : VisualClip(material) {}
 
 U7VideoClip::~U7VideoClip() = default;
 
@@ -69,7 +66,7 @@ bool U7VideoClip::OpenMedia(const U7Material& material, bool allowProxy)
     if (!media->Initialize(material))
         return false;
 
-    m_media = std::move(media);
+    m_media = SharedVideoMedia(std::move(media));
     m_materialLost = false;
     m_firstFrame = {};
     SetSoundOpen(!m_audioSplitted);
@@ -189,7 +186,12 @@ void U7VideoClip::Preview(const U7Time& time)
     if (!m_media->Initialized())
         return;
     m_requestedMediaMs = MediaPositionAt(time);
-    m_media->Play(m_requestedMediaMs);
+    // The play thread decodes without the scene's lock; what follows is then that of the frame's last decode, which
+    // the gathering that settles the frame finds done.
+    if (FrameDecodes* frame = FrameDecodes::Collecting())
+        frame->Want(m_media, m_requestedMediaMs);
+    else
+        m_media->Play(m_requestedMediaMs);
     // A file removed meanwhile shows only when its decoder has to be opened again.
     const QString path = m_media->GetFilePath();
     m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);

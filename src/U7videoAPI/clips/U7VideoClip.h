@@ -2,6 +2,7 @@
 
 #include "Audio/U7AudioInterface.h"
 #include "Audio/U7MarkableClip.h"
+#include "clips/FrameDecodes.h"
 #include "clips/PlaybackCopy.h"
 #include "clips/SpeedCurve.h"
 #include "clips/VisualClip.h"
@@ -99,6 +100,7 @@ public:
     /// @{
     void PlayAudio(std::int64_t ms) override;
     U7Audio GetPlayAudio() override;
+    std::optional<SoundingClip> SoundAt(std::int64_t timelineMs) const override;
     std::vector<float> GetAudioData(int msPerValue) override;
     /// Also for a clip whose sound has been split off.
     std::vector<float> GetAudioDataForBeatDetection(int msPerValue, U7AudioFrequencyBand band);
@@ -222,7 +224,7 @@ private:
     bool ReadCurvePoints(const ParamMap& params);
     void ReadOptionalGroups(QDataStream& stream);
 
-    std::unique_ptr<U7VideoProxyContext> m_media;
+    SharedVideoMedia m_media;
     U7Image m_firstFrame;
     /// The media time that `m_firstFrame` shows.
     std::int64_t m_firstFrameTime = -1;

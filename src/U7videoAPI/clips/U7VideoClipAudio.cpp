@@ -24,6 +24,25 @@ void U7VideoClip::PlayAudio(std::int64_t ms)
     m_media->AudioPlay(MediaPositionAt(time), ms, AudioSpeedAt(time));
 }
 
+std::optional<SoundingClip> U7VideoClip::SoundAt(std::int64_t timelineMs) const
+{
+    if (!m_media->AudioInitialized())
+        return std::nullopt;
+    const U7Time time(timelineMs, true);
+    return SoundingClip{.clipId = GetIDString(),
+                        .path = m_media->AudioFilePath(),
+                        .mediaMs = MediaPositionAt(time),
+                        .timelineMs = timelineMs,
+                        .speed = AudioSpeedAt(time),
+                        .volume = GetVolume(GetOffsetFrame(time)),
+                        .volumeScale = m_volumeScale,
+                        .fadeIn = m_fadeIn,
+                        .fadeOut = m_fadeOut,
+                        .fadeStartMs = MediaPositionAt(m_trackPos),
+                        .fadeEndMs = MediaPositionAt(GetEndPos()),
+                        .fadeSpeed = m_playSpeed};
+}
+
 /// The speed that takes the sound from this frame's media position to the next frame's.
 float U7VideoClip::AudioSpeedAt(const U7Time& time) const
 {

@@ -157,6 +157,11 @@ bool VisualClip::RetouchesNow() const
     return U7BeautyRetouchApply::IsNeeded(m_beauty, m_beautyFrame);
 }
 
+QString VisualClip::RetouchUnavailableNow() const
+{
+    return U7BeautyRetouchApply::Unavailable(m_beauty, m_beautyFrame);
+}
+
 U7Image VisualClip::Retouched(U7Image frame) const
 {
     return U7BeautyRetouchApply::ApplyIfNeeded(std::move(frame), m_beauty, m_beautyFrame, GetIDString());

@@ -31,6 +31,9 @@ public:
     const U7BeautyRetouchParams& BeautyRetouch() const { return m_beauty; }
     /// Whether the frame being shown is retouched, so that it must be drawn from `GetPlayFrame`.
     bool RetouchesNow() const;
+    /// Why the frame that the clip shows now lacks the retouch that its settings ask for there, in words for the user;
+    /// empty when none is asked for or all of it is made.
+    QString RetouchUnavailableNow() const;
 
     bool IsGlRender() const override { return false; }
     /// Includes the fading of the enter and exit animations.

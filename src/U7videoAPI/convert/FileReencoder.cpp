@@ -1,6 +1,6 @@
 #include "convert/FileReencoder.h"
 
-#include "foundation/PartialFile.h"
+#include "PartialFile.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #include "convert/U7GifConverter.h"
 
+#include "AtomicFile.h"
 #include "convert/GifWriter.h"
-#include "foundation/AtomicFile.h"
 #include "media/U7VideoContext.h"
 
 #include <QDebug>

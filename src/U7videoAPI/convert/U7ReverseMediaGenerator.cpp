@@ -1,10 +1,10 @@
 #include "convert/U7ReverseMediaGenerator.h"
 
+#include "PartialFile.h"
 #include "PlatformChildProcess.h"
 #include "PlatformPaths.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/DirectoryUtility.h"
-#include "foundation/PartialFile.h"
 #include "foundation/U7TempFileManager.h"
 
 #include <QCryptographicHash>

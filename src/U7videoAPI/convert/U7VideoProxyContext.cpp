@@ -111,6 +111,11 @@ bool U7VideoProxyContext::AudioInitialized() const
     return m_audio->Initialized();
 }
 
+QString U7VideoProxyContext::AudioFilePath() const
+{
+    return m_audio->GetFilePath();
+}
+
 void U7VideoProxyContext::AudioUnitialize()
 {
     m_audio->Unitialize();

@@ -50,6 +50,7 @@ public:
 
     bool AudioInitialize(const QString& path);
     bool AudioInitialized() const;
+    QString AudioFilePath() const;
     void AudioUnitialize();
     void AudioSetPlayPos(std::int64_t mediaMs, std::int64_t timelineMs);
     void AudioPlay(std::int64_t mediaMs, std::int64_t timelineMs, float speed);

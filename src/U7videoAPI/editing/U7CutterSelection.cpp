@@ -99,7 +99,9 @@ std::vector<U7TrackClip*> U7Cutter::GetSelectedClips(ResourceType type) const
 
 std::vector<U7TrackClip*> U7Cutter::GetSelectImageClipsOnCurTime() const
 {
-    const std::lock_guard lock(Mutex());
+    // The selection and the clips' places change only on the thread that edits, which reads them without waiting for
+    // a frame or the sound: a key pressed during playback builds the monitor's menu at once.
+    const auto lock = LockToRead();
     return Filtered(m_selection, [this, now = GetCurTime()](const U7TrackClip* clip) {
         return IsLiveClip(clip) && clip->GetTrack()->GetEnableVideo() && clip->HasImage() &&
                clip->GetTrackPos() <= now && now < clip->GetEndPos();

@@ -1,6 +1,6 @@
 #include "foundation/DirectoryUtility.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 
 #include <QDir>
 #include <QStorageInfo>

@@ -1,6 +1,8 @@
 #include "foundation/U7FileUtility.h"
 
-#include "foundation/AtomicFile.h"
+#include "PlatformOpen.h"
+
+#include "AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 
 #include <QDebug>
@@ -72,7 +74,7 @@ bool Succeeded(const std::error_code& error, const char* failurePrefix)
 QByteArray ReadAll(const QString& path, QIODevice::OpenMode mode)
 {
     QFile file(path);
-    return file.open(mode) ? file.readAll() : QByteArray();
+    return platform::OpenForReading(file, mode & ~QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -152,7 +154,7 @@ std::string ReadFileToString(const QString& path)
 {
     // Straight into the string: a draft of a few hundred clips is large enough for a second copy to show.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenForReading(file))
         return {};
     std::string text(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
     text.resize(static_cast<std::size_t>(std::max<qint64>(file.read(text.data(), std::ssize(text)), 0)));
@@ -165,7 +167,7 @@ std::string ReadFileToString(const QString& path)
 QString readFileToQString(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!platform::OpenForReading(file, QIODevice::Text)) {
         qWarning() << "无法打开文件:" << file.errorString();
         return {};
     }
@@ -196,7 +198,7 @@ std::int64_t GetDirectorySize(const QString& folder)
 
 std::pair<int, int> GetImageResolution(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     if (!reader.canRead()) {
         qWarning() << "Cannot read image:" << path << reader.errorString();
         return {0, 0};

@@ -1,8 +1,10 @@
 #include "foundation/U7FileUtility.h"
 
+#include "PlatformOpen.h"
+
+#include "PartialFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/DownloadWorker.h"
-#include "foundation/PartialFile.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/WorkQueue.h"
 
@@ -107,7 +109,7 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
         return false;
     }
     if (IsLocalPath(pathOrUrl))
-        return image.load(pathOrUrl);
+        return image.load(platform::RegularFileOrNone(pathOrUrl));
     if (!QUrl(pathOrUrl).isValid()) {
         qWarning() << "DownloadImage: Invalid URL:" << pathOrUrl;
         return false;
@@ -126,7 +128,7 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
     }
     // The download gives the path a file of its own, which the temporary file's handle does not see.
     QFile arrived(file.fileName());
-    if (!arrived.open(QIODevice::ReadOnly) || !image.loadFromData(arrived.readAll())) {
+    if (!platform::OpenForReading(arrived) || !image.loadFromData(arrived.readAll())) {
         qWarning() << "DownloadImage: Failed to load image from data, URL:" << pathOrUrl;
         return false;
     }

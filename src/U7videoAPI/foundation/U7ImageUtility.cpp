@@ -1,5 +1,7 @@
 #include "foundation/U7ImageUtility.h"
 
+#include "PlatformOpen.h"
+
 #include <QDebug>
 #include <QImageReader>
 
@@ -102,7 +104,7 @@ void FitLargePicture(QImageReader& reader)
 QImage LoadOrWarn(const QString& path, const char* warning)
 {
     // Upright, as a sticker shows it.
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())

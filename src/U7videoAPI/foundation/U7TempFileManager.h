@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/LiveClaim.h"
+#include "LiveClaim.h"
 
 #include <QString>
 

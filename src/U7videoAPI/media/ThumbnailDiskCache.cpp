@@ -1,6 +1,8 @@
 #include "media/ThumbnailDiskCache.h"
 
-#include "foundation/AtomicFile.h"
+#include "PlatformOpen.h"
+
+#include "AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 
 #include <QBuffer>
@@ -89,7 +91,7 @@ ThumbnailDiskCache::ThumbnailDiskCache(QString folder) : m_folder(std::move(fold
 QImage ThumbnailDiskCache::Read(const ThumbnailKey& key) const
 {
     QFile file(DiskPath(key));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenForReading(file))
         return {};
     file.setFileTime(QDateTime::currentDateTimeUtc(), QFile::FileModificationTime);
     return ReadImage(file.readAll());

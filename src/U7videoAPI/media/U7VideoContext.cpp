@@ -40,6 +40,9 @@ public:
     bool IsSet() const { return m_positionMs.has_value(); }
     /// The decoder as it stands, if it is open.
     DecoderPool::Decoder Open() const { return m_decoder.lock(); }
+    /// Whether the last open failed on a file that is there: one changed since it was described, such as one cut short
+    /// before its index. A file that is gone is a lost clip's, and is not read at all.
+    bool FailedOnFile() const { return m_failedOnFile; }
 
     void Set(std::int64_t ms)
     {
@@ -84,6 +87,7 @@ private:
         auto decoder = DecoderPool::Shared().Claim(m_path, m_param);
         if (!decoder) {
             decoder = std::make_shared<U7VideoContextImpl>(m_path, m_param);
+            m_failedOnFile = !decoder->IsOpen() && FileStamp::Of(m_path).isFile;
             if (!decoder->IsOpen())
                 return nullptr;
             const bool crowded = m_lossesWhilePlaying >= kLossesInACrowd;
@@ -100,6 +104,7 @@ private:
     std::optional<std::int64_t> m_positionMs;
     bool m_reached = false;
     int m_lossesWhilePlaying = 0; ///< How often the decoder was closed between one frame and the next.
+    bool m_failedOnFile = false;
 };
 
 void U7VideoContext::DecodeAhead(const QString& path, std::int64_t ms)
@@ -211,8 +216,10 @@ bool U7VideoContext::PlayEnd() const
 
 bool U7VideoContext::ReadFailed() const
 {
-    const auto decoder = m_playhead ? m_playhead->Open() : nullptr;
-    return decoder && decoder->ReadFailed();
+    if (!m_playhead)
+        return false;
+    const auto decoder = m_playhead->Open();
+    return decoder ? decoder->ReadFailed() : m_playhead->FailedOnFile();
 }
 
 VideoFramePlanes U7VideoContext::GetFramePlanes() const

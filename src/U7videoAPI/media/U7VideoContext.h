@@ -76,7 +76,7 @@ public:
     /// Whether the last request lay past the last frame, or nothing can be decoded.
     bool PlayEnd() const;
     /// Whether the last request lay past the frames that could be read of a file that goes on: one cut short or
-    /// damaged. Decodes nothing.
+    /// damaged; or whether the file, still there, no longer opened, as one cut before its index does. Decodes nothing.
     bool ReadFailed() const;
 
     /// The current frame for the GPU, unconverted, unscaled and unturned; false when it has to be `GetPlayFrame`.

@@ -1,7 +1,9 @@
 #include "media/U7videoUtility.h"
 
+#include "foundation/StampedCache.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
+#include "foundation/ffmpeg/StreamDecoder.h"
 #include "media/U7VideoContext.h"
 
 #include <QFileInfo>
@@ -63,6 +65,30 @@ bool U7videoUtility::GetMediaInfo(const QString& path, MediaInfo& info)
     }
     info = {stream->codecpar->width, stream->codecpar->height};
     return true;
+}
+
+bool U7videoUtility::DecodesFirstFrame(const QString& path, ResourceType type)
+{
+    if (type != ResourceType::Video && type != ResourceType::Audio)
+        return false;
+    // A script may add one file a thousand times.
+    static StampedCache<bool> answers;
+    const FileStamp stamp = FileStamp::Of(path);
+    const QString key = QString::number(static_cast<int>(type)) + '|' + path;
+    if (const std::optional<bool> known = answers.Find(key, stamp))
+        return *known;
+    // One frame is all it takes: the threads of a video decoder would each set themselves up for nothing.
+    const auto oneThread = [](AVCodecContext& codec, AVStream&) {
+        codec.thread_count = 1;
+        return true;
+    };
+    av::StreamDecoder decoder = av::StreamDecoder::Open(
+        path, type == ResourceType::Video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO, {{}, oneThread});
+    const av::FramePtr frame = av::MakeFrame();
+    const bool decodes = decoder && decoder.Receive(frame.get());
+    if (stamp.isFile)
+        answers.Insert(key, stamp, decodes);
+    return decodes;
 }
 
 bool U7videoUtility::GetFrameData(const QString& path, std::int64_t& durationMs, QImage& image)

@@ -23,6 +23,9 @@ public:
     static int GetMediaDuration(const QString& path, ResourceType type);
     /// `info` is written only on success.
     static bool GetMediaInfo(const QString& path, MediaInfo& info);
+    /// Whether the first picture of a video, or the first sound of an audio file, decodes: a file may open and state
+    /// its length and its tracks and yet hold nothing, as one whose samples are all empty does. Decodes one frame.
+    static bool DecodesFirstFrame(const QString& path, ResourceType type);
 
     /// The first frame at its own size, and the video's length.
     static bool GetFrameData(const QString& path, std::int64_t& durationMs, QImage& image);

@@ -1,22 +1,19 @@
 #include "media/VideoProbe.h"
 
-#include "foundation/FileStamp.h"
+#include "foundation/StampedCache.h"
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/StreamDecoder.h"
 
-#include <QCache>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace av = u7video::av;
 
 namespace VideoProbe {
 namespace {
 
-constexpr int kRememberedFiles = 4096;
 constexpr std::int64_t kDefaultFrameDurationMs = 33;
 
 std::optional<VideoParam> Probe(const QString& path)
@@ -55,41 +52,18 @@ std::optional<VideoParam> Probe(const QString& path)
     return param;
 }
 
-/// What was last learnt of each file, with its stamp then.
-struct KnownFiles {
-    struct Known {
-        FileStamp stamp;
-        VideoParam param;
-    };
-
-    // Emptied under the lock too, at exit: the pool threads that filled it were joined in a way that the thread
-    // checker cannot see.
-    ~KnownFiles()
-    {
-        const std::lock_guard lock(mutex);
-        known.clear();
-    }
-
-    std::mutex mutex;
-    QCache<QString, Known> known{kRememberedFiles};
-};
-
 } // namespace
 
 std::optional<VideoParam> Describe(const QString& path)
 {
-    static KnownFiles files;
+    static StampedCache<VideoParam> files;
 
     const FileStamp stamp = FileStamp::Of(path);
-    std::unique_lock lock(files.mutex);
-    if (const KnownFiles::Known* found = files.known.object(path); found && found->stamp == stamp)
-        return found->param;
-    lock.unlock();
-
-    const std::optional<VideoParam> param = Probe(path);
-    lock.lock();
+    if (std::optional<VideoParam> known = files.Find(path, stamp))
+        return known;
+    std::optional<VideoParam> param = Probe(path);
     if (param)
-        files.known.insert(path, new KnownFiles::Known{stamp, *param});
+        files.Insert(path, stamp, *param);
     return param;
 }
 

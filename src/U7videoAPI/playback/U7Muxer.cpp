@@ -1,6 +1,8 @@
 #include "playback/U7Muxer.h"
 
+#include "PlatformMemory.h"
 #include "clipmodel/U7TrackClip.h"
+#include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
 #include "clips/VisualClip.h"
 #include "compositor/FrameContext.h"
@@ -185,9 +187,16 @@ bool U7Muxer::WriteFrame(U7Time time)
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
     const FrameRequest frame{
         .size = {canvas.width, canvas.height}, .resolution = m_size, .timeMs = time.toNormalTime()};
-    // What lies below a video that covers the frame is neither decoded nor drawn.
-    m_frameBuffer.clips = m_cutter.PlayVisiblePictures(
-        frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
+    // What lies below a video that covers the frame is neither decoded nor drawn. The videos are decoded without the
+    // scene's lock, which the autosave takes.
+    FrameDecodes decodes;
+    m_frameBuffer.clips = GatherDecoded(
+        m_cutter.Mutex(), decodes,
+        [&] {
+            return m_cutter.PlayVisiblePictures(
+                frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
+        },
+        [](const std::vector<U7TrackClip*>& clips) { return clips; });
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
     // hold only those on show. Under the lock, as the picture is the clip's and the GUI thread may look at it.
     {
@@ -216,6 +225,16 @@ bool U7Muxer::WriteFrame(U7Time time)
                 QCoreApplication::translate("U7Muxer", "无法遮挡“%1”中的人脸：%2").arg(clip->GetFilepath(), reason);
             qWarning().noquote() << "U7Muxer:" << m_uncoveredFaces;
             return false;
+        }
+        // A retouch is a look the user chose, unlike hiding a face: without its models the film goes on without it,
+        // and says so.
+        if (!visual || m_shortfallClips.contains(clip->GetIDString()))
+            continue;
+        if (const QString reason = visual->RetouchUnavailableNow(); !reason.isEmpty()) {
+            m_shortfallClips.insert(clip->GetIDString());
+            m_shortfalls
+                << QCoreApplication::translate("U7Muxer", "未能为“%1”应用美颜：%2").arg(clip->GetFilepath(), reason);
+            qWarning().noquote() << "U7Muxer:" << m_shortfalls.back();
         }
     }
     const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
@@ -346,5 +365,7 @@ int U7Muxer::End(int result)
     m_mixer.reset();
     m_exportStage.reset();
     m_stage = Stage::Ended;
+    // The frames of a large export leave the heap at a high-water mark that the rest of the day does not need.
+    platform::GiveBackFreedMemory();
     return m_progress = result;
 }

@@ -6,8 +6,10 @@
 #include "project/U7ExportSetting.h"
 #include "render/RenderImageBuffer.h"
 
+#include <QSet>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <deque>
@@ -57,6 +59,9 @@ public:
     /// Why the faces of a clip that the film must hide could not be covered, when that is what failed the export, in
     /// words for the user; empty for any other end.
     const QString& UncoveredFaces() const { return m_uncoveredFaces; }
+    /// What the film lacks of what its draft asks for, a line for the user each, once a clip: a retouch that cannot be
+    /// made, as when its models are missing, leaves the clip's pictures as they are and the export goes on.
+    const QStringList& Shortfalls() const { return m_shortfalls; }
     /// Whether the export failed for want of a video output to draw its frames with.
     bool NoOutput() const { return m_noOutput; }
 
@@ -108,6 +113,9 @@ private:
     Stage m_stage = Stage::New;
     QString m_unreadMedia;
     QString m_uncoveredFaces;
+    QStringList m_shortfalls;
+    /// The clips whose shortfall has been told.
+    QSet<QString> m_shortfallClips;
     bool m_noOutput = false;
     int m_progress = 0;
     std::int64_t m_framesWritten = 0;

@@ -1,5 +1,6 @@
 #include "playback/U7PlayWorker.h"
 
+#include "clips/FrameDecodes.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "compositor/U7VideoOutputBase.h"
@@ -10,8 +11,6 @@
 #include "render/RenderImageBuffer.h"
 
 #include <functional>
-#include <memory>
-#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -23,23 +22,8 @@ using DrawCacheFlag = U7VideoOutputBase::DrawCacheFlag;
 /// Left between two frames even when they are late, so that the GUI thread gets the scene's lock.
 constexpr auto kBreather = 1ms;
 
-std::mutex s_standInMutex;
-std::shared_ptr<const std::function<void()>> s_composingStandIn;
-
-void RunComposingStandIn()
-{
-    std::shared_ptr<const std::function<void()>> standIn;
-    {
-        const std::scoped_lock lock(s_standInMutex);
-        standIn = s_composingStandIn;
-    }
-    if (standIn)
-        (*standIn)();
-}
-
 void Compose(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
 {
-    RunComposingStandIn();
     if (clips.empty())
         output.PrepareOutputFramebuffer();
     else
@@ -56,22 +40,23 @@ std::function<bool(const U7TrackClip&)> HidesBelow(const U7VideoOutputBase& outp
     return [frame](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); };
 }
 
-void Show(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
+/// The frame composed, put on the window without the scene's lock: software GL does the drawing's work there.
+template <typename Gather>
+void Show(U7VideoOutputBase& output, const U7PreviewScene& scene, const U7Time& time, DrawCacheFlag flag, Gather gather,
+          const std::function<void()>& composed = {})
 {
+    FrameDecodes decodes;
     output.SetPreviewBackgroundActive(true);
-    Compose(output, time, clips, flag);
+    GatherDecoded(scene.Mutex(), decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
+        Compose(output, time, clips, flag);
+        if (composed)
+            composed();
+    });
     output.UpdateOutput(time.toNormalTime());
     output.SetPreviewBackgroundActive(false);
 }
 
 } // namespace
-
-void U7PlayWorker::SetComposingStandIn(std::function<void()> standIn)
-{
-    auto shared = standIn ? std::make_shared<const std::function<void()>>(std::move(standIn)) : nullptr;
-    const std::scoped_lock lock(s_standInMutex);
-    s_composingStandIn = std::move(shared);
-}
 
 template <typename Change>
 void U7PlayWorker::ChangeState(Change change)
@@ -252,13 +237,10 @@ bool U7PlayWorker::SleepUntil(Clock::time_point deadline, std::uint64_t run)
 void U7PlayWorker::DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    {
-        const std::scoped_lock lock(scene.Mutex());
-        const std::vector<U7TrackClip*> clips =
-            scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time));
-        scene.NotifyPlayTime(time);
-        Show(*m_output, time, clips, DrawCacheFlag::Normal);
-    }
+    Show(
+        *m_output, scene, time, DrawCacheFlag::Normal,
+        [&] { return scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time)); },
+        [&] { scene.NotifyPlayTime(time); });
     scene.NotifyPreviewFramePresented(epoch);
 }
 
@@ -279,10 +261,8 @@ void U7PlayWorker::preview()
 void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    {
-        const std::scoped_lock lock(scene.Mutex());
-        Show(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
-    }
+    Show(*m_output, scene, time, DrawCacheFlag::SingleFrame,
+         [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); });
     scene.NotifyPreviewFramePresented(epoch);
 }
 
@@ -339,8 +319,10 @@ void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
     if (buffer.FrameSize() != std::size_t{4} * width * height)
         return;
     U7PreviewScene& scene = *m_scene;
-    const std::scoped_lock lock(scene.Mutex());
-    Compose(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
+    FrameDecodes decodes;
+    GatherDecoded(
+        scene.Mutex(), decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
+        [&](const std::vector<U7TrackClip*>& clips) { Compose(*m_output, time, clips, DrawCacheFlag::SingleFrame); });
     buffer.Push(time, m_output->MapFrameData());
 }
 

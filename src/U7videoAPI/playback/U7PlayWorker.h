@@ -19,9 +19,11 @@ class U7PreviewScene;
 class U7TrackClip;
 class U7VideoOutputBase;
 
-/// What runs on the play thread: the playback loop and every other kind of drawing, each frame under the scene's
-/// lock. `U7PlayThread` owns it and queues its requests. Control (start, pause, stop, previews) only sets the state
-/// and never waits for the loop; the one wait is `WaitUntilOffScene`, for whoever is about to take a scene away.
+/// What runs on the play thread: the playback loop and every other kind of drawing. A frame for the monitor or a
+/// still holds the scene's lock only to gather its clips and to compose them: their media are decoded and the frame
+/// is put on the window without it (see `FrameDecodes`). `U7PlayThread` owns it and queues its requests. Control
+/// (start, pause, stop, previews) only sets the state and never waits for the loop; the one wait is
+/// `WaitUntilOffScene`, for whoever is about to take a scene away.
 class U7PlayWorker : public QObject {
 public:
     /// What the worker is doing and has been asked to do.
@@ -65,10 +67,6 @@ public:
     bool RequestPreview(const U7Time& time);
     void SuspendUserPreviewAndPlayback();
     void ResumeUserPreviewAndPlayback();
-
-    /// For tests: runs on the play thread whenever a frame of playback or a preview is composed, which is where a slow
-    /// frame spends its time. Empty, the default, for nothing.
-    static void SetComposingStandIn(std::function<void()> standIn);
 
     // The play thread.
 

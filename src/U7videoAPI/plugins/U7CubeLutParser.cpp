@@ -1,5 +1,7 @@
 #include "plugins/U7CubeLutParser.h"
 
+#include "PlatformOpen.h"
+
 #include <QByteArrayView>
 #include <QFile>
 
@@ -48,7 +50,7 @@ void AppendPoint(std::string_view line, std::vector<std::uint8_t>& rgba)
 bool U7CubeLutParser::ParseFile(const QString& path, U7CubeLutData& data)
 {
     QFile file(path);
-    return ParseText(file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string(), data);
+    return ParseText(platform::OpenForReading(file) ? file.readAll().toStdString() : std::string(), data);
 }
 
 bool U7CubeLutParser::ParseText(std::string_view text, U7CubeLutData& data)

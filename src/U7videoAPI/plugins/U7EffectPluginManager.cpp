@@ -1,5 +1,7 @@
 #include "plugins/U7EffectPluginManager.h"
 
+#include "PlatformOpen.h"
+
 #include "plugins/kit/EffectManifest.h"
 #include "plugins/kit/PluginFiles.h"
 #include "plugins/kit/ShaderWrapper.h"
@@ -172,7 +174,7 @@ TextureCache::Textures U7EffectPluginManager::EnsureTexturesLoaded(IU7RenderDevi
 {
     const auto load = [&](const QString& file) {
         const QString path = PluginFiles::Resolve(file, AssetFolders(desc.folder));
-        const QImage image(path);
+        const QImage image(platform::RegularFileOrNone(path));
         if (image.isNull())
             PrintLine("Effect texture load failed: ", path);
         return CreateImageTexture(device, image);

@@ -1,5 +1,7 @@
 #include "plugins/U7LutFilterManager.h"
 
+#include "PlatformOpen.h"
+
 #include "plugins/U7CubeLutParser.h"
 #include "plugins/kit/Manifest.h"
 #include "plugins/kit/PluginFiles.h"
@@ -102,8 +104,9 @@ TextureCache::Textures LoadTextures(IU7RenderDevice& device, const LutFilterDesc
 {
     TextureCache::Textures textures;
     for (const QString& path : RequiredFiles(desc)) {
-        textures.push_back(desc.mode == LutFilterMode::Cube3D ? LoadTexture3D(device, path)
-                                                              : CreateImageTexture(device, QImage(path)));
+        textures.push_back(desc.mode == LutFilterMode::Cube3D
+                               ? LoadTexture3D(device, path)
+                               : CreateImageTexture(device, QImage(platform::RegularFileOrNone(path))));
         if (!textures.back()) {
             qWarning("%s: cannot load '%s'", kLogName, qUtf8Printable(path));
             for (U7GpuHandle& texture : textures)

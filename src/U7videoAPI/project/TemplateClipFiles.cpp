@@ -1,10 +1,10 @@
 #include "project/TemplateClipFiles.h"
 
+#include "AtomicFile.h"
 #include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/FileCompare.h"
 #include "clips/U7TemplateUtil.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"

@@ -1,5 +1,7 @@
 #include "render/ShaderSource.h"
 
+#include "PlatformOpen.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -62,7 +64,7 @@ QByteArray LoadShaderSource(const QString& resourcePath, const QByteArray& defin
 {
     qCDebug(shaderLog, "load shader: %s", qUtf8Printable(resourcePath));
     QFile file(resourcePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!platform::OpenForReading(file)) {
         qCWarning(shaderLog, "CompileShader: invalid resource %s", qUtf8Printable(resourcePath));
         return {};
     }

@@ -1,10 +1,10 @@
 #include "services/U7FileUtilityDialogs.h"
 
+#include "AtomicFile.h"
+#include "PartialFile.h"
 #include "api/Downloads.h"
 #include "api/TransferQueue.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/PartialFile.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/UserPrompts.h"
 #include "services/BackgroundDownloadTask.h"
@@ -27,7 +27,7 @@ public:
           m_parent(parent),
           m_parentWatch(parent && UserPrompts::Current().watch ? UserPrompts::Current().watch(parent) : nullptr),
           m_target(target),
-          m_file(target, PartialFile::Recorded::Yes),
+          m_file(target),
           m_ended(std::move(ended))
     {
     }
@@ -129,7 +129,7 @@ void DownloadFile(QWidget* parent, const QString& localPath, const QString& url)
     }
     auto* task = new BackgroundDownloadTask;
     // The chosen file is replaced only by a whole download.
-    const auto file = std::make_shared<PartialFile>(target, PartialFile::Recorded::Yes);
+    const auto file = std::make_shared<PartialFile>(target);
     task->setDownloadFile(url, file->Path());
     QObject::connect(task, &BackgroundTask::taskFinished, task, [file, target](int code) {
         if (code != 0 || !file->Commit())

@@ -1,6 +1,11 @@
 #include "session/U7ProjectManager.h"
 
+#include "PlatformMemory.h"
+#include "PlatformOpen.h"
+
+#include "AtomicFile.h"
 #include "Audio/U7AudioClip.h"
+#include "PartialFile.h"
 #include "aimodels/HighResWorker.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/DraftFolder.h"
@@ -10,10 +15,9 @@
 #include "clips/VisualClip.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
-#include "foundation/PartialFile.h"
+#include "foundation/StampedCache.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
@@ -43,7 +47,7 @@ constexpr auto kDefaultUser = "test";
 bool UsesMediaOf(const QString& sceneFile, const DraftFolder& other)
 {
     QFile scene(sceneFile);
-    return scene.open(QIODevice::ReadOnly) &&
+    return platform::OpenForReading(scene) &&
            scene.readAll().contains((QDir(other.MediaFolder()).absolutePath() + '/').toUtf8());
 }
 
@@ -255,9 +259,13 @@ void U7ProjectManager::CloseProject()
     m_scene.ClearScene();
     U7Cutter::Instance().Reset();
     u7video::av::FormatInput::CloseKept();
-    // Not before a draft's open, whose clips take them over.
-    if (closesADraft)
+    // Not before a draft's open, whose clips take them over, nor what was learnt of its files meanwhile.
+    if (closesADraft) {
         U7VideoContext::CloseDecodedAhead();
+        StampedCacheBase::ForgetAll();
+    }
+    // A large draft leaves the heap at a high-water mark that the next one may not need.
+    platform::GiveBackFreedMemory();
 }
 
 void U7ProjectManager::Abandon()

@@ -2,9 +2,9 @@
 
 #include "session/U7ProjectManager.h"
 
+#include "AtomicFile.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/Saturate.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 
 #include <QFile>

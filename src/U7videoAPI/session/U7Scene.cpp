@@ -1,5 +1,6 @@
 #include "session/U7Scene.h"
 
+#include "AtomicFile.h"
 #include "Audio/U7AudioContext.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/DraftLookups.h"
@@ -9,7 +10,6 @@
 #include "clips/U7TemplateUtil.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/DraftWorkHold.h"
 #include "foundation/FileStamp.h"
 #include "foundation/NumberText.h"

@@ -1,6 +1,7 @@
 #include "session/U7VideoAPI.h"
 
 #include "Audio/U7AudioImageExtractor.h"
+#include "PartialFile.h"
 #include "PlatformMemory.h"
 #include "PlatformPaths.h"
 #include "aimodels/HighResWorker.h"
@@ -13,7 +14,6 @@
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/PartialFile.h"
 #include "foundation/U7ImageUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/ffmpeg/FormatInput.h"
@@ -61,18 +61,14 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     QImageReader::setAllocationLimit(U7ImageUtility::kPictureReadLimitMegabytes);
     CloudServices::Start(QString::fromStdString(version), QString::fromStdString(channel));
     U7TempFileManager::GetInstance().Initialize();
-    // A model download that a killed program left half done, also one of a version before the claims.
-    PartialFile::RemoveAbandoned(U7ModelStore::ModelDir());
-    PartialFile::RemoveUnclaimedParts(U7ModelStore::ModelDir());
-    // Likewise an enhancement of a draft's media, which may be a draft that is not opened again for long, or of a file
-    // outside any draft, and an export into a draft's folder, where the editor puts films unless told otherwise.
-    for (const QString& draft : DraftFolder::FindAll(U7ProjectManager::Instance().DefaultProjectRoot())) {
-        HighResWorker::RemoveAbandonedTemporaries(DraftFolder(draft).EnhanceFolder());
-        PartialFile::RemoveAbandoned(draft);
-    }
-    HighResWorker::RemoveAbandonedTemporaries(QDir(platform::DataFolder()).filePath("enhance"));
-    // And an export into any other folder, which may never be written into again.
+    // What writers that were killed left half done, wherever they wrote: a model download, an enhancement, an export
+    // into a draft's folder or any other, which may never be written into again.
     PartialFileRecord::RemoveAbandoned();
+    // And what versions before the record of part files left in the program's own folders.
+    PartialFile::RemoveUnclaimedParts(U7ModelStore::ModelDir());
+    for (const QString& draft : DraftFolder::FindAll(U7ProjectManager::Instance().DefaultProjectRoot()))
+        HighResWorker::RemoveAbandonedTemporaries(DraftFolder(draft).EnhanceFolder());
+    HighResWorker::RemoveAbandonedTemporaries(QDir(platform::DataFolder()).filePath("enhance"));
     CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
     U7ThumbnailStore::Instance();
     U7FontDatabase::GetInstance()->Initialize();

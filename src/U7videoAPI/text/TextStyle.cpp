@@ -1,5 +1,7 @@
 #include "text/TextStyle.h"
 
+#include "PlatformOpen.h"
+
 #include <QObject>
 
 #include <cmath>
@@ -59,7 +61,8 @@ void TextStyle::EnsureGradientStops()
 
 bool TextStyle::SetFontTextureImage(const QString& path)
 {
-    m_fontTextureImage = path.isEmpty() ? QImage() : QImage(path).convertToFormat(QImage::Format_RGBA8888);
+    m_fontTextureImage =
+        path.isEmpty() ? QImage() : QImage(platform::RegularFileOrNone(path)).convertToFormat(QImage::Format_RGBA8888);
     m_fontTexture = m_loadedFontTexture = m_fontTextureImage.isNull() ? QString() : path;
     return !m_fontTextureImage.isNull();
 }

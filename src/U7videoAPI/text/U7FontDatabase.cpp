@@ -137,7 +137,7 @@ void U7FontDatabase::ScanSystemFonts(bool keepRegistered)
 
 QString U7FontDatabase::ListFile()
 {
-    return DraftFolder::DefaultRoot() + "/fontList.json";
+    return DraftFolder::Root() + "/fontList.json";
 }
 
 std::vector<SystemFace> U7FontDatabase::SystemFaces()

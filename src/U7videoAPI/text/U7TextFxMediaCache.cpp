@@ -1,5 +1,7 @@
 #include "text/U7TextFxMediaCache.h"
 
+#include "PlatformOpen.h"
+
 #include "text/clip/TextFxVideo.h"
 
 #include <QFileInfo>
@@ -104,7 +106,7 @@ U7TextFxMediaCache::Media* U7TextFxMediaCache::OpenUnlocked(const QString& path)
     if (IsVideoFile(path))
         media->video = TextFxVideo::Open(path);
     else
-        media->picture = QImage(path).convertToFormat(QImage::Format_RGBA8888);
+        media->picture = QImage(platform::RegularFileOrNone(path)).convertToFormat(QImage::Format_RGBA8888);
     if (!media->video && media->picture.isNull()) {
         m_infos.insert(path, new Info);
         return nullptr;

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QMetaEnum>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
@@ -121,6 +122,14 @@ void InitialWidget::Close()
 {
     PrepareToQuit();
     QDialog::reject();
+}
+
+void InitialWidget::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog's own handling would take Escape for a close, which here is the program's end.
+    if (event->key() == Qt::Key_Escape)
+        return event->accept();
+    FramelessResizableDialog::keyPressEvent(event);
 }
 
 void InitialWidget::showEvent(QShowEvent* event)

@@ -17,7 +17,8 @@ class QToolButton;
 class SplashScreen;
 
 /// The start window. It owns the editor's window, hides while that shows a draft, and takes the user back from it.
-/// However it is closed, it puts things in order first and then emits `finished`, at which the program ends.
+/// However it is closed, it puts things in order first and then emits `finished`, at which the program ends. Escape
+/// does not close it: a menu or a picker that has just closed must not end the program.
 class InitialWidget : public FramelessResizableDialog {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void winMoved() override;
 

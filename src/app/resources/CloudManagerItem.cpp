@@ -1,8 +1,8 @@
 #include "resources/CloudManagerItem.h"
 
+#include "PartialFile.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "editing/U7Cutter.h"
-#include "foundation/PartialFile.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
@@ -54,7 +54,7 @@ void CloudManagerItem::Download()
     const QString address = GetMaterial()->GetOriginalFilePath();
     const QString file = CloudMediaManager::GetInstance().GetMediaSavePath(GetMaterial());
     QDir().mkpath(QFileInfo(file).path());
-    const auto partial = std::make_shared<PartialFile>(file, PartialFile::Recorded::Yes);
+    const auto partial = std::make_shared<PartialFile>(file);
     m_percent = 0;
     m_failed = false;
     m_download = new U7DownloadThread(this);

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kThumbnailThreads = 2;
-constexpr int kMaxRefusedNames = 10;
 
 QStringList LocalFilesOf(const QMimeData* data)
 {
@@ -35,14 +34,6 @@ QStringList LocalFilesOf(const QMimeData* data)
             paths << url.toLocalFile();
     }
     return paths;
-}
-
-QString ListNames(const QStringList& paths)
-{
-    QString names;
-    for (const QString& path : paths.mid(0, kMaxRefusedNames))
-        names += u'\n' + QFileInfo(path).fileName();
-    return paths.size() > kMaxRefusedNames ? names + "\n…" : names;
 }
 
 } // namespace
@@ -66,7 +57,7 @@ LocalLibraryPage::LocalLibraryPage(AssetUIPageType page, QWidget* parent)
     connect(AddButton(QT_TR_NOOP("导入"), ":/icon/resources/icon/PlusMedia.png", true), &QPushButton::clicked, this,
             &LocalLibraryPage::ChooseAndImport);
     connect(m_importer, &MediaImporter::refused, this, [this](const QStringList& paths) {
-        Prompts::Warning(this, tr("导入失败"), tr("以下文件不受支持或已损坏：") + ListNames(paths));
+        Prompts::Warning(this, tr("导入失败"), MediaFiles::RefusedText(paths));
     });
     LocalLibraryPage::retranslateUi();
 

@@ -1,10 +1,13 @@
 #include "resources/MediaFiles.h"
 
+#include "PlatformOpen.h"
+
 #include "clipmodel/MediaMeasure.h"
 #include "foundation/U7ImageUtility.h"
 #include "kit/Translations.h"
 #include "media/U7videoUtility.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace MediaFiles {
@@ -12,10 +15,11 @@ namespace {
 
 /// Twice a tile's picture, for dense screens.
 constexpr QSize kThumbnailSize(260, 176);
+constexpr int kMaxRefusedNames = 10;
 
 QImage ReadPicture(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     U7ImageUtility::FitLargePicture(reader);
@@ -47,6 +51,9 @@ bool IsPlayable(const QString& path, ResourceType kind)
         return false;
     if (kind == ResourceType::Decal)
         return !ReadPicture(path).isNull();
+    // First, as it reads the file: the measure gives the file's input back, for the clip that opens it next.
+    if (!U7videoUtility::DecodesFirstFrame(path, kind))
+        return false;
     const MediaMeasure measure = MediaMeasure::Of(path, kind);
     return measure.durationMs > 0 && (kind == ResourceType::Audio || measure.width > 0);
 }
@@ -63,6 +70,14 @@ QImage Thumbnail(const QString& path, ResourceType kind)
     if (picture.width() <= kThumbnailSize.width() && picture.height() <= kThumbnailSize.height())
         return picture;
     return picture.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QString RefusedText(const QStringList& paths)
+{
+    QString names;
+    for (const QString& path : paths.mid(0, kMaxRefusedNames))
+        names += u'\n' + QFileInfo(path).fileName();
+    return Tr("以下文件不受支持或已损坏：") + (paths.size() > kMaxRefusedNames ? names + "\n…" : names);
 }
 
 QString FormatDuration(qint64 ms)

@@ -15,6 +15,8 @@ bool IsPlayable(const QString& path);
 bool IsPlayable(const QString& path, ResourceType kind);
 /// A small picture of a video, a picture or, as a symbol, a sound. Null when the file gives none.
 QImage Thumbnail(const QString& path, ResourceType kind);
+/// What the user reads of files that an import refused: their names, a line each, the first few only.
+QString RefusedText(const QStringList& paths);
 /// "01:05" or "01:00:00"; "--:--" when it is not positive.
 QString FormatDuration(qint64 ms);
 

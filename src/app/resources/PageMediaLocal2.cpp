@@ -1,6 +1,6 @@
 #include "resources/PageMediaLocal2.h"
 
-#include "foundation/PartialFile.h"
+#include "PartialFile.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
@@ -39,7 +39,7 @@ void PageMediaLocal2::ImportLink()
     QDir().mkpath(DownloadMessageBox::Folder());
     const QString target = TargetOf(box.getLinkUrl(), DownloadMessageBox::Folder());
 
-    PartialFile partial(target, PartialFile::Recorded::Yes);
+    PartialFile partial(target);
     ProgressDialog progress(tr("正在下载…"), window());
     bool downloaded = false;
     {

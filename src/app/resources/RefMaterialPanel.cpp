@@ -1,5 +1,7 @@
 #include "resources/RefMaterialPanel.h"
 
+#include "PlatformOpen.h"
+
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
@@ -61,7 +63,7 @@ QImage RefMaterialPanel::thumbnailOf(const Item& item)
     if (item.kind != Image)
         return item.tile->picture;
     // The whole picture, upright, as the service is to see it; the tile's is only a small copy.
-    QImageReader reader(item.filePath);
+    QImageReader reader(platform::RegularFileOrNone(item.filePath));
     reader.setAutoTransform(true);
     return reader.read();
 }

@@ -1,6 +1,6 @@
 #include "resources/TextStylePresetStore.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 #include "foundation/U7FileUtility.h"
 #include "text/U7TextClip.h"
 

@@ -2,12 +2,12 @@
 
 #include "shell/U7CERUtility.h"
 
+#include "LiveClaim.h"
 #include "PlatformCrash.h"
 #include "PlatformPaths.h"
 #include "api/Deployment.h"
 #include "api/U7VideoHttpCall.h"
 #include "foundation/DirectoryUtility.h"
-#include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
 #include "shell/AppIdentity.h"
 

@@ -1,7 +1,9 @@
 #include "shell/U7AppConfig.h"
 
+#include "PlatformOpen.h"
+
+#include "AtomicFile.h"
 #include "compositor/PreviewReferenceLine.h"
-#include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "session/U7ProjectManager.h"
 
@@ -45,7 +47,7 @@ void U7AppConfig::load()
     if (m_file.isEmpty())
         m_file = configFilePath();
     QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenForReading(file))
         return;
     const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
     for (const auto& [key, flag] : kFlags) {

@@ -1,6 +1,6 @@
 #include "shell/U7DeviceUtility.h"
 
-#include "foundation/LiveClaim.h"
+#include "LiveClaim.h"
 
 #include <QNetworkInterface>
 #include <QStandardPaths>

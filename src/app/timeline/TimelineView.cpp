@@ -1,8 +1,10 @@
 #include "timeline/TimelineView.h"
 
+#include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/DragPayload.h"
 #include "resources/LocalAssets.h"
+#include "resources/MediaFiles.h"
 #include "timeline/TimelineDrops.h"
 #include "timeline/TimelineScene.h"
 
@@ -114,11 +116,21 @@ void TimelineView::dropEvent(QDropEvent* event)
     const QPointF point = mapToScene(event->position().toPoint());
     const auto dragged = DragPayload::Resolve(event->mimeData());
     if (!dragged) {
+        QStringList refused;
         for (const QString& file : SupportedFiles(*event->mimeData())) {
+            // As the media panel's import refuses them: a damaged video or sound is taken neither there nor here.
+            const ResourceType kind = GetMediaType(file);
+            const bool played = kind == ResourceType::Video || kind == ResourceType::Audio;
+            if (played && !MediaFiles::IsPlayable(file, kind)) {
+                refused << file;
+                continue;
+            }
             LocalAssets::Add(file);
             Q_EMIT switchToMediaPanel();
             timeline::DropMaterial(m_scene, U7Material(GetMediaType(file), file, GetMediaName(file)), point);
         }
+        if (!refused.isEmpty())
+            Prompts::Warning(this, tr("导入失败"), MediaFiles::RefusedText(refused));
     } else if (!dragged->ready) {
         m_scene.onPrompt(tr("请等待素材下载完成再拖拽"));
     } else if (event->mimeData()->hasFormat(DragPayload::kTextStylePreset)) {

@@ -170,8 +170,7 @@ void StreamReader::OnFinished(const HttpOutcome& outcome)
         ReadLines(true);
         Q_EMIT ended(End::Answered);
     } else {
-        // A stream longer than any answer was cut off, and ends as a silent one does.
-        Q_EMIT ended(outcome.kind == HttpOutcome::Timeout || outcome.tooLong ? End::Silent : End::Failed);
+        Q_EMIT ended(outcome.tooLong ? End::TooLong : outcome.kind == HttpOutcome::Timeout ? End::Silent : End::Failed);
     }
 }
 

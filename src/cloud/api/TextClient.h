@@ -38,6 +38,7 @@ enum class End {
     Aborted,  ///< The caller started another request or let this one go.
     Failed,   ///< No answer, an HTTP error, a cut-off or overlong reply, or no address.
     Silent,   ///< Nothing arrived for the request's silence limit.
+    TooLong,  ///< A streamed reply longer than any answer (cloud::kMaxReplyBytes), cut off there.
 };
 
 /// What came back of a request that was read whole.
@@ -132,7 +133,7 @@ private:
 ///
 /// Bytes are kept until a whole line has arrived, so a character or event split over two blocks, or several events in
 /// one block, are read as sent; a payload that is no JSON object is skipped. A reply longer than any answer
-/// (cloud::kMaxReplyBytes) is cut off and ends as Silent, as one that falls silent does.
+/// (cloud::kMaxReplyBytes) is cut off and ends as TooLong.
 class EventStream : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "ShaderStore.h"
 
+#include "PartialFile.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -170,18 +172,16 @@ void ShaderStore::Keep(const QByteArray& key, const StoredShader& shader)
     record.append(reinterpret_cast<const char*>(shader.code.data()), static_cast<qsizetype>(shader.code.size()));
     record.append(shader.messages.data(), static_cast<qsizetype>(shader.messages.size()));
     record.append(DigestOf(key, record));
-    // Written under a name of this thread's own and renamed over the key's: a reader finds the old file or the new one
-    // whole. Not flushed to the disk, which cost a start more than translating: a file that a crash of the machine
-    // cuts short fails its digest and is compiled again.
-    const QString path = PathOf(key);
-    const QString partial = QString("%1.%2-%3.part").arg(path).arg(getpid()).arg(gettid());
-    QFile file(partial);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(record) == record.size() && file.flush();
-    file.close();
-    if (!written || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partial);
+    // Written beside the key's file and renamed over it: a reader finds the old file or the new one whole. Not flushed
+    // to the disk, which cost a start more than translating: a file that a crash of the machine cuts short fails its
+    // digest and is compiled again.
+    PartialFile partial(PathOf(key));
+    const std::unique_ptr<QFile> file = partial.Open();
+    const bool written = file && file->write(record) == record.size() && file->flush();
+    if (file)
+        file->close();
+    if (!written || !partial.Commit())
         return;
-    }
     Prune();
 }
 
@@ -196,7 +196,8 @@ void ShaderStore::Prune()
         QDir(m_folder).entryInfoList({QString("*") + kSuffix}, QDir::Files | QDir::Hidden, QDir::Time);
     for (qsizetype i = static_cast<qsizetype>(m_mostFiles); i < files.size(); ++i)
         QFile::remove(files[i].absoluteFilePath());
-    // What writers that were killed left; one that still writes has changed its file within the hour.
+    // What writers of versions before the record of part files left; one that still writes has changed its file within
+    // the hour.
     const QDateTime written = QDateTime::currentDateTimeUtc().addSecs(-3600);
     for (const QFileInfo& partial : QDir(m_folder).entryInfoList({"*.part"}, QDir::Files | QDir::Hidden)) {
         if (partial.lastModified() < written)

@@ -99,10 +99,13 @@ TEST(VideoRangeDialog, AVideoShorterThanTheLongestSpanIsChosenWhole)
     EXPECT_EQ(open.time->text(), "0:00 / 0:10 (10.0s)");
 }
 
-TEST(VideoRangeDialog, AnUnreadableVideoCannotBeConfirmedAndSaysSo)
+class UnreadableVideo : public testing::TestWithParam<std::pair<Language, QString>> {};
+
+// Nothing was analysed, so the dialog says that the file cannot be read rather than to try again later.
+TEST_P(UnreadableVideo, CannotBeConfirmedAndSaysThatItCannotBeRead)
 {
     const Sandbox sandbox;
-    const AppSession session;
+    const AppSession session(GetParam().first);
     const QString path = ScratchPath("broken.mp4");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -110,12 +113,22 @@ TEST(VideoRangeDialog, AnUnreadableVideoCannotBeConfirmedAndSaysSo)
     file.close();
     OpenDialog open(path);
     auto* preview = open.dialog.findChild<QLabel*>("rangePreview");
-    ASSERT_TRUE(WaitUntil([&] { return preview->text() == "分析失败，请稍后重试"; }));
+    const QString& said = GetParam().second;
+    ASSERT_TRUE(WaitUntil([&] { return preview->text() == said; })) << preview->text().toStdString();
+    // The strip's own text is drawn over its track.
+    EXPECT_EQ(open.strip->accessibleName(), said);
     EXPECT_FALSE(open.confirm->isEnabled());
     open.confirm->click();
     EXPECT_EQ(open.dialog.result(), QDialog::Rejected);
     EXPECT_EQ(open.dialog.selectedRangeMs(), std::make_pair(qint64(0), qint64(0)));
 }
+
+INSTANTIATE_TEST_SUITE_P(, UnreadableVideo,
+                         testing::Values(std::make_pair(Language::Chinese, QString("无法读取该视频")),
+                                         std::make_pair(Language::English, QString("The video cannot be read."))),
+                         [](const auto& info) {
+                             return info.param.first == Language::English ? "English" : "Chinese";
+                         });
 
 TEST(VideoRangeDialog, PlaybackStopsAtTheSpanEndAndRewindsToItsStart)
 {

@@ -156,6 +156,36 @@ TEST(Slider, ADragIsPressedOnceMovedAndReleasedOnceNoLongerDown)
     EXPECT_EQ(seen.join(' ').toStdString(), "pressed 50 100 released 99");
 }
 
+TEST(Slider, APressOnTheHandleTakesHoldOfItAndOneBesideItBringsTheHandlesMiddleThere)
+{
+    U7Slider slider;
+    slider.setRange(0, 100);
+    slider.setFixedSize(200, 20);
+    ASSERT_TRUE(test::ShowActive(slider));
+    QSignalSpy changes(&slider, &QSlider::valueChanged);
+    const auto middle = [&] { return test::HandleMiddle(slider); };
+    for (const int value : {0, 37, 100}) {
+        slider.setValue(value);
+        changes.clear();
+        // Let go where it was taken: nothing changes.
+        const QPoint handle = middle();
+        QTest::mousePress(&slider, Qt::LeftButton, {}, handle);
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, handle);
+        EXPECT_EQ(slider.value(), value);
+        EXPECT_TRUE(changes.isEmpty()) << value;
+        // Taken off its middle and dragged, it keeps to the pointer.
+        if (value != 100) {
+            const QPoint taken = handle + QPoint(3, 0);
+            test::DragBetween(&slider, taken, taken + QPoint(20, 0));
+            EXPECT_NEAR(middle().x(), handle.x() + 20, 1) << value;
+        }
+    }
+    for (const int x : {30, 100, 170}) {
+        QTest::mouseClick(&slider, Qt::LeftButton, {}, {x, 10});
+        EXPECT_NEAR(middle().x(), x, 1) << x;
+    }
+}
+
 TEST(Slider, AFloatSliderRoundsAndReportsWhatWasAskedFor)
 {
     U7FloatSlider slider;

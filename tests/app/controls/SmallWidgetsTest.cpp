@@ -87,6 +87,31 @@ TEST(ProgressDialog, TheUserCancelsInThreeWaysUnlessForbiddenAndTheOwnerNever)
     }
 }
 
+TEST(ProgressDialog, LaysItsPartsWhereTheDesignPutsThem)
+{
+    ProgressDialog dialog("正在导出");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    const auto colour = [&](int x, int y) { return QColor(shot.pixel(x, y)).name(); };
+    const QString button = Theme::kButton.name();
+    // The bar's ground, 10 high from y 100, and the cancel button's face, 40 high from y 140, both 2E2E2E.
+    for (const auto& [x, y, expected] : {std::tuple{150, 99, false},
+                                         {150, 100, true},
+                                         {150, 109, true},
+                                         {150, 110, false},
+                                         {120, 139, false},
+                                         {120, 140, true},
+                                         {120, 179, true},
+                                         {120, 180, false},
+                                         {109, 160, false},
+                                         {110, 160, true},
+                                         {209, 160, true},
+                                         {210, 160, false}})
+        EXPECT_EQ(colour(x, y) == button, expected) << x << "," << y << " " << colour(x, y).toStdString();
+    EXPECT_EQ(dialog.findChild<QPushButton*>()->mapTo(&dialog, QPoint()), QPoint(110, 140));
+}
+
 TEST(ClickableLabel, ADoubleClickIsOneClick)
 {
     ElideLabel label;
@@ -173,9 +198,9 @@ TEST(StreamedText, TheAnswerReplacesTheReasoningAndIsWhatIsCopied)
     CopyTextWidget2 card;
     card.appendReasoningResponse("a");
     card.appendReasoningResponse("b");
-    EXPECT_EQ(card.findChild<QTextEdit*>()->toPlainText(), "思考过程：ab");
+    EXPECT_EQ(card.shownText(), "思考过程：ab");
     card.appendAnswerResponse("c");
-    EXPECT_EQ(card.findChild<QTextEdit*>()->toPlainText(), "c");
+    EXPECT_EQ(card.shownText(), "c");
     QTest::mouseClick(card.findChild<QPushButton*>(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), "c");
 }

@@ -45,7 +45,7 @@ protected:
     {
         slow.emplace();
         editor.Press(Qt::Key_Space);
-        ASSERT_TRUE(slow->Begun());
+        ASSERT_TRUE(SlowFrames::Begun(*editor->GetPlayThread()));
     }
 
     AppEditor editor;
@@ -73,8 +73,6 @@ TEST_F(SlowFrameWindow, TheReleaseOfATrimAnswersAtOnce)
     QCoreApplication::sendEvent(hands.Viewport(), &move);
 
     PlaySlowly();
-    if (slow->ComposedUnderTheSceneLock())
-        GTEST_SKIP() << "frames are still composed under the scene's lock, which an edit must wait for";
     EXPECT_LT(TimeOf([&] {
                   QTest::mouseRelease(hands.Viewport(), Qt::LeftButton, {}, end);
                   QCoreApplication::processEvents();

@@ -146,7 +146,6 @@ TEST(StartWindow, EveryWayOfClosingSavesTheConfiguration)
     const AppSession session;
     const std::function<void(Home&)> ways[] = {
         [](Home& home) { home.Click("pushButton_close"); },
-        [](Home& home) { QTest::keyClick(&home.window, Qt::Key_Escape); },
         [](Home& home) { home.window.close(); },
     };
     for (const auto& close : ways) {
@@ -162,6 +161,25 @@ TEST(StartWindow, EveryWayOfClosingSavesTheConfiguration)
     // With no editor there is nothing new to save.
     Home().Click("pushButton_close");
     EXPECT_FALSE(QFile::exists(U7AppConfig::configFilePath()));
+}
+
+/// Escape is meant for a menu or a picker that has just closed, not for the program.
+TEST(StartWindow, EscapeLeavesItOpen)
+{
+    const AppSession session;
+    Home home;
+    const QSignalSpy finished(&home.window, &QDialog::finished);
+    home.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&home.window));
+    QTest::keyClick(&home.window, Qt::Key_Escape);
+    // And from whatever child has the keyboard, which passes a key it has no use for on to the window.
+    QAbstractButton* button = home.Button("pushButton_min");
+    ASSERT_TRUE(button);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.size(), 0);
+    EXPECT_TRUE(home.window.isVisible());
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "support/Media.h"
 
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <gmock/gmock.h>
 
 using namespace test;
@@ -74,11 +75,11 @@ TEST(Launcher, OneDraftsFolderInPlaceOfTheDraftsFolderIsToldWhatTheOptionTakes)
 
 TEST(Launcher, StartsWithNoServiceInEitherLanguageAndEndsWithItsWindow)
 {
-    for (const auto& [language, title, key] : {std::tuple{"", "Veldra", "Escape"}, {"en", "Sorne", "alt+F4"}}) {
+    for (const auto& [language, title] : {std::tuple{"", "Veldra"}, {"en", "Sorne"}}) {
         qputenv("U7_UI_LANGUAGE", language);
         Program veldra;
         ASSERT_TRUE(veldra.Shows(title));
-        veldra.Press(key);
+        veldra.Press("alt+F4");
         EXPECT_EQ(veldra.ExitCode(), 0) << qPrintable(veldra.Log());
         EXPECT_THAT(QDir::temp().entryList({"U7Temp_*"}), testing::IsEmpty());
     }
@@ -117,7 +118,7 @@ TEST(Launcher, TheLastEventsReachTheService)
     const CloudService service;
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));
-    veldra.Press("Escape");
+    veldra.Press("alt+F4");
     ASSERT_EQ(veldra.ExitCode(), 0);
     EXPECT_TRUE(EventsSentTo(service).contains("AppInit"));
     EXPECT_TRUE(EventsSentTo(service).contains("AppExit"));
@@ -129,7 +130,7 @@ TEST(Launcher, ASilentServiceHoldsUpNeitherTheStartNorTheEnd)
     service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));
-    veldra.Press("Escape");
+    veldra.Press("alt+F4");
     EXPECT_EQ(veldra.ExitCode(), 0);
 }
 
@@ -280,7 +281,8 @@ TEST(Launcher, ASettingIsKeptAtOnceInTheOneFileThatEveryStartReads)
         U7ProjectManager::Instance().CloseProject();
         U7ProjectManager::SetDefaultRoot({});
     }
-    const QString settings = U7ProjectManager::DefaultProjectRoot() + "/appConfig.json";
+    // The drafts root given at the start keeps the settings beside the drafts.
+    const QString settings = root + "/appConfig.json";
     const auto rulers = [&] { return QJsonDocument::fromJson(ReadFile(settings))["rulerEnabled"]; };
 
     // Each start turns the rulers over, and is killed: only the file that the next start reads can say they were on.
@@ -290,7 +292,27 @@ TEST(Launcher, ASettingIsKeptAtOnceInTheOneFileThatEveryStartReads)
         veldra.Press("ctrl+p");
         EXPECT_TRUE(WaitUntil([&] { return rulers() == on; })) << on;
     }
-    EXPECT_FALSE(QFile::exists(root + "/appConfig.json"));
+    EXPECT_FALSE(QFile::exists(U7ProjectManager::DefaultProjectRoot() + "/appConfig.json"));
+}
+
+TEST(Launcher, ADraftsRootOnTheCommandLineHoldsAllThatTheProgramKeepsBesideTheDrafts)
+{
+    const QString root = RootWithADraft();
+    ASSERT_FALSE(root.isEmpty());
+    for (const QString& made : {"/fontList.json", "/.firstLoad", "/appConfig.json"})
+        QFile::remove(root + made);
+    QDir(root + "/.cloudMediaCache").removeRecursively();
+    // The edition's own root, which a start without a drafts folder would use.
+    const QString editionRoot =
+        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) + "/veldra_cormy";
+
+    Program veldra({"-p", root, "-s", "旅行", "-b", "EC"});
+    ASSERT_TRUE(veldra.Shows("Veldra"));
+    veldra.Press("ctrl+p");
+    for (const QString& kept : {"/appConfig.json", "/fontList.json", "/.firstLoad", "/.cloudMediaCache/Video"})
+        EXPECT_TRUE(WaitUntil([&] { return QFileInfo::exists(root + kept); })) << kept.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(editionRoot))
+        << QDir(editionRoot).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
 }
 
 TEST(OpenGlGate, ADriverThatCannotRunTheProgramEndsIt)

@@ -19,7 +19,7 @@ namespace {
 constexpr char kKilledMidDownload[] = "VELDRA_KILLED_MID_DOWNLOAD";
 constexpr char kFilm[] = "/results/film.mp4";
 
-/// The files that a download writes to before they are whole, and their claims, under `folder`.
+/// The files that a download writes to before they are whole, under `folder`.
 QStringList Unfinished(const QString& folder)
 {
     QStringList found;
@@ -78,11 +78,12 @@ TEST(Restart, WhatAKilledEditorWasDownloadingIsClearedAtTheNextStart)
     ChildTest killed(kKilledMidDownload, qEnvironmentVariable("HOME"));
     ASSERT_TRUE(killed.LineAfter("downloading"));
     killed.Kill();
-    // Each file with its claim; the editor may have been fetching more than the two.
+    // Each file alone, its claim kept in the program's record of unfinished files; the editor may have been fetching
+    // more than the two.
     const QStringList models = Unfinished(U7ModelStore::ModelDir());
     const QStringList cached = Unfinished(CacheFolder());
-    ASSERT_EQ(models.size(), 2);
-    ASSERT_GE(Unfinished(CacheFolder() + "/VideoAgent").size(), 2);
+    ASSERT_EQ(models.size(), 1);
+    ASSERT_FALSE(Unfinished(CacheFolder() + "/VideoAgent").isEmpty());
 
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));

@@ -1,4 +1,5 @@
 #include "VideoPageFixture.h"
+#include "editing/U7CommandManager.h"
 #include "foundation/NumberText.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "properties/pages/AnimPresetPage.h"
@@ -208,6 +209,23 @@ TEST_P(EveryHandle, ADragWritesItsLengthAsOneStep)
     EXPECT_EQ(Stored(video, GetParam().otherKey), other);
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
+}
+
+// A press on a handle, beside its middle, takes hold of it: let go there, it changes nothing and leaves no step.
+TEST_P(EveryHandle, APressOnItIsNoEdit)
+{
+    U7TrackClip* video = Animated(GetParam().text, true, true);
+    if (GetParam().page != Video_Anim_In)
+        ASSERT_TRUE(panel.changeToPage(GetParam().page, video));
+    draft.Set(video, {{GetParam().key, "0.500000"}, {GetParam().otherKey, "0.500000"}});
+    U7CommandManager::Instance()->ClearAllCommands();
+    const std::string before = draft.Saved();
+    const QPoint taken = At(video, GetParam().enter ? 0.5 : video->ClipDurationSec() - 0.5) + QPoint(3, 1);
+    QTest::mousePress(Slider(), Qt::LeftButton, {}, taken);
+    QTest::mouseMove(Slider(), taken);
+    QTest::mouseRelease(Slider(), Qt::LeftButton, {}, taken);
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
 }
 
 INSTANTIATE_TEST_SUITE_P(

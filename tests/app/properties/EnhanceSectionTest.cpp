@@ -139,4 +139,50 @@ TEST_F(EnhanceSection, UltraHdWithoutItsModelSaysWhyAndGoesBackOff)
     EXPECT_EQ(EnhanceTaskQueue::Instance().GetState(video->GetIDString()), EnhanceTaskQueue::None);
 }
 
+/// Ultra HD chosen after the tick cannot be had (no model server is set): giving up leaves the clip as it was before
+/// the tick, whether the tick's HD job still runs or has already put its copy in place; a clip that was enhanced
+/// before keeps its copy and the switch shows it.
+TEST_F(EnhanceSection, GivingUpUltraHdAfterATickLeavesTheClipAsBeforeTheTick)
+{
+    draft.LogIn(service.SignIn());
+    const auto level = [&] { return Find<QComboBox>("enhanceLevelComboBox"); };
+    for (const bool jobDone : {false, true}) {
+        auto* video = dynamic_cast<U7VideoClip*>(draft.Add(Video()));
+        draft->SelectTrackClip({video});
+        level()->setCurrentIndex(0);
+        Tick();
+        ASSERT_TRUE(WaitUntil([&] { return Status()->text().startsWith("高清处理中 "); })) << jobDone;
+        if (jobDone)
+            ASSERT_TRUE(WaitUntil([&] { return video->GetEnhanceLevel() == 1; }, std::chrono::minutes(1)));
+        draft.prompts.texts.clear();
+        level()->setCurrentIndex(1);
+        EXPECT_EQ(draft.prompts.texts.size(), 1) << jobDone;
+        // Long enough for the HD job to have ended, had it gone on.
+        RunEventsFor(std::chrono::seconds(3));
+        EXPECT_EQ(Switch()->checkState(), Qt::Unchecked) << jobDone;
+        EXPECT_EQ(EnhanceTaskQueue::Instance().GetState(video->GetIDString()), EnhanceTaskQueue::None) << jobDone;
+        EXPECT_EQ(video->GetEnhanceLevel(), 0) << jobDone;
+        EXPECT_EQ(video->GetPlaybackDecodePath(), Video()) << jobDone;
+        // Selected again, it reads as it is.
+        draft->SelectTrackClip({});
+        draft->SelectTrackClip({video});
+        EXPECT_EQ(Switch()->checkState(), Qt::Unchecked) << jobDone;
+    }
+
+    // Enhanced before this selection: the failed choice leaves it at HD, and the switch and the level say so.
+    auto* video = dynamic_cast<U7VideoClip*>(draft.Add(Video()));
+    draft->SelectTrackClip({video});
+    level()->setCurrentIndex(0);
+    Tick();
+    ASSERT_TRUE(WaitUntil([&] { return video->GetEnhanceLevel() == 1; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return !Status()->isVisible(); }));
+    draft->SelectTrackClip({});
+    draft->SelectTrackClip({video});
+    level()->setCurrentIndex(1);
+    EXPECT_EQ(Switch()->checkState(), Qt::Checked);
+    EXPECT_EQ(level()->currentIndex(), 0);
+    EXPECT_EQ(video->GetEnhanceLevel(), 1);
+    EXPECT_TRUE(video->GetPlaybackDecodePath().contains("enhance"));
+}
+
 } // namespace

@@ -1,13 +1,17 @@
 #include "clips/VisualPropertyId.h"
+#include "editing/U7CommandManager.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
 #include "foundation/NumberText.h"
 #include "plugins/U7Transition.h"
 #include "properties/ClipPage.h"
 #include "properties/parts/FoldableSection.h"
 #include "properties/parts/PchipCurveEditor.h"
+#include "properties/parts/PropertyRow.h"
 #include "properties/parts/PropertySliders.h"
 #include "shell/controls/AnimPropertyWidget.h"
+#include "shell/controls/DoubleNumberBox.h"
 #include "shell/controls/NumberField.h"
+#include "shell/controls/U7Slider.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
@@ -101,6 +105,54 @@ TEST_P(EverySlider, ADragAndAKeyAreEachOneUndoStepThatReturnsToTheStateBefore)
     EXPECT_NE(draft.Saved(), dragged);
     draft.Undo();
     EXPECT_EQ(draft.Saved(), dragged);
+}
+
+TEST_P(EverySlider, APressOnTheHandleIsNoEditAndLeavesNoUndoStep)
+{
+    QSlider* slider = GetParam().make(draft, &window);
+    slider->setGeometry(0, 0, 280, 24);
+    slider->show();
+    for (const double share : {0.0, 0.37, 0.6, 1.0}) {
+        {
+            const QSignalBlocker quiet(slider);
+            slider->setValue(slider->minimum() + qRound((slider->maximum() - slider->minimum()) * share));
+        }
+        U7CommandManager::Instance()->ClearAllCommands();
+        const std::string before = draft.Saved();
+        const int value = slider->value();
+        const QPoint handle = test::HandleMiddle(*slider);
+        QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+        // A hand never quite still: the pointer reported again where it was pressed.
+        QTest::mouseMove(slider, handle);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
+        EXPECT_EQ(slider->value(), value) << share;
+        EXPECT_EQ(draft.Saved(), before) << share;
+        EXPECT_FALSE(U7CommandManager::Instance()->CanUndo()) << share;
+    }
+}
+
+TEST(PropertyRowSlider, APressOnTheHandleIsNoEditAndABesideItIsOne)
+{
+    PropertyRow row("透明度", NumberRange{.minimum = 0, .maximum = 1, .decimals = 2});
+    row.resize(360, 30);
+    ASSERT_TRUE(test::ShowActive(row));
+    QList<std::pair<double, bool>> edits;
+    QObject::connect(&row, &PropertyRow::edited, [&](double value, bool commit) { edits.append({value, commit}); });
+    U7Slider* slider = row.Slider();
+    for (const double value : {1.0, 0.35, 0.0}) {
+        row.ShowValue(value);
+        const QPoint handle = test::HandleMiddle(*slider);
+        QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
+        EXPECT_TRUE(edits.isEmpty()) << value;
+        EXPECT_EQ(row.Box()->value(), value);
+    }
+    // A click on the groove is one edit, to the value that the handle is then drawn at.
+    const QPoint groove(slider->width() / 2, slider->height() / 2);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, groove);
+    ASSERT_FALSE(edits.isEmpty());
+    EXPECT_TRUE(edits.last().second);
+    EXPECT_NEAR(test::HandleMiddle(*slider).x(), groove.x(), 1);
 }
 
 template <class Slider>

@@ -334,8 +334,13 @@ const QByteArray kReasoningThenCut = "data: {\"stage\": \"reasoning\", \"content
                                      "data: {\"stage\": \"answer\", \"content\": \"an answer that never arrives "
                                      "whole, as the service closes the stream half way through it\"}\n\n";
 
+/// A reply longer than any answer, which the editor drops.
+const QByteArray kTooLong =
+    "data: {\"stage\": \"answer\", \"content\": \"开头\"}\n\n" + QByteArray(9 * 1024 * 1024, 'x');
+
 // The earlier request's answer, "关于夏天", is on show when the troubled one starts.
 const LyricsTrouble kLyricsTroubles[] = {
+    {"TooLong", {.body = kTooLong}, "回答过长，其余部分未显示"},
     {"Http500", {.status = 500}, "关于夏天"},
     {"Silence", {.hang = true}, "关于夏天"},
     {"CutAfterReasoning", {.body = kReasoningThenCut, .cut = true}, "押韵"},

@@ -150,24 +150,46 @@ TEST_F(DigitalHuman, PresetsComeTenAtATimeOnceEachAndLoadMoreGoesWithTheLast)
     EXPECT_EQ(human->Presets().size(), 30);
 }
 
-TEST(DigitalHumanPresets, AFailedPageKeepsLoadMoreToAskAgain)
+class FailedFirstPresets : public testing::TestWithParam<Fault> {};
+
+// Nothing is known of the list: no tiles and no button for more. The page asks again when it is next shown.
+TEST_P(FailedFirstPresets, ShowNoTilesAndNoLoadMoreAndTheNextShowAsksAgain)
 {
     CloudService service;
-    service.Script(kPresets, {.status = 500});
-    service.Script(kPresets, {.code = 401});
+    service.Script(kPresets, GetParam());
     Panel panel;
     HumanPage human(panel.widget, panel.prompts);
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPresets).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return !human.LoadMore()->isVisible(); }, std::chrono::seconds(3)));
     RunEventsFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(human.Presets().isEmpty());
-    ASSERT_TRUE(human.LoadMore()->isVisible());
+    EXPECT_FALSE(human.LoadMore()->isVisible());
+
+    test::Press(human.page, "生成结果");
+    test::Press(human.page, "数字人");
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
+    EXPECT_TRUE(human.LoadMore()->isVisible());
+    EXPECT_EQ(service.Requests(kPresets).last().Json()["pageNumber"].toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailedFirstPresets, testing::Values(Fault{.code = 1}, Fault{.status = 500}),
+                         [](const auto& info) { return info.param.code ? "Refused" : "ServerError"; });
+
+TEST(DigitalHumanPresets, AFailedLaterPageKeepsLoadMoreToAskAgain)
+{
+    CloudService service;
+    Panel panel;
+    HumanPage human(panel.widget, panel.prompts);
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
+    service.Script(kPresets, {.code = 1});
     test::Press(human.page, "加载更多");
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPresets).size() == 2; }));
     RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(human.Presets().size(), 10);
     ASSERT_TRUE(human.LoadMore()->isVisible());
     test::Press(human.page, "加载更多");
-    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
-    EXPECT_EQ(service.Requests(kPresets).last().Json()["pageNumber"].toInt(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 20; }));
+    EXPECT_EQ(service.Requests(kPresets).last().Json()["pageNumber"].toInt(), 2);
 }
 
 TEST(DigitalHumanPresets, NamesThatDifferOnlyNearTheirEndStayApartUnderTheTiles)
@@ -220,7 +242,7 @@ TEST(DigitalHumanPresets, APageClosedWhileTheyLoadEndsTheLoadAtOnceAndLeavesNoTh
     EXPECT_EQ(service.Requests(kPresets).size(), 2);
 }
 
-TEST(DigitalHumanPresets, ALoadNeverAnsweredLeavesTheWindowAnsweringAndMoreAsksAgain)
+TEST(DigitalHumanPresets, ALoadNeverAnsweredLeavesTheWindowAnsweringAndTheNextShowAsksAgain)
 {
     CloudService service;
     service.Script(kPresets, {.hang = true});
@@ -233,9 +255,10 @@ TEST(DigitalHumanPresets, ALoadNeverAnsweredLeavesTheWindowAnsweringAndMoreAsksA
     EXPECT_EQ(heartbeat.NestedBeats(), 0);
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
     EXPECT_TRUE(human.Presets().isEmpty());
-    // The load has ended, and the button for more is there to ask again.
-    ASSERT_TRUE(human.LoadMore()->isVisible());
-    QTest::mouseClick(human.LoadMore(), Qt::LeftButton);
+    // The load has ended with nothing known of the list; the page asks again when it is next shown.
+    EXPECT_FALSE(human.LoadMore()->isVisible());
+    test::Press(human.page, "生成结果");
+    test::Press(human.page, "数字人");
     ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
     EXPECT_EQ(service.Requests(kPresets).size(), 2);
 }
@@ -275,6 +298,18 @@ TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheT
     editor.Export(ScratchPath("spoken.mp4"));
     EXPECT_FALSE(Probe(ScratchPath("spoken.mp4")).isEmpty());
     Jobs::ReleaseInstance();
+}
+
+TEST_F(DigitalHuman, AnOwnVideoIsNamedAsItsFileIs)
+{
+    const QString own = MakeVideo("own1.mp4", {.size = {320, 180}, .frames = 5});
+    human->AddOwnVideo(own);
+    QStringList names;
+    for (const QLabel* name : human->page->findChildren<QLabel*>("addCharLabel")) {
+        if (name->toolTip() == "own1.mp4")
+            names << name->text();
+    }
+    EXPECT_EQ(names, QStringList{"own1.mp4"});
 }
 
 TEST_F(DigitalHuman, AnOwnVideoReplacesThePresetAndIsUploadedWithTheFaceAndItsFirstFrame)

@@ -95,7 +95,8 @@ TEST_F(FaceSwap, UploadsCoverVideoAndFaceThenSubmitsAndTheResultGoesOnTheTimelin
 
     const QList<LoggedRequest> uploads = service.Requests(kUploadAnnounce);
     ASSERT_EQ(uploads.size(), 3);
-    EXPECT_TRUE(uploads[0].Json()["fileName"].toString().endsWith(".png"));
+    // The cover is named after the video.
+    EXPECT_EQ(uploads[0].Json()["fileName"].toString(), "face.png");
     EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "face.mp4");
     EXPECT_EQ(uploads[2].Json()["fileName"].toString(), "face.png");
     const QList<LoggedRequest> submits = service.Requests(kMediaProcessSubmit);
@@ -209,9 +210,10 @@ TEST_F(FaceSwap, TwoOverlappingSwapsSubmitOneAfterTheOtherAndKeepTheirOwnJobs)
     ASSERT_TRUE(WaitUntil(
         [&] { return Item(0) && Item(1) && !Item(0)->generateCode.isEmpty() && !Item(1)->generateCode.isEmpty(); }));
     EXPECT_NE(Item(0)->generateCode, Item(1)->generateCode);
-    // Each cover is its own: the two videos share a name.
+    // Each cover is its own, named after its video: the two videos share a name.
     const QList<LoggedRequest> uploads = service.Requests(kUploadAnnounce);
-    EXPECT_NE(uploads[0].Json()["fileName"], uploads[3].Json()["fileName"]);
+    EXPECT_EQ(uploads[0].Json()["fileName"].toString(), "face.png");
+    EXPECT_EQ(uploads[3].Json()["fileName"].toString(), "face.png");
     EXPECT_NE(uploads[0].Json()["fileMd5"], uploads[3].Json()["fileMd5"]);
 }
 

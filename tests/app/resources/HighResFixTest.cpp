@@ -6,11 +6,13 @@
 #include "shell/controls/ProgressDialog.h"
 
 #include "support/AppInput.h"
+#include "support/AppPrompts.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 
 using namespace test;
 
@@ -109,6 +111,47 @@ TEST_F(HighResFix, CancellingTheFirstFileLeavesTheSecondForLater)
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
     RunEventsFor(std::chrono::milliseconds(500));
     EXPECT_EQ(Labels(), (QStringList{"待修复_long.mp4", "待修复_second.png"}));
+}
+
+/// Reads each box for a while, as a user does, while the program goes on with its events; notes the progress boxes
+/// that are on show meanwhile.
+class SlowReader : public ScriptedPrompts {
+public:
+    int progressShown = 0;
+
+protected:
+    int ShowMessage(QWidget* parent, const Message& message) override
+    {
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 1500) {
+            RunEventsFor(std::chrono::milliseconds(50));
+            for (const QWidget* window : QApplication::topLevelWidgets())
+                progressShown += qobject_cast<const ProgressDialog*>(window) && window->isVisible();
+        }
+        return ScriptedPrompts::ShowMessage(parent, message);
+    }
+};
+
+TEST_F(HighResFix, AFileThatFailsIsNamedBeforeTheNextOneStarts)
+{
+    // A picture of 16 bits a channel, which the repair does not take.
+    QImage deep(64, 36, QImage::Format_RGBX64);
+    deep.fill(Qt::darkCyan);
+    const QString failing = ScratchPath("deep.png");
+    ASSERT_TRUE(deep.save(failing));
+    Import(failing);
+    Import(MakePicture("second.png"));
+    ASSERT_EQ(Items().size(), 2);
+
+    SlowReader reader;
+    Press(&page, "开始修复");
+    ASSERT_TRUE(WaitUntil([&] { return !reader.texts.isEmpty(); }, std::chrono::minutes(1)));
+    EXPECT_EQ(reader.progressShown, 0);
+    EXPECT_TRUE(reader.texts.first().startsWith("deep.png：")) << reader.texts.first().toStdString();
+    // The run goes on with the next file.
+    ASSERT_TRUE(WaitUntil([&] { return Labels().filter("已修复_").size() == 1; }, std::chrono::minutes(1)));
+    EXPECT_EQ(Labels().first(), "待修复_deep.png");
 }
 
 } // namespace

@@ -68,6 +68,19 @@ TEST(Library, UnsupportedDamagedAndMisplacedFilesAreRefusedInOneMessage)
     EXPECT_TRUE(Tiles(panel.Media()).isEmpty());
 }
 
+TEST(Library, MediaThatOpenButWhoseSamplesHoldNothingAreRefused)
+{
+    Panel panel;
+    const QString video = EmptySamples(MakeVideo("empty.mp4"));
+    const QString sound = EmptySamples(MakeSound("empty.m4a", 1));
+    panel.Import({video, sound, MakeVideo("whole.mp4")}, 1);
+
+    ASSERT_TRUE(WaitUntil([&] { return !panel.prompts.texts.isEmpty(); }));
+    EXPECT_TRUE(panel.prompts.texts[0].endsWith("以下文件不受支持或已损坏：\nempty.mp4\nempty.m4a"))
+        << panel.prompts.texts[0].toStdString();
+    EXPECT_EQ(Names(panel.Media()), QStringList{"whole.mp4"});
+}
+
 TEST(Library, APictureTooLargeToHoldWholeIsImportedScaledDown)
 {
     Panel panel;

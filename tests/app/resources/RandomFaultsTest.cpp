@@ -169,7 +169,9 @@ QLabel* TranslationPrompt(QWidget* page)
 
 bool RecognitionFailed(QWidget* page)
 {
-    return TranslationPrompt(page)->text().startsWith("文案识别失败");
+    // With its reason, or without one.
+    const QString said = TranslationPrompt(page)->text();
+    return said.startsWith("文案识别失败") || said == "字幕识别失败";
 }
 
 /// The video's speech recognised and translated on the wizard's second step, then the job submitted: a recognition

@@ -16,6 +16,7 @@
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/CopyTextWidget.h"
 #include "shell/controls/ProgressDialog.h"
+#include "shell/controls/StreamedMarkdown.h"
 #include "shell/controls/VoiceListWidget.h"
 
 #include "support/AppCloudPages.h"
@@ -23,17 +24,22 @@
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
 #include "support/Media.h"
+#include "support/StreamServer.h"
+#include "support/Wait.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -198,6 +204,20 @@ TEST_F(VideoTranslation, AJobGoesFromTheVideoToANewDraftWithItsTracksAndSubtitle
     }
     EXPECT_EQ(clips,
               (QMap<ResourceType, int>{{ResourceType::Video, 1}, {ResourceType::Audio, 2}, {ResourceType::Text, 2}}));
+}
+
+// A job that fails with no reason of its own, in an answer that is otherwise a success, says so once.
+TEST_F(VideoTranslation, ARecognitionThatFailsWithoutAReasonSaysSoOnce)
+{
+    service.SetPollsPerJob(0);
+    Choose(SpokenVideo());
+    Press("下一步");
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/mediaProcess/getVideoTranslateInfo").isEmpty(); },
+                          std::chrono::seconds(60)));
+    service.EndJobs("Error");
+    ASSERT_TRUE(WaitUntil([&] { return Step2Label("promptLabel") != "文案正在识别中，完成后可以精细校对"; },
+                          std::chrono::seconds(30)));
+    EXPECT_EQ(Step2Label("promptLabel"), "字幕识别失败");
 }
 
 TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucceeds)
@@ -435,6 +455,46 @@ TEST_F(ScriptPage, AStreamCutOrUnreachableKeepsWhatTheBlocksHad)
         EXPECT_TRUE(Blocks()[0].endsWith(each.shown)) << Blocks().join('|').toStdString();
         EXPECT_LE(service.Requests("/v1/script_generation").size(), asked + 1);
     }
+}
+
+// 2000 events of one short sentence, an ordinary long answer, come in one go: the window goes on answering while the
+// answer shows, and all of it shows.
+TEST_F(ScriptPage, ALongAnswerShowsWholeWithoutHoldingTheWindow)
+{
+    const auto event = [](const QString& stage, const QString& content) {
+        return "data: " +
+               QJsonDocument(QJsonObject{{"stage", stage}, {"content", content}}).toJson(QJsonDocument::Compact) +
+               "\n\n";
+    };
+    QByteArray body = event("reasoning", "先想一想。");
+    QString answer;
+    for (int i = 0; i < 2000; ++i) {
+        const QString sentence = QString("第%1句是一个简短的句子。").arg(i) + (i % 20 == 19 ? "\n\n" : "");
+        body += event("answer", sentence);
+        answer += sentence;
+    }
+    service.Script("/v1/script_generation", {.body = body});
+    QTextDocument whole;
+    whole.setMarkdown(answer);
+    const QString expected = whole.toPlainText().remove(u'\n');
+    const test::Heartbeat heartbeat;
+    Press();
+    // A long paragraph may be shown in several blocks.
+    ASSERT_TRUE(WaitUntil([&] { return Blocks().join(QString()).remove(u'\n') == expected; }, std::chrono::seconds(60)))
+        << Blocks().join('|').size();
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(250));
+    EXPECT_EQ(page->findChild<QLabel*>("reasoningLabel")->text(), "已思考");
+}
+
+// A reply longer than any answer is dropped by the editor: the page says so rather than waiting for good.
+TEST_F(ScriptPage, AReplyTooLongToBeAnAnswerSaysSo)
+{
+    const test::StreamServer endless;
+    qputenv("U7_TEXT_BASE", QUrl(endless.Url()).adjusted(QUrl::RemovePath).toString().toUtf8());
+    Press();
+    ASSERT_TRUE(
+        WaitUntil([&] { return Blocks() == QStringList{StreamedMarkdown::TooLongText()}; }, std::chrono::seconds(60)))
+        << Blocks().join('|').toStdString();
 }
 
 // A title request that fails in any way replaces the five waiting blocks with one that says so.

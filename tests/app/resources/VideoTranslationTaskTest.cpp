@@ -491,7 +491,7 @@ TEST_P(NewDraftFailure, ReportsWhyAndLeavesTheDraftAlone)
         EXPECT_FALSE(report.message.isEmpty());
     EXPECT_EQ(report.data.toInt(), 7);
     EXPECT_EQ(Draft::Cutter()->GetTrackCount(), 0);
-    // The queue keeps what a failed download had written: no part of the video may pass for it in the draft's folder.
+    // A failed download leaves no part of the video to pass for it in the draft's folder.
     RunEventsFor(std::chrono::milliseconds(500));
     if (GetParam().cut)
         EXPECT_FALSE(
@@ -525,6 +525,33 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      nullptr, true}),
     [](const testing::TestParamInfo<DraftFailure>& info) { return info.param.name; });
+
+// A failed download ends the task, but cancels none of the others: each that arrives whole keeps its file in the new
+// draft's folder, the video that comes last as well as the voices.
+TEST_F(NewDraft, AFailedSubtitleDownloadKeepsEveryFileThatArrivesWhole)
+{
+    const QString made = MakeVideo("slow.mp4", {.frames = 30});
+    const QString video = service.ServeFile("/slow.mp4", made);
+    service.Script("/slow.mp4", {.delayMs = 1500});
+    const QString subtitles = service.Url("/missing.srt");
+    service.Script("/missing.srt", {.status = 404});
+    service.Answer(kInfo, FinishedJob(service, 7, subtitles, video));
+    const TaskReport report = Run();
+    EXPECT_EQ(report.code, -1);
+    EXPECT_FALSE(report.message.isEmpty());
+    EXPECT_EQ(Draft::Cutter()->GetTrackCount(), 0);
+
+    const QDir medias(U7DraftResourceMgr::GetInstance().GetDraftResourceDir());
+    const auto size = [&medias](const QString& name) { return QFileInfo(medias.filePath(name)).size(); };
+    EXPECT_TRUE(WaitUntil([&] { return size("slow.mp4") == QFileInfo(made).size(); }, std::chrono::seconds(10)))
+        << medias.entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_GT(size("sound.mp3"), 0);
+    EXPECT_GT(size("sound-2.mp3"), 0);
+    EXPECT_FALSE(medias.exists("missing.srt"));
+    // Nothing half written stays beside them.
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(medias.entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
 
 TEST_F(NewDraft, AServiceThatIsDownIsReported)
 {

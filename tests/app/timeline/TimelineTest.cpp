@@ -580,6 +580,20 @@ TEST_F(Timeline, DropsLandOnTheirFrameAndSoundStaysBelow)
     EXPECT_FALSE(Drop(forged, At(0, 0)));
 }
 
+TEST_F(Timeline, ADamagedVideoOrSoundFromAFileManagerIsRefusedAsTheImportRefusesIt)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(test::EmptySamples(test::MakeVideo("empty.mp4"))),
+                  QUrl::fromLocalFile(test::EmptySamples(test::MakeSound("empty.m4a", 1))),
+                  QUrl::fromLocalFile(picture)});
+    ASSERT_TRUE(Drop(data, {400, 200}));
+    ASSERT_EQ(draft->GetClips().size(), 1u);
+    EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), picture);
+    ASSERT_EQ(draft.prompts.texts.size(), 1);
+    EXPECT_TRUE(draft.prompts.texts[0].endsWith("以下文件不受支持或已损坏：\nempty.mp4\nempty.m4a"))
+        << draft.prompts.texts[0].toStdString();
+}
+
 TEST_F(Timeline, APictureTooLargeToHoldWholeIsDroppedScaledDown)
 {
     ASSERT_TRUE(DropFile(test::MakeFlatPng("huge.png", {20000, 20000}, qRgb(200, 60, 40)), {400, 200}));

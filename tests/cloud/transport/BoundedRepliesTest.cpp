@@ -50,12 +50,12 @@ std::function<bool()> StartEventStream(cloud::text::EventStream& stream, const Q
 {
     const QUrl address(url);
     qputenv("U7_TEXT_BASE", address.adjusted(QUrl::RemovePath).toString().toUtf8());
-    auto silent = std::make_shared<bool>(false);
+    auto cut = std::make_shared<bool>(false);
     stream.disconnect();
     QObject::connect(&stream, &cloud::text::EventStream::ended,
-                     [silent](cloud::text::End end) { *silent = end == cloud::text::End::Silent; });
+                     [cut](cloud::text::End end) { *cut = end == cloud::text::End::TooLong; });
     stream.Start(cloud::text::kDocumentPath, "{}", 60s);
-    return [silent] { return *silent; };
+    return [cut] { return *cut; };
 }
 
 struct EndlessCase {

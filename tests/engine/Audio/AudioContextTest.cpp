@@ -198,3 +198,29 @@ TEST(AudioContext, TheSoundsOfAMixThatStoppedCloseWhileAnotherPlaysOn)
         contexts.back().Play(MsOf(step), MsOf(step));
     EXPECT_LE(openFiles() - before, 33);
 }
+
+// A voice of a mix that keeps its stream opens its file once, however many sounds play beside it, and closes it when
+// it closes.
+TEST(AudioContext, AContextThatKeepsItsStreamOpensItOnceAndClosesItWithItself)
+{
+    constexpr int kClips = 80;
+    const QString path = test::MakeSound("click.wav", 1, test::ClickAt({0.2}));
+    const auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System).size(); };
+    const auto before = openFiles();
+    const std::int64_t openedBefore = AudioStream::OpenedCount();
+    {
+        std::vector<U7AudioContext> contexts(kClips);
+        for (U7AudioContext& context : contexts) {
+            ASSERT_TRUE(context.Initialize(path));
+            context.KeepStreamOpen();
+        }
+        for (int step = 0; step < 3; ++step) {
+            for (U7AudioContext& context : contexts)
+                context.Play(MsOf(step), MsOf(step));
+        }
+        EXPECT_EQ(AudioStream::OpenedCount() - openedBefore, kClips);
+        EXPECT_GE(openFiles() - before, kClips);
+    }
+    // The file's first look may stay aside for the next to open it.
+    EXPECT_LE(openFiles() - before, 1);
+}

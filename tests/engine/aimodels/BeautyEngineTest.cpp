@@ -113,6 +113,27 @@ TEST(BeautyEngine, LoadsEachPairOnceItsFilesArriveAndRetriesABrokenPairOnlyWhenA
     EXPECT_EQ(engine.LoadGeneration(), 2u);
 }
 
+TEST(BeautyEngine, SaysWhichStageAskedForCannotRunAndWhyUntilItsModelsArrive)
+{
+    Engine& engine = Engine::Instance();
+    // The face landmarks without the face parser, and no body model.
+    InstallStandIn(Engine::kLandmarkerFile);
+    const U7BeautyRetouchState face = StateWith(static_cast<std::size_t>(Whiten), 60);
+    const U7BeautyRetouchState body = StateWith(static_cast<std::size_t>(BodySlim), 60);
+    U7BeautyRetouchState both = face;
+    both.values[static_cast<std::size_t>(BodySlim)] = 60;
+    const std::string noParser = "Beauty face models: model not found: face_parsing_resnet18.onnx";
+    const std::string noBody = "Beauty body models: model not found: yolox_tiny_person.onnx";
+    EXPECT_EQ(engine.Shortfall(face), noParser);
+    EXPECT_EQ(engine.Shortfall(body), noBody);
+    EXPECT_EQ(engine.Shortfall(both), noParser + "; " + noBody);
+    EXPECT_EQ(engine.Shortfall(StateWith(static_cast<std::size_t>(Whiten), 0)), "");
+
+    InstallStandIn(Engine::kParserFile);
+    EXPECT_EQ(engine.Shortfall(face), "");
+    EXPECT_EQ(engine.Shortfall(both), noBody);
+}
+
 TEST(BeautyEngine, EveryFaceSliderChangesTheFrameAroundTheFaceAndNowhereElse)
 {
     VELDRA_INSTALL_BEAUTY_MODELS();

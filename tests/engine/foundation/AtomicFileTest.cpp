@@ -1,10 +1,11 @@
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 
 #include "support/ChildTest.h"
 #include "support/Sandbox.h"
 #include "support/ThreadChecker.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <linux/seccomp.h>
 #include <optional>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,12 +66,15 @@ bool ForbidUnnamedTemporaries()
 // The child's half of the test below: a copy of this program that writes the file named in its environment without
 // unnamed temporaries, tells when it is half-way and waits to be told before it finishes.
 constexpr char kChildWrite[] = "VELDRA_CHILD_ATOMIC_WRITE";
+/// The user data of the test that started it, where the program records the part files it writes.
+constexpr char kChildHome[] = "VELDRA_CHILD_ATOMIC_WRITE_HOME";
 
 bool WroteAsChild()
 {
     const std::optional<QString> path = test::ChildTest::PlaysChild(kChildWrite);
     if (!path)
         return false;
+    qputenv("HOME", qgetenv(kChildHome));
     if (!ForbidUnnamedTemporaries())
         qFatal("cannot forbid unnamed temporaries");
     std::ignore = AtomicFile::Write(*path, [](QIODevice& file) {
@@ -82,12 +87,20 @@ bool WroteAsChild()
 /// Another running program, half-way through writing a file.
 class OtherWriter : public test::ChildTest {
 public:
-    explicit OtherWriter(const QString& path) : ChildTest(kChildWrite, path) { LineAfter("writing"); }
+    explicit OtherWriter(const QString& path) : ChildTest(kChildWrite, path, Home()) { LineAfter("writing"); }
+
+private:
+    static QProcessEnvironment Home()
+    {
+        QProcessEnvironment environment;
+        environment.insert(kChildHome, qEnvironmentVariable("HOME"));
+        return environment;
+    }
 };
 
 } // namespace
 
-TEST(AtomicFile, ANamedTemporaryThatAKilledWriterLeftGoesWithTheNextWriteAndALiveWritersStays)
+TEST(AtomicFile, APartFileThatAKilledWriterLeftGoesWithTheNextWriteAndALiveWritersAndTheUsersOwnStay)
 {
     if (WroteAsChild())
         return;
@@ -95,24 +108,48 @@ TEST(AtomicFile, ANamedTemporaryThatAKilledWriterLeftGoesWithTheNextWriteAndALiv
     const QString draft = test::WriteFile(test::ScratchPath("draft/场景.json"), "old");
     const QDir folder = QFileInfo(draft).dir();
     const auto files = [&] { return folder.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(); };
+    const auto parts = [&] { return folder.entryList({".partial-*.json"}, QDir::Files | QDir::Hidden); };
 
     OtherWriter killed(draft);
-    const QStringList left = folder.entryList({"场景.json.??????"}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(left.size(), 1) << files() << ": the writer has a named temporary";
+    const QStringList left = parts();
+    ASSERT_EQ(left.size(), 1) << files() << ": the writer has a part file";
     killed.Kill();
     ASSERT_TRUE(folder.exists(left[0])) << "nothing ran to remove it";
-    // A name of the same shape that no writer of ours claimed.
+    // Names of the same shape that no writer of ours recorded, one of them with a lock beside it.
+    const QString lookalike = ".partial-0123456789abcdef0123456789abcdef.json";
+    test::WriteFile(folder.filePath(lookalike), "the user's");
+    test::WriteFile(folder.filePath(lookalike + ".lock"), "the user's");
     test::WriteFile(folder.filePath("场景.json.backup"), "the user's");
 
     OtherWriter living(folder.filePath("other.json"));
+    const QStringList livingParts = parts();
     ASSERT_TRUE(AtomicFile::Write(folder.filePath("third.json"), "third"));
     EXPECT_FALSE(folder.exists(left[0]));
     EXPECT_EQ(test::ReadFile(draft), "old");
-    EXPECT_EQ(folder.entryList({"other.json.??????"}, QDir::Files | QDir::Hidden).size(), 1) << files();
+    EXPECT_EQ(parts(), livingParts) << files();
 
     living.Finish();
     EXPECT_EQ(test::ReadFile(folder.filePath("other.json")), "new");
-    EXPECT_EQ(files(), "other.json third.json 场景.json 场景.json.backup");
+    EXPECT_EQ(files(),
+              (lookalike + " " + lookalike + ".lock other.json third.json 场景.json 场景.json.backup").toStdString());
+}
+
+TEST(AtomicFile, ANewFileHasTheUsersUsualModeAndAReplacedOneKeepsItsOwn)
+{
+    const QString fresh = test::ScratchPath("modes/fresh.json");
+    QDir().mkpath(QFileInfo(fresh).path());
+    const mode_t mask = umask(027);
+    ASSERT_TRUE(AtomicFile::Write(fresh, "new"));
+    const QString kept = test::WriteFile(test::ScratchPath("modes/kept.json"), "old");
+    ASSERT_EQ(chmod(QFile::encodeName(kept).constData(), 0600), 0);
+    ASSERT_TRUE(AtomicFile::Write(kept, "new"));
+    umask(mask);
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(fresh).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640U);
+    ASSERT_EQ(stat(QFile::encodeName(kept).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+    EXPECT_EQ(test::ReadFile(kept), "new");
 }
 
 TEST(AtomicFile, AnotherProgramsLockLeftByItsCrashKeepsWhatItGuarded)

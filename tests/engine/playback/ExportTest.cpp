@@ -1562,6 +1562,8 @@ TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
     if (ExportedAsChild())
         return;
     VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    // The children share this test's user data, as the editor's starts do.
+    qputenv(kChildExportHome, qgetenv("HOME"));
     test::WriteFile(film, "older");
     for (const int killAt : {1, 5, 10, 50, 90, 95}) {
         ChildExport child(film);
@@ -1600,7 +1602,7 @@ TEST_F(Export, WhatAKilledExportLeftInAnyFolderGoesAtTheNextExportOrStartAndNoth
     killedHalfWay(gone + "/film.mp4");
     ASSERT_TRUE(QDir(gone).removeRecursively());
     killedHalfWay(away + "/film.mp4");
-    ASSERT_EQ(QDir(away).entryList({".partial-*.mp4.lock"}, QDir::Files | QDir::Hidden).size(), 1) << "its litter";
+    ASSERT_EQ(QDir(away).entryList({".partial-*.mp4"}, QDir::Files | QDir::Hidden).size(), 1) << "its litter";
     // The user's own files, which look like what an export leaves, and which no export of ours made.
     const std::string lookalikes = ".partial-0123456789abcdef0123456789abcdef.mp4 "
                                    ".partial-0123456789abcdef0123456789abcdef.mp4.lock";
@@ -1630,6 +1632,20 @@ TEST_F(Export, WhatAKilledExportLeftInAnyFolderGoesAtTheNextExportOrStartAndNoth
     EXPECT_EQ(live.RunUntil(100), 100);
     EXPECT_EQ(std::ssize(FrameNumbers(test::ScratchPath("busy/film.mp4"))), 90);
     EXPECT_EQ(namesIn(test::ScratchPath("busy")), "film.mp4");
+}
+
+TEST_F(Export, TheUsersOwnFilesThatLookLikeAKilledExportsStayThroughAnExportIntoTheirFolder)
+{
+    const QStringList mine{".partial-0123456789abcdef0123456789abcdef.mp4",
+                           ".partial-0123456789abcdef0123456789abcdef.mp4.lock"};
+    for (const QString& name : mine)
+        test::WriteFile(QFileInfo(film).dir().filePath(name), "the user's");
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 10}));
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(std::ssize(FrameNumbers(film)), 10);
+    EXPECT_EQ(FilesWritten(), mine + QStringList{"film.mp4"});
+    for (const QString& name : mine)
+        EXPECT_EQ(test::ReadFile(QFileInfo(film).dir().filePath(name)), "the user's");
 }
 
 // The record of part files is a help for a later start, never a condition of the export.

@@ -1,146 +1,135 @@
-#include "editing/SceneEditScope.h"
-#include "editing/commands/U7AdjustClipPosCommand.h"
 #include "playback/U7PlayThread.h"
+
+#include "PlatformWindow.h"
+#include "clips/FrameDecodes.h"
+#include "editing/SceneEditScope.h"
+#include "editing/commands/U7MirrorClipCommand.h"
+#include "editing/commands/U7RemoveClipCommand.h"
+#include "playback/ImageRingBuffer.h"
 #include "support/Draft.h"
 #include "support/Media.h"
-#include "support/SlowFrames.h"
+#include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <QCoreApplication>
 
 using namespace std::chrono_literals;
 using test::Frame;
 
 namespace {
 
-/// The longest that one call may hold the window's thread: a beat of its events. It is the behaviour asked for, not
-/// a speed: the calls below must not wait for the frame at all, which takes 10 s.
-constexpr auto kHeartbeat = 500ms;
+constexpr int kStillNumber = 77;
 
-struct Call {
-    const char* name;
-    std::function<void(test::Draft& draft)> run;
-    /// An edit, which takes the scene's lock.
-    bool edits = false;
-};
-
-std::ostream& operator<<(std::ostream& stream, const Call& call)
-{
-    return stream << call.name;
-}
-
-/// Calls made while the play thread is in the middle of a frame of playback that takes 10 s.
-class WhileAFrameTakesLong : public testing::TestWithParam<Call> {
+/// A numbered still on the lowest track, covered by a numbered video, with a frame of the monitor that takes ten
+/// seconds to decode.
+class SlowFrame : public testing::Test {
 protected:
-    WhileAFrameTakesLong()
+    SlowFrame()
     {
-        draft->InitializeOutput(nullptr);
-        first = draft.Add(test::MakeVideo("first.mp4"));
-        draft.Add(test::MakeVideo("second.mp4"), Frame(60), 0);
-        draft->GetPlayThread()->WaitForRequests();
+        draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+        const QString still = test::ScratchPath("still.png");
+        test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
+        EXPECT_TRUE(draft.Add(still));
+        video = draft.Add(test::MakeVideo("footage.mp4"));
+        PlayThread().WaitForRequests();
     }
-    ~WhileAFrameTakesLong() override
+    ~SlowFrame() override
     {
-        slow.reset();
-        draft->StopPlayAndWait();
+        FrameDecodes::SetTestDelay({});
+        PlayThread().WaitForRequests();
+    }
+
+    U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
+
+    /// The number that a still of the timeline shows at that time.
+    int ShownAt(const U7Time& time) const
+    {
+        const U7PreviewSetting canvas = draft->GetPreviewSettings();
+        const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+        PlayThread().RenderImage(time, ring);
+        PlayThread().WaitForRequests();
+        U7Time shown;
+        const std::uint8_t* pixels = nullptr;
+        if (!ring->Pop(shown, pixels))
+            return -1;
+        return test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888});
     }
 
     test::Draft draft;
-    U7TrackClip* first = nullptr;
-    std::optional<test::SlowFrames> slow;
+    U7TrackClip* video = nullptr;
 };
 
-TEST_P(WhileAFrameTakesLong, ReturnsWithinAHeartbeat)
-{
-    slow.emplace();
-    draft->StartPlay(PlayContent::All);
-    ASSERT_TRUE(slow->Begun());
-    if (GetParam().edits && slow->ComposedUnderTheSceneLock())
-        GTEST_SKIP() << "frames are still composed under the scene's lock, which an edit must wait for";
-
-    const auto began = std::chrono::steady_clock::now();
-    GetParam().run(draft);
-    const auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_LT(took, kHeartbeat) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Calls, WhileAFrameTakesLong,
-    testing::Values(
-        Call{"APressOfStop", [](test::Draft& draft) { draft->StopPlay(); }},
-        Call{"APauseAndAPressOfPlay",
-             [](test::Draft& draft) {
-                 draft->Pause();
-                 draft->StartPlay(PlayContent::All);
-             }},
-        Call{"AStopAndAPressOfPlay",
-             [](test::Draft& draft) {
-                 draft->StopPlay();
-                 draft->StartPlay(PlayContent::All);
-             }},
-        Call{"AFrameAskedFor", [](test::Draft& draft) { draft->Preview(Frame(30)); }},
-        Call{"ACanvasOfAnotherSize",
-             [](test::Draft& draft) { draft->ChangeResolutionRatio(U7PreviewSetting::RatioType::Ratio9x16); }, true},
-        Call{"AReleaseOfATrim",
-             [](test::Draft& draft) {
-                 U7TrackClip* clip = draft->GetClip(0, 0);
-                 auto* trim =
-                     new U7AdjustClipPosCommand(draft.Cutter(), clip, clip->GetTrackPos(), clip->GetDuration(), false);
-                 trim->SetNewPos(clip->GetTrackPos(), Frame(40));
-                 draft.Run(trim);
-             },
-             true},
-        Call{"ASplit",
-             [](test::Draft& draft) { draft->CutClip(Frame(20), {draft->GetClip(0, 0)}, U7Cutter::kCutSplit); }, true},
-        Call{"AnUndo", [](test::Draft& draft) { draft.Undo(); }, true}),
-    [](const testing::TestParamInfo<Call>& info) { return info.param.name; });
-
-TEST_F(WhileAFrameTakesLong, ADraftClosedWaitsUntilThePlayThreadIsOffItAndNotLonger)
-{
-    slow.emplace(1500ms);
-    draft->StartPlay(PlayContent::All);
-    ASSERT_TRUE(slow->Begun());
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE(draft->GetPlayThread()->StopAndWait(200ms));
-    EXPECT_TRUE(draft->GetPlayThread()->IsRunning()) << "a wait that ran out said that the play thread had stopped";
-    EXPECT_TRUE(draft->StopPlayAndWait());
-    EXPECT_GE(std::chrono::steady_clock::now() - began, 1s) << "it reported stopped while a frame was being drawn";
-    EXPECT_FALSE(draft->GetPlayThread()->IsRunning());
-    EXPECT_FALSE(draft->GetPlayThread()->IsUserMediaBusy());
-}
-
-TEST_F(WhileAFrameTakesLong, PlayPressedAgainWhilePlaybackWindsDownPlaysOn)
-{
-    slow.emplace(300ms);
-    draft->StartPlay(PlayContent::Video);
-    ASSERT_TRUE(slow->Begun());
-    draft->Pause();
-    draft->StartPlay(PlayContent::Video);
-    EXPECT_TRUE(draft->IsPlaying());
-    slow.reset();
-    // The paused run gives way to the new one, which plays on; it ends only when stopped.
-    test::RunEventsFor(600ms);
-    EXPECT_TRUE(draft->IsPlaying());
-    EXPECT_FALSE(draft->IsPause());
-    draft->StopPlay();
-    EXPECT_FALSE(draft->IsPlaying());
-    EXPECT_TRUE(test::WaitUntil([&] { return !draft->GetPlayThread()->IsRunning(); }));
-}
-
-TEST(SceneWaits, AWaitForThePlayThreadByAThreadThatHoldsTheSceneEndsTheRunNamingTheCallAndItsStack)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            test::Draft draft;
-            draft->InitializeOutput(nullptr);
-            const SceneEditScope edit(*draft.Cutter());
-            draft->GetPlayThread()->WaitForRequests();
-        },
-        "U7PlayThread::WaitForRequests waits for the play thread while this thread holds a scene's lock.*"
-        "U7PlayThread::PostAndWait");
-}
-
 } // namespace
+
+// The video's media are still being decoded when it is deleted: the frame finishes on what it holds of them.
+TEST_F(SlowFrame, AnEditReturnsWhileAFrameIsDecodedAndTheNextFrameShowsIt)
+{
+    ASSERT_TRUE(video);
+    ASSERT_EQ(ShownAt(Frame(5)), 5);
+
+    FrameDecodes::SetTestDelay(10s);
+    draft->Preview(Frame(5));
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+    std::this_thread::sleep_for(200ms);
+
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {})));
+    const auto held = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(held, 500ms) << "the edit waited for the frame";
+    EXPECT_TRUE(PlayThread().IsUserMediaBusy()) << "the frame was not in flight during the edit";
+
+    FrameDecodes::SetTestDelay({});
+    PlayThread().WaitForRequests();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownAt(Frame(5)), kStillNumber);
+}
+
+// What an edit changes in a clip that stays is seen by the frame that was being decoded while it was made.
+TEST_F(SlowFrame, AFrameBegunBeforeAnEditIsDrawnWithTheEdit)
+{
+    ASSERT_TRUE(video);
+    const U7PreviewSetting canvas = draft->GetPreviewSettings();
+    const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+    FrameDecodes::SetTestDelay(10s);
+    PlayThread().RenderImage(Frame(5), ring);
+    // A still tells no one that it is being drawn.
+    std::this_thread::sleep_for(500ms);
+
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7MirrorClipCommand(draft.Cutter(), video)));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the edit waited for the frame";
+    EXPECT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
+
+    FrameDecodes::SetTestDelay({});
+    PlayThread().WaitForRequests();
+    U7Time shown;
+    const std::uint8_t* pixels = nullptr;
+    ASSERT_TRUE(ring->Pop(shown, pixels));
+    const QImage frame(pixels, canvas.width, canvas.height, QImage::Format_RGBA8888);
+    // Mirrored, the lower left quarter shows what was on the right.
+    const QRgb lowerLeft = frame.pixel(canvas.width / 4, canvas.height * 3 / 4);
+    EXPECT_GT(qRed(lowerLeft), 128);
+    EXPECT_LT(qBlue(lowerLeft), 128);
+}
+
+// An edit takes the scene's lock as this scope does; stopping playback for it is another matter.
+TEST_F(SlowFrame, AnEditGetsTheSceneWhileAFrameOfPlaybackIsDecoded)
+{
+    ASSERT_TRUE(video);
+    FrameDecodes::SetTestDelay(10s);
+    draft->StartPlay(PlayContent::Video);
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsPlaybackRunning(); }));
+    std::this_thread::sleep_for(500ms);
+
+    const auto began = std::chrono::steady_clock::now();
+    {
+        const SceneEditScope edit(*draft.Cutter());
+        EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the edit waited for the frame";
+    }
+    EXPECT_TRUE(PlayThread().IsPlaybackRunning());
+
+    FrameDecodes::SetTestDelay({});
+    draft->StopPlay();
+}

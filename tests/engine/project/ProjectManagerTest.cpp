@@ -1,11 +1,11 @@
 #include "DraftFixture.h"
 
+#include "PartialFile.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/BackgroundWorkHold.h"
-#include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/UserPrompts.h"
 #include "foundation/WorkQueue.h"
@@ -23,46 +23,58 @@
 #include <QJsonObject>
 
 #include <ostream>
+#include <sys/stat.h>
 
 using testing::ElementsAre;
 using testing::Key;
 
 namespace {
 
-/// What enhancement jobs leave in a draft's folder of enhanced media: one killed before jobs claimed their files,
-/// one killed since, which left its claim, a finished result, and a job that runs now and holds its claim.
+/// What enhancement jobs leave in a draft's folder of enhanced media: two of a version before the record of part files,
+/// one killed since, a finished result, and a job that runs now.
 struct EnhanceFolder {
     explicit EnhanceFolder(const QString& draft) : path(DraftFolder(draft).EnhanceFolder())
     {
         QDir().mkpath(path);
-        for (const char* name : {"enhance_2_0a.mp4.video.mp4", "enhance_2_0b.mp4.video.mp4", "enhance_2_0b.mp4.mux.mp4",
-                                 "enhance_2_0b.mp4.lock", "enhance_1_0c.mp4", "enhance_2_0d.mp4.video.mp4"})
+        for (const char* name : {"enhance_2_0a.mp4.video.mp4", "enhance_2_0b.mp4.mux.mp4", "enhance_1_0c.mp4"})
             test::WriteFile(path + '/' + name, "frames");
-        live = std::make_unique<LiveClaim>(path + "/enhance_2_0d.mp4");
+        test::WriteAbandonedPartFile(path + "/enhance_2_0e.mp4", "frames");
+        live = std::make_unique<PartialFile>(path + "/enhance_2_0d.mp4");
+        std::ignore = live->Open();
     }
     QStringList Files() const { return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    /// What is to stay: the result, and the live job's file and claim.
-    static QStringList Kept() { return {"enhance_1_0c.mp4", "enhance_2_0d.mp4.lock", "enhance_2_0d.mp4.video.mp4"}; }
+    /// What is to stay: the result, and the live job's file.
+    QStringList Kept() const { return {QFileInfo(live->Path()).fileName(), "enhance_1_0c.mp4"}; }
 
     QString path;
-    std::unique_ptr<LiveClaim> live;
+    std::unique_ptr<PartialFile> live;
 };
 
-/// What exports into a draft's folder leave there: the film of one that was killed, with its claim, and that of one
-/// that runs now and holds its claim.
+/// What exports into a draft's folder leave there: the film of one that was killed, and that of one that runs now;
+/// beside them, the user's own files of the same look, which no export made.
 struct ExportLeftovers {
     explicit ExportLeftovers(const QString& draft) : folder(draft)
     {
-        for (const char* name : {".partial-0a.mp4", ".partial-0b.mp4"})
-            test::WriteFile(folder + '/' + name, "frames");
-        test::WriteFile(LiveClaim::FileOf(folder + "/.partial-0a.mp4"), "");
-        live = std::make_unique<LiveClaim>(folder + "/.partial-0b.mp4");
+        test::WriteAbandonedPartFile(folder + "/killed.mp4", "frames");
+        for (const QString& name : Users())
+            test::WriteFile(folder + '/' + name, "the user's");
+        live = std::make_unique<PartialFile>(folder + "/live.mp4");
+        std::ignore = live->Open();
     }
     QStringList Files() const { return QDir(folder).entryList({".partial-*"}, QDir::Files | QDir::Hidden, QDir::Name); }
-    static QStringList Kept() { return {".partial-0b.mp4", ".partial-0b.mp4.lock"}; }
+    QStringList Kept() const
+    {
+        QStringList kept = Users() << QFileInfo(live->Path()).fileName();
+        kept.sort();
+        return kept;
+    }
+    static QStringList Users()
+    {
+        return {".partial-0123456789abcdef0123456789abcdef.mp4", ".partial-0123456789abcdef0123456789abcdef.mp4.lock"};
+    }
 
     QString folder;
-    std::unique_ptr<LiveClaim> live;
+    std::unique_ptr<PartialFile> live;
 };
 
 class ProjectManager : public DraftFixture {
@@ -394,10 +406,10 @@ TEST_F(ProjectManager, OpeningADraftRemovesWhatKilledEnhancementsAndExportsLeftB
     ASSERT_TRUE(manager.SaveProject());
     const EnhanceFolder enhance(folder);
     const ExportLeftovers exports(folder);
-    ASSERT_TRUE(enhance.live->IsHeld() && exports.live->IsHeld());
+    ASSERT_TRUE(QFileInfo::exists(enhance.live->Path()) && QFileInfo::exists(exports.live->Path()));
     ASSERT_EQ(Reopen(), LoadError::None);
-    EXPECT_EQ(enhance.Files(), EnhanceFolder::Kept());
-    EXPECT_EQ(exports.Files(), ExportLeftovers::Kept());
+    EXPECT_EQ(enhance.Files(), enhance.Kept());
+    EXPECT_EQ(exports.Files(), exports.Kept());
 }
 
 TEST(DraftsRoot, FollowsTheEditionAndKeepsTheMarkers)
@@ -456,6 +468,21 @@ TEST(Engine, AStartRemovesWhatKilledEnhancementsAndExportsLeftInADraftThatIsNotO
         exports = std::make_unique<ExportLeftovers>(U7ProjectManager::Instance().GetProjectPath());
     }
     const test::Draft another;
-    EXPECT_EQ(enhance->Files(), EnhanceFolder::Kept());
-    EXPECT_EQ(exports->Files(), ExportLeftovers::Kept());
+    EXPECT_EQ(enhance->Files(), enhance->Kept());
+    EXPECT_EQ(exports->Files(), exports->Kept());
+}
+
+TEST_F(ProjectManager, AClipWhoseMediaIsAPipeThatNobodyWritesOrADeviceOpensAtOnceAsUnreadable)
+{
+    const QString pipe = test::ScratchPath("pipe.mp4");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& media : {pipe, QString("/dev/zero")}) {
+        const QByteArray clip =
+            R"({"duration":3000,"trackPos":0,"type":1,"subType":1,"resource_id":-1,"media_path":")" + media.toUtf8() +
+            R"("})";
+        ASSERT_EQ(Open(R"({"doc":{"tracks":[{"type":1,"clips":[)" + clip + "]}]}}"), LoadError::None);
+        const U7TrackClip* opened = draft->GetClip(0, 0);
+        ASSERT_NE(opened, nullptr) << media.toStdString();
+        EXPECT_TRUE(opened->MediaReadFailed()) << media.toStdString();
+    }
 }

@@ -1,5 +1,10 @@
 #include "foundation/ffmpeg/FormatInput.h"
 
+#include "PlatformOpen.h"
+#include "foundation/U7FileUtility.h"
+
+#include <QUrl>
+
 #include <algorithm>
 #include <deque>
 #include <mutex>
@@ -45,6 +50,12 @@ FormatInput FormatInput::Open(const QString& path)
     FormatInput input;
     input.m_path = path;
     input.m_stamp = stamp;
+    // A named pipe that nobody writes would hold the open for good, and a device or a socket is no medium either.
+    const QString local = path.startsWith(u"file:") ? QUrl(path).toLocalFile() : path;
+    if (U7FileUtility::IsLocalPath(path) && !platform::IsRegularFile(local)) {
+        input.m_failure = Failure::CannotOpen;
+        return input;
+    }
     Dictionary options;
     options.Set("rw_timeout", kNetworkPatienceMicroseconds);
     AVFormatContext* context = nullptr;

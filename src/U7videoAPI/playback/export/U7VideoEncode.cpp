@@ -20,7 +20,7 @@ std::unique_ptr<U7VideoEncodeImpl> HardwareEncoder()
 } // namespace
 
 // A film may go into any folder, which nothing else may ever write into again to clear what a killed export left.
-U7VideoEncode::U7VideoEncode(const QString& path) : m_path(path), m_file(path, PartialFile::Recorded::Yes) {}
+U7VideoEncode::U7VideoEncode(const QString& path) : m_path(path), m_file(path) {}
 
 U7VideoEncode::~U7VideoEncode() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/PartialFile.h"
+#include "PartialFile.h"
 #include "media/VideoFramePlanes.h"
 #include "project/U7ExportSetting.h"
 

@@ -1,7 +1,7 @@
 #include "playback/sound/PreviewAudio.h"
 
-#include "clipmodel/SceneBaseContainer.h"
 #include "foundation/SceneLock.h"
+#include "playback/sound/SoundPlan.h"
 #include "playback/sound/Speaker.h"
 
 #include <QDebug>
@@ -22,6 +22,9 @@ constexpr auto kPumpInterval = 4ms;
 constexpr auto kLongestPrefill = 600ms;
 constexpr auto kLongestTopUp = 100ms;
 constexpr auto kSlowFrame = 100ms;
+/// Clips read from the draft under one hold of its lock: a draft of thousands of sounding tracks is read a step or two
+/// at a time, so that the lock is never held for long.
+constexpr int kClipsReadAtOnce = 4000;
 
 } // namespace
 
@@ -46,6 +49,7 @@ PreviewAudio::~PreviewAudio()
         m_active = false;
     }
     m_changed.notify_all();
+    m_voices.Cancel();
     scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::~PreviewAudio");
     m_producer.join();
     m_pump->wait();
@@ -60,7 +64,8 @@ void PreviewAudio::PrepareForFrame(std::chrono::milliseconds lastFrameTime)
         m_targetSamples = kRingCapacity;
         m_changed.notify_all();
     }
-    m_changed.wait_for(lock, kLongestTopUp, [this] { return m_ring.SampleCount() >= m_targetSamples * 3 / 4; });
+    m_changed.wait_for(lock, kLongestTopUp,
+                       [this] { return !m_readingScene || m_ring.SampleCount() >= m_targetSamples * 3 / 4; });
 }
 
 void PreviewAudio::AudioProduceLoop()
@@ -71,26 +76,27 @@ void PreviewAudio::AudioProduceLoop()
             m_changed.wait(lock, [this] { return !m_active || NeedsMore(); });
             if (!m_active)
                 return;
+            m_readingScene = m_planned.empty();
         }
-        // The scene's lock is hard to come by while frames are slow: once it is held, fill the ring.
-        const std::scoped_lock sceneLock(m_scene.Mutex());
-        while (ProduceAudioFrame()) {
+        if (m_planned.empty()) {
+            // A whole ring's worth at once: the lock may be hard to come by again while frames are slow.
+            const int steps = (m_targetSamples + U7Audio::kSamplesPerStep - 1) / U7Audio::kSamplesPerStep;
+            for (SoundStep& step : PlanSound(m_scene, m_nextStep, steps, kClipsReadAtOnce))
+                m_planned.push_back(std::move(step));
+            m_nextStep += U7Time::FromFrame(std::ssize(m_planned));
+            {
+                const std::scoped_lock lock(m_mutex);
+                m_readingScene = false;
+            }
+            m_changed.notify_all();
         }
+
+        const U7Audio step = m_voices.Play(m_planned.front());
+        m_planned.pop_front();
+        const std::scoped_lock lock(m_mutex);
+        m_ring.Append(step.Data(), step.SampleCount());
+        m_changed.notify_all();
     }
-}
-
-/// Mixes one step into the ring, and returns whether another is wanted.
-bool PreviewAudio::ProduceAudioFrame()
-{
-    // The container's own Play, which leaves the play head where the pictures have it.
-    m_scene.SceneBaseContainer::Play(m_nextStep.toNormalTime(), PlayContent::Audio);
-    const U7Audio step = m_mixer.MixClips(m_scene.GetPlayClips());
-    ++m_nextStep;
-
-    const std::scoped_lock lock(m_mutex);
-    m_ring.Append(step.Data(), step.SampleCount());
-    m_changed.notify_all();
-    return m_active && NeedsMore();
 }
 
 void PreviewAudio::AudioPumpLoop()

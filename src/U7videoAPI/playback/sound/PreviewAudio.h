@@ -1,12 +1,13 @@
 #pragma once
 
 #include "foundation/U7Time.h"
-#include "playback/sound/U7SoundCompositor.h"
+#include "playback/sound/SoundVoices.h"
 
 #include <QThread>
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -14,7 +15,9 @@ class SceneBaseContainer;
 class Speaker;
 
 /// The sound of one run of playback, heard for as long as this object lives. A producer thread mixes the scene ahead
-/// into a ring, and a pump thread moves the ring to the speaker. Without a speaker playback is silent.
+/// into a ring, and a pump thread moves the ring to the speaker. Without a speaker playback is silent. The producer
+/// holds the scene's lock only to read what sounds in the next steps (`PlanSound`); it opens, decodes and mixes the
+/// files without it (`SoundVoices`), so an edit waits for no file, and sees its change heard from the next reading on.
 /// Owned by the play thread, which must not hold the scene's lock in any call.
 class PreviewAudio {
 public:
@@ -23,8 +26,8 @@ public:
     ~PreviewAudio();
     Q_DISABLE_COPY_MOVE(PreviewAudio)
 
-    /// Drawing a frame keeps the producer out of the scene, so it gets its turn first. After a slow frame it mixes
-    /// further ahead.
+    /// Drawing a frame keeps the producer out of the scene, so one that waits to read the scene gets its turn first.
+    /// After a slow frame it mixes further ahead.
     void PrepareForFrame(std::chrono::milliseconds lastFrameTime);
 
 private:
@@ -32,10 +35,11 @@ private:
     void AudioPumpLoop();
     void Pump(Speaker& speaker);
     bool NeedsMore() const { return m_ring.SampleCount() < m_targetSamples; }
-    bool ProduceAudioFrame();
 
     SceneBaseContainer& m_scene;
-    U7SoundCompositorCPU m_mixer;
+    SoundVoices m_voices;
+    /// Producer only: steps read from the scene and not yet mixed, and the time of the first step after them.
+    std::deque<SoundStep> m_planned;
     U7Time m_nextStep;
     /// Pump only: how many silent blocks may still pass before the first sound is logged; negative once it has been.
     int m_silentBlocksLeft = 30;
@@ -45,6 +49,8 @@ private:
     U7Audio m_ring;
     int m_targetSamples;
     bool m_active = true;
+    /// The producer waits for the scene's lock, to read the next steps.
+    bool m_readingScene = false;
 
     std::thread m_producer;
     std::unique_ptr<QThread> m_pump;

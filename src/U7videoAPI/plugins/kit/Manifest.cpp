@@ -1,6 +1,8 @@
 #include "plugins/kit/Manifest.h"
 
-#include "foundation/AtomicFile.h"
+#include "PlatformOpen.h"
+
+#include "AtomicFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -19,7 +21,7 @@ namespace {
 Json Parse(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenForReading(file))
         throw std::runtime_error(file.errorString().toStdString());
     // Stream extraction ignores whatever follows the first value.
     std::istringstream text(file.readAll().toStdString());

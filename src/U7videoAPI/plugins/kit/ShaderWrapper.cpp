@@ -1,5 +1,7 @@
 #include "plugins/kit/ShaderWrapper.h"
 
+#include "PlatformOpen.h"
+
 #include "render/PluginUniforms.h"
 
 #include <QFile>
@@ -216,7 +218,7 @@ QString ReadShaderText(const QString& path)
 {
     QFile file(path);
     const QString text =
-        file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
+        platform::OpenForReading(file, QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
     if (text.isEmpty()) {
         // A missing shader is looked for again at each request, which may come with every frame drawn.
         static QMutex mutex;

@@ -1,5 +1,7 @@
 #include "text/font/FreeTypeLibrary.h"
 
+#include "PlatformOpen.h"
+
 #include <QFile>
 #include <QResource>
 
@@ -16,6 +18,9 @@ FreeTypeLibrary::~FreeTypeLibrary()
 FreeTypeLibrary::Face FreeTypeLibrary::OpenFace(const QString& path, int index)
 {
     const bool isResource = path.startsWith(u':');
+    // A draft may name anything as a text's font: a pipe that nobody writes would hold the open for good.
+    if (!isResource && !platform::IsRegularFile(path))
+        return nullptr;
     const QByteArray bytes = isResource ? QResource(path).uncompressedData() : QByteArray();
 
     const QMutexLocker lock(&m_mutex);

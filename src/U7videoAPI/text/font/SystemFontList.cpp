@@ -1,6 +1,8 @@
 #include "text/font/SystemFontList.h"
 
-#include "foundation/AtomicFile.h"
+#include "PlatformOpen.h"
+
+#include "AtomicFile.h"
 #include "text/U7FontDatabase.h"
 
 #include <QDateTime>
@@ -102,7 +104,7 @@ FontFolderTimes FolderTimes(const QStringList& roots)
 std::optional<std::vector<SystemFace>> Read(const QString& file, const FontFolderTimes& times)
 {
     QFile stored(file);
-    if (!stored.open(QIODevice::ReadOnly) || stored.size() > kMostListBytes)
+    if (!platform::OpenForReading(stored) || stored.size() > kMostListBytes)
         return std::nullopt;
     const QJsonObject list = QJsonDocument::fromJson(stored.readAll()).object();
     if (list.value(kVersionKey).toInt() != kVersion || TimesOf(list.value(kFoldersKey)) != times ||

@@ -1,6 +1,6 @@
 #include "text/template/UserPresetWriter.h"
 
-#include "foundation/AtomicFile.h"
+#include "AtomicFile.h"
 #include "text/U7TextClip.h"
 #include "text/template/TemplateFolder.h"
 #include "text/template/TemplateJson.h"

@@ -1,5 +1,7 @@
 #include "ai/fission/FissionLanguageModel.h"
 
+#include "PlatformOpen.h"
+
 #include "api/CloudRecords.h"
 #include "api/Deployment.h"
 #include "api/TextClient.h"
@@ -81,7 +83,7 @@ QJsonObject TextPart(const QString& text)
 std::optional<QJsonObject> ImagePart(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!platform::OpenForReading(file))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())

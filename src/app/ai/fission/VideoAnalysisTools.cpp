@@ -1,5 +1,7 @@
 #include "ai/fission/VideoAnalysisTools.h"
 
+#include "PlatformOpen.h"
+
 #include "PlatformChildProcess.h"
 #include "PlatformPaths.h"
 #include "foundation/SrtSubtitle.h"
@@ -226,7 +228,7 @@ std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, doubl
     QFile file(metaPath);
     if (!file.exists() || file.size() == 0)
         return {};
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!platform::OpenForReading(file, QIODevice::Text)) {
         qWarning() << "[VideoFussionUtil] detectSceneChanges: cannot read metadata file";
         return {};
     }
@@ -314,7 +316,7 @@ std::optional<QString> extractEmbeddedSubtitleSrt(const QString& videoPath, cons
         return std::nullopt;
     }
     QFile file(output);
-    if (run.exitCode != 0 || file.size() <= 0 || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (run.exitCode != 0 || file.size() <= 0 || !platform::OpenForReading(file, QIODevice::Text)) {
         QFile::remove(output);
         return std::nullopt;
     }

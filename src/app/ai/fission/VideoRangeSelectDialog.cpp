@@ -114,6 +114,8 @@ public:
     void setText(const QString& text)
     {
         m_text = text;
+        // Drawn over the track, so told to screen readers too.
+        setAccessibleName(text);
         update();
     }
     const QString& text() const { return m_text; }
@@ -481,8 +483,9 @@ void VideoRangeSelectDialog::onDurationUnreadable()
 {
     if (m_initialized)
         return;
-    m_preview->setText(tr("分析失败，请稍后重试"));
-    m_strip->setText(tr("分析失败，请稍后重试"));
+    // Nothing was analysed, and trying again cannot help: the file itself cannot be read.
+    m_preview->setText(tr("无法读取该视频"));
+    m_strip->setText(tr("无法读取该视频"));
 }
 
 std::pair<qint64, qint64> VideoRangeSelectDialog::selectedRangeMs() const

@@ -170,7 +170,9 @@ AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent)
     connect(ui->volumeSlider, &QSlider::sliderReleased, this, [this] {
         if (Clips().size() < 2)
             return;
-        ApplyVolume(ui->volumeSlider->value() / double(kVolumeTenths));
+        // A press that moved nothing is no edit.
+        if (ui->volumeSlider->MovedSincePress())
+            ApplyVolume(ui->volumeSlider->value() / double(kVolumeTenths));
         m_volumeBak.clear();
     });
 }

@@ -100,13 +100,20 @@ void ClipAnimDurationSlider::mousePressEvent(QMouseEvent* event)
         return QWidget::mousePressEvent(event);
     const double x = event->position().x();
     m_drag = HitTest(event->position().toPoint());
-    if (m_drag == DragHandle::None && (ShowEnter() || ShowExit())) {
-        // A press on the track brings the nearer handle to the pointer.
-        const bool enter = ShowEnter() && (!ShowExit() || std::abs(x - EnterX()) <= std::abs(x - ExitX()));
-        m_drag = enter ? DragHandle::Enter : DragHandle::Exit;
+    m_moved = false;
+    m_grab = 0;
+    m_pressX = x;
+    // A press on a handle takes hold of it where it was pressed and changes nothing.
+    if (m_drag != DragHandle::None) {
+        m_grab = x - (m_drag == DragHandle::Enter ? EnterX() : ExitX());
+        return event->accept();
     }
-    if (m_drag == DragHandle::None)
+    if (!ShowEnter() && !ShowExit())
         return;
+    // A press on the track brings the nearer handle to the pointer.
+    const bool enter = ShowEnter() && (!ShowExit() || std::abs(x - EnterX()) <= std::abs(x - ExitX()));
+    m_drag = enter ? DragHandle::Enter : DragHandle::Exit;
+    m_moved = true;
     ApplyAtX(x, false);
     event->accept();
 }
@@ -117,7 +124,10 @@ void ClipAnimDurationSlider::mouseMoveEvent(QMouseEvent* event)
         setCursor(HitTest(event->position().toPoint()) == DragHandle::None ? Qt::ArrowCursor : Qt::SizeHorCursor);
         return;
     }
-    ApplyAtX(event->position().x(), false);
+    if (event->position().x() == m_pressX && !m_moved)
+        return event->accept();
+    m_moved = true;
+    ApplyAtX(event->position().x() - m_grab, false);
     event->accept();
 }
 
@@ -125,7 +135,9 @@ void ClipAnimDurationSlider::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_drag == DragHandle::None)
         return QWidget::mouseReleaseEvent(event);
-    ApplyAtX(event->position().x(), true);
+    // A handle let go where it was taken is no edit.
+    if (m_moved)
+        ApplyAtX(event->position().x() - m_grab, true);
     m_drag = DragHandle::None;
     event->accept();
 }

@@ -48,6 +48,10 @@ private:
 
     ClipAnimDurationBar* m_bar;
     DragHandle m_drag = DragHandle::None;
+    /// How far from the handle's middle it was taken hold of.
+    double m_grab = 0;
+    double m_pressX = 0;
+    bool m_moved = false;
 };
 
 /// The lengths of a picture's enter and exit animations: a caption, a box for each side that the clip has, and the

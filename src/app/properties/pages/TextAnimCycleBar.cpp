@@ -126,7 +126,8 @@ void TextAnimCycleBar::OnSliderChanged(int position)
 
 void TextAnimCycleBar::OnSliderReleased()
 {
-    if (m_syncing || !m_clip)
+    // A press that moved nothing is no edit.
+    if (m_syncing || !m_clip || !m_slider->MovedSincePress())
         return;
     ApplyCycle(SecondsAt(m_slider->value()), true);
 }

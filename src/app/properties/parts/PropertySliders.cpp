@@ -98,7 +98,7 @@ void U7FloatPropertySlider::onValueChanged(double value)
 
 void U7FloatPropertySlider::onSliderReleased()
 {
-    m_drag.Release([this] {
+    m_drag.Release(MovedSincePress(), [this] {
         if (m_apply)
             m_apply(static_cast<float>(m_drag.ValueAtPress()), static_cast<float>(value()));
         else
@@ -132,7 +132,7 @@ void U7FloatTransitionPropertySlider::onValueChanged(double value)
 
 void U7FloatTransitionPropertySlider::onSliderReleased()
 {
-    m_drag.Release([this] { onValueChanged(value()); });
+    m_drag.Release(MovedSincePress(), [this] { onValueChanged(value()); });
 }
 
 U7IntPropertySlider::U7IntPropertySlider(QWidget* parent) : U7Slider(parent)
@@ -168,7 +168,7 @@ void U7IntPropertySlider::onValueChanged(int value)
 
 void U7IntPropertySlider::onSliderReleased()
 {
-    m_drag.Release([this] { onValueChanged(value()); });
+    m_drag.Release(MovedSincePress(), [this] { onValueChanged(value()); });
 }
 
 U7IntAnimPropertySlider::U7IntAnimPropertySlider(QWidget* parent) : U7Slider(parent)
@@ -220,7 +220,7 @@ void U7IntAnimPropertySlider::onValueChanged(int value)
 
 void U7IntAnimPropertySlider::onSliderReleased()
 {
-    m_drag.Release([this] { onValueChanged(value()); });
+    m_drag.Release(MovedSincePress(), [this] { onValueChanged(value()); });
 }
 
 U7ScalePropertySlider::U7ScalePropertySlider(QWidget* parent) : U7Slider(parent)
@@ -282,5 +282,5 @@ void U7ScalePropertySlider::onValueChanged(int value)
 
 void U7ScalePropertySlider::onSliderReleased()
 {
-    m_drag.Release([this] { onValueChanged(value()); });
+    m_drag.Release(MovedSincePress(), [this] { onValueChanged(value()); });
 }

@@ -11,7 +11,8 @@ class U7Transition;
 
 /// Sliders bound to one property of one clip (or transition), which share one drag recorder (SliderDrag). While the
 /// handle is held each value is applied without an undo step, so that the monitor follows; the release applies the
-/// last value once more as one undo step that returns to the value and text at press. A change while the handle is
+/// last value once more as one undo step that returns to the value and text at press; a press that moves nothing
+/// leaves none. A change while the handle is
 /// not held (keys, a linked box) is one undo step of its own. Unbound, a slider applies nothing and still emits its
 /// signals for the page. GUI thread; the page binds a clip only while it lives, and drops it (`SetClip(nullptr)`) when
 /// the panel lets the clip go.

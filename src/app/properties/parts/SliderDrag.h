@@ -24,13 +24,16 @@ public:
         m_pressed = false;
         m_texts.clear();
     }
-    /// Runs `apply` as the drag's last step, the one that is recorded, and ends the drag.
+    /// Runs `apply` as the drag's last step, the one that is recorded, and ends the drag. A press that moved nothing
+    /// (one on the handle, let go where it was taken) is no edit and leaves no undo step.
     template <class Apply>
-    void Release(Apply&& apply)
+    void Release(bool moved, Apply&& apply)
     {
-        m_releasing = true;
-        std::forward<Apply>(apply)();
-        m_releasing = false;
+        if (moved) {
+            m_releasing = true;
+            std::forward<Apply>(apply)();
+            m_releasing = false;
+        }
         m_pressed = false;
     }
 

@@ -21,7 +21,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSet>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -47,6 +50,12 @@ int OwnEnhanceLevel(const U7TrackClip* clip)
 bool HasQueueEntry(const QString& id)
 {
     return EnhanceTaskQueue::Instance().GetState(id) != EnhanceTaskQueue::None;
+}
+
+/// Playing an enhanced copy, or on its way to one.
+bool IsEnhanced(U7TrackClip* clip)
+{
+    return IsVisualMedia(clip) && (OwnEnhanceLevel(clip) >= 1 || HasQueueEntry(clip->GetIDString()));
 }
 
 } // namespace
@@ -139,36 +148,30 @@ void EnhanceSection::SyncEnhanceSubWidgets()
 
 void EnhanceSection::GiveUp()
 {
-    m_syncing = true;
-    m_enable->setTristate(false);
-    m_enable->setCheckState(Qt::Unchecked);
-    m_syncing = false;
-    SyncEnhanceSubWidgets();
+    // What the tick started goes with it: its clips return to how they were before it, without the jobs it queued or
+    // the copies that they have made since. The switch then shows what the clips are.
+    std::vector<U7TrackClip*> started;
+    for (U7TrackClip* clip : m_page.Clips()) {
+        if (IsVisualMedia(clip) && m_startedByTick.contains(clip->GetIDString()))
+            started.push_back(clip);
+    }
+    m_startedByTick.clear();
+    TakeBack(started);
+    SyncFromClips();
 }
 
-void EnhanceSection::OnEnhanceToggled(int state)
+void EnhanceSection::TakeBack(const std::vector<U7TrackClip*>& clips)
 {
-    if (m_syncing)
-        return;
-    SyncEnhanceSubWidgets();
-    if (state == Qt::PartiallyChecked)
-        return;
-    if (state == Qt::Checked) {
-        m_enable->setTristate(false);
-        BeginEnhance(std::max(1, m_level->currentIndex() + 1));
-        return;
-    }
     // The jobs stop first: each clip's announcement refreshes the page, which would read a job still running as
-    // enhancement that is on and tick the switch again. The clips are a copy, as that refresh may bind the page anew.
-    const std::vector<U7TrackClip*> clips = m_page.Clips();
+    // enhancement that is on and tick the switch again.
     std::vector<QString> ids;
-    for (U7TrackClip* clip : clips) {
-        if (IsVisualMedia(clip))
-            ids.push_back(clip->GetIDString());
-    }
+    for (U7TrackClip* clip : clips)
+        ids.push_back(clip->GetIDString());
     EnhanceTaskQueue::Instance().CancelClips(ids);
     U7Cutter& cutter = U7Cutter::Instance();
     for (U7TrackClip* clip : clips) {
+        if (OwnEnhanceLevel(clip) < 1)
+            continue;
         bool cleared = false;
         if (auto* video = dynamic_cast<U7VideoClip*>(clip))
             cleared = video->ClearEnhancedMedia();
@@ -180,6 +183,31 @@ void EnhanceSection::OnEnhanceToggled(int state)
             cutter.Preview(cutter.GetCurTime());
         }
     }
+}
+
+void EnhanceSection::OnEnhanceToggled(int state)
+{
+    if (m_syncing)
+        return;
+    SyncEnhanceSubWidgets();
+    if (state == Qt::PartiallyChecked)
+        return;
+    // A copy: an announcement may bind the page anew.
+    const std::vector<U7TrackClip*> clips = m_page.Clips();
+    if (state == Qt::Checked) {
+        m_enable->setTristate(false);
+        m_startedByTick.clear();
+        for (U7TrackClip* clip : clips) {
+            if (IsVisualMedia(clip) && !IsEnhanced(clip))
+                m_startedByTick.insert(clip->GetIDString());
+        }
+        BeginEnhance(std::max(1, m_level->currentIndex() + 1));
+        return;
+    }
+    m_startedByTick.clear();
+    std::vector<U7TrackClip*> visual;
+    std::copy_if(clips.begin(), clips.end(), std::back_inserter(visual), IsVisualMedia);
+    TakeBack(visual);
     RefreshEnhanceStatus();
 }
 
@@ -285,9 +313,7 @@ void EnhanceSection::SyncFromClips()
     const EnhanceTaskQueue& queue = EnhanceTaskQueue::Instance();
     const std::vector<U7TrackClip*>& clips = m_page.Clips();
     m_syncing = true;
-    const auto enhanced = PropertyMixedUi::CommonValue<bool>(clips, [](U7TrackClip* clip) {
-        return IsVisualMedia(clip) && (OwnEnhanceLevel(clip) >= 1 || HasQueueEntry(clip->GetIDString()));
-    });
+    const auto enhanced = PropertyMixedUi::CommonValue<bool>(clips, IsEnhanced);
     {
         const QSignalBlocker blocker(m_enable);
         if (enhanced) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+
+#include <vector>
 
 class DarkComboBox;
 class ProcessButtonWidget;
@@ -9,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 class U7CheckBox;
+class U7TrackClip;
 class VideoBasePropertyBaseSub;
 
 /// Replaces the media of the bound videos and stickers by a copy enhanced on this machine, at HD or ultra HD, and
@@ -25,12 +29,17 @@ public:
     static QString EnhanceOutputDir();
     /// Takes the switch and the level from the clips and the queue.
     void SyncFromClips();
+    /// Other clips are bound: giving up no longer takes back what an earlier tick started.
+    void ForgetTick() { m_startedByTick.clear(); }
 
 private:
     void OnEnhanceToggled(int state);
     void OnEnhanceLevelChanged(int index);
     void BeginEnhance(int level);
+    /// Leaves the clips that the tick started as they were before it, and shows what the clips are.
     void GiveUp();
+    /// Stops the clips' jobs and puts them back on their own media.
+    void TakeBack(const std::vector<U7TrackClip*>& clips);
     void RefreshEnhanceStatus();
     void SyncEnhanceSubWidgets();
 
@@ -43,4 +52,6 @@ private:
     QProgressBar* m_progress;
     ProcessButtonWidget* m_gate;
     bool m_syncing = false;
+    /// The bound clips that were not enhanced when the switch was ticked: what giving up takes back.
+    QSet<QString> m_startedByTick;
 };

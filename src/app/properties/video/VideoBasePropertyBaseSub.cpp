@@ -189,6 +189,8 @@ void VideoBasePropertyBaseSub::SyncSections()
 void VideoBasePropertyBaseSub::OnBound()
 {
     m_attributes->Clear();
+    if (m_enhance)
+        m_enhance->ForgetTick();
     SyncSections();
 }
 

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QUuid>
 
@@ -28,18 +29,23 @@ BackgroundFaceTransplantTask::BackgroundFaceTransplantTask(const QString& name) 
 
 BackgroundFaceTransplantTask::~BackgroundFaceTransplantTask()
 {
-    if (!m_cover.isEmpty())
-        QFile::remove(m_cover);
+    if (m_cover.isEmpty())
+        return;
+    QFile::remove(m_cover);
+    QDir().rmdir(QFileInfo(m_cover).path());
 }
 
 void BackgroundFaceTransplantTask::runTask()
 {
-    // Each task has a cover of its own, so that two videos of one name never swap covers, and a failed grab never
-    // sends an older picture.
+    // The cover is named after the video, in a folder of this task's own, so that two videos of one name never swap
+    // covers, and a failed grab never sends an older picture.
     QImage picture;
-    const QString folder = U7TempFileManager::GetInstance().GetTempDir("faceSwapCovers");
-    const QString cover = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png");
-    if (!U7videoUtility::GetFrameData(videoPath, 1, 800, 600, picture) || picture.isNull() || !picture.save(cover)) {
+    const QDir covers(U7TempFileManager::GetInstance().GetTempDir("faceSwapCovers"));
+    const QString folder = covers.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QString cover = QDir(folder).filePath(QFileInfo(videoPath).completeBaseName() + ".png");
+    if (!covers.mkpath(folder) || !U7videoUtility::GetFrameData(videoPath, 1, 800, 600, picture) || picture.isNull() ||
+        !picture.save(cover)) {
+        QDir().rmdir(folder);
         qWarning() << "No cover could be taken from the face swap's video";
         finishTask(-1, tr("文件上传失败"));
         return;

@@ -17,8 +17,8 @@ bool DigitalHumanPresetManager::GetDigitalHumanSync(int start, std::vector<ItemI
         FetchPage(start / kPageSize + 1);
     for (int at = start; at < end && at < static_cast<int>(m_cache.size()); ++at)
         out.push_back(m_cache[at]);
-    if (!m_known)
-        return false;
+    // Until a page has come the total reads 0: a failed first page offers nothing more, and the page asks again when
+    // it is next built or shown.
     return m_total < end || m_total == static_cast<int>(m_cache.size());
 }
 

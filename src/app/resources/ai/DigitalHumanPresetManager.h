@@ -19,8 +19,8 @@ public:
     static DigitalHumanPresetManager* GetInstance();
 
     /// Appends the presets from position `start` on, a page of them, asking the service first when they are not kept
-    /// yet. True when nothing is left to offer after them. A page that fails adds nothing, and leaves what is known of
-    /// the total, so that it can be asked for again.
+    /// yet. True when nothing is left to offer after them, so also after a failed first page. A page that fails adds
+    /// nothing, and leaves what is known of the total, so that it is asked for again by the next call.
     bool GetDigitalHumanSync(int start, std::vector<ItemInfo>& out);
 
 private:

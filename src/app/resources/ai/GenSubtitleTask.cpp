@@ -221,8 +221,13 @@ void GenSubtitleTask::onSubmitted(const cloud::AsyncAnswer<cloud::SubmittedMedia
                   .name = "subtitle recognition"},
                  [this](const CloudJob<>::End& end) {
                      if (end.givenUp)
-                         FailRecognition(end.words, tr("字幕识别失败"));
+                         FailRecognition(end.words, RecognitionFailedText());
                  });
+}
+
+QString GenSubtitleTask::RecognitionFailedText()
+{
+    return tr("字幕识别失败");
 }
 
 void GenSubtitleTask::getVideoTranslateProgress(int mediaProcessId)
@@ -257,7 +262,7 @@ void GenSubtitleTask::onProgress(const cloud::AsyncAnswer<VideoTranslateProgress
     const QString& message = answer.message;
     if (code != 0 || cloud::IsJobFailed(record.sourceSrtStatus)) {
         // A failed job comes with the message of a successful answer.
-        const QString failed = tr("字幕识别失败");
+        const QString failed = RecognitionFailedText();
         FailRecognition(code == 0 ? failed : cloud::UserReason(code, message, failed), failed);
         return;
     }

@@ -56,6 +56,9 @@ public:
     explicit GenSubtitleTask(const QString& videoFile);
     ~GenSubtitleTask() override;
 
+    /// What `subtitleGeneration` says of a recognition that failed with no reason of its own.
+    static QString RecognitionFailedText();
+
     /// Before the task is registered.
     void SetLanguage(const QString& sourceLang, const QString& targetLang);
     /// Before submission is asked for.

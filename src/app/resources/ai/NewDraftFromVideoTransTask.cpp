@@ -15,9 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <mutex>
 
@@ -87,54 +85,6 @@ QString Build(const DraftParts& parts)
     if (cutter.AddSubtitleForClip(videoTrack, 0, parts.subtitles, QString()) < 0)
         return QCoreApplication::translate("NewDraftFromVideoTransTask", "字幕无法加入草稿");
     return {};
-}
-
-/// Cancels the downloads, `files` by task id, and removes the part of its file that each leaves: after a failure or a
-/// cancel the queue keeps what had arrived. A download that has ended already loses its file at once; one that still
-/// runs loses it when the queue reports its end, on the queue's thread or, for one that was waiting, on this one. One
-/// that completes all the same keeps its file.
-void DiscardDownloads(const QHash<QString, QString>& files)
-{
-    if (files.isEmpty())
-        return;
-    struct Pending {
-        std::mutex mutex;
-        QHash<QString, QString> files;
-        std::vector<QMetaObject::Connection> connections;
-    };
-    auto pending = std::make_shared<Pending>();
-    pending->files = files;
-    const auto ended = [pending](const QString& taskId, bool whole) {
-        const std::scoped_lock lock(pending->mutex);
-        const auto file = pending->files.constFind(taskId);
-        if (file == pending->files.cend())
-            return;
-        if (!whole)
-            QFile::remove(*file);
-        pending->files.erase(file);
-        if (pending->files.isEmpty()) {
-            for (const QMetaObject::Connection& connection : std::exchange(pending->connections, {}))
-                QObject::disconnect(connection);
-        }
-    };
-    DownloadTaskManager* queue = DownloadTaskManager::getInstance();
-    {
-        const std::scoped_lock lock(pending->mutex);
-        pending->connections = {
-            QObject::connect(queue, &DownloadTaskManager::taskFailed, queue,
-                             [ended](const QString& taskId, const QString&, const QVariant&) { ended(taskId, false); }),
-            QObject::connect(queue, &DownloadTaskManager::taskCancelled, queue,
-                             [ended](const QString& taskId, const QVariant&) { ended(taskId, false); }),
-            QObject::connect(queue, &DownloadTaskManager::taskFinished, queue,
-                             [ended](const QString& taskId, const QString&, const QString&, const QVariant&) {
-                                 ended(taskId, true);
-                             }),
-        };
-    }
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        if (!queue->cancelTask(file.key()))
-            ended(file.key(), false);
-    }
 }
 
 } // namespace
@@ -207,7 +157,6 @@ void NewDraftFromVideoTransTask::onGetVideoTranslateInfo(int code, const QString
     connect(downloads, &DownloadTaskManager::taskFailed, this, &NewDraftFromVideoTransTask::handleDownloadFailed);
     m_voices = record->voiceUrls.size();
     m_downloadIds = QStringList(m_voices + 2);
-    m_savePaths = QStringList(m_voices + 2);
     m_localPaths = QStringList(m_voices + 2);
     m_remaining = 0;
     QStringList names;
@@ -233,7 +182,6 @@ void NewDraftFromVideoTransTask::QueueDownload(qsizetype slot, const QString& ur
     if (id.isEmpty())
         return;
     m_downloadIds[slot] = id;
-    m_savePaths[slot] = path;
     ++m_remaining;
 }
 
@@ -302,17 +250,7 @@ void NewDraftFromVideoTransTask::Report(int code, const QString& message)
         return;
     disconnect(DownloadTaskManager::getInstance(), nullptr, this, nullptr);
     m_awaitingRecord = false;
-    if (code != 0)
-        DiscardUnfinishedDownloads();
+    // The downloads still under way go on: each that arrives whole keeps its file in the draft's folder, and one that
+    // fails leaves nothing there, as the queue writes a file under its name only once it is whole.
     Q_EMIT taskFinished(code, message, m_jobId);
-}
-
-void NewDraftFromVideoTransTask::DiscardUnfinishedDownloads() const
-{
-    QHash<QString, QString> files;
-    for (qsizetype slot = 0; slot < m_downloadIds.size(); ++slot) {
-        if (!m_downloadIds[slot].isEmpty() && m_localPaths[slot].isEmpty())
-            files.insert(m_downloadIds[slot], m_savePaths[slot]);
-    }
-    DiscardDownloads(files);
 }

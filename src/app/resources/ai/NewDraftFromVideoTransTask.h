@@ -18,8 +18,8 @@ struct VideoTranslateProgressRes;
 /// job's record, downloads the voices, the subtitle file and the video into the draft's folder, and only when every
 /// file has arrived edits the draft, on the GUI thread. It reports once: 0 when the draft holds the result, -1 with a
 /// message otherwise; the result is the job id in every case. A task that is unregistered before its edit edits
-/// nothing. A failure cancels the downloads that have not arrived and removes what they had written, so that no part of
-/// a file is left in the draft's folder as if it were the file.
+/// nothing. A failure cancels no download: the files that arrive whole stay in the draft's folder, and a download that
+/// fails leaves no part of its file there.
 class NewDraftFromVideoTransTask : public BackgroundTask {
     Q_OBJECT
 
@@ -47,7 +47,6 @@ private:
     void QueueDownload(qsizetype slot, const QString& url, QStringList& names);
     void BuildDraft();
     void Report(int code, const QString& message);
-    void DiscardUnfinishedDownloads() const;
 
     const int m_jobId;
     /// The folder of the draft that was open when the task was made.
@@ -55,7 +54,6 @@ private:
     bool m_awaitingRecord = false;
     /// The voices by line, then the subtitle file, then the video.
     QStringList m_downloadIds;
-    QStringList m_savePaths;
     /// Each download's file once it has arrived.
     QStringList m_localPaths;
     qsizetype m_voices = 0;

@@ -1,5 +1,7 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 
+#include "PlatformOpen.h"
+
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -701,7 +703,7 @@ QList<MentionPopup::Candidate> PageAdvancedT2ISubWidget::MentionCandidates() con
         candidates.append({.label = tr("图片%1").arg(index + 1),
                            .path = path,
                            .mention = tr("@图片%1 ").arg(index + 1),
-                           .thumbnail = [path] { return QImage(path); }});
+                           .thumbnail = [path] { return QImage(platform::RegularFileOrNone(path)); }});
     }
     return candidates;
 }

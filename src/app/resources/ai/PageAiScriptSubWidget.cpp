@@ -7,6 +7,7 @@
 #include "resources/ai/TextService.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/CopyTextWidget.h"
+#include "shell/controls/StreamedMarkdown.h"
 #include "shell/controls/U7ProcessPushButton.h"
 
 #include <QDebug>
@@ -67,7 +68,16 @@ PageAiScriptSubWidget::PageAiScriptSubWidget(QWidget* parent)
         m_answer->appendAnswerResponse(piece);
     });
     // A stage of its own. A stream that is cut, refused or silent leaves the blocks as they are; it logs its own end.
-    connect(m_stream, &TextEventStream::failed, this, [this](const QString& /*text*/) { ShowFailure(); });
+    connect(m_stream, &TextEventStream::failed, this, [this](const QString& text) { ShowFailure(text); });
+    // A reply too long to be an answer was dropped: the answer so far ends saying so, or the waiting block says it.
+    connect(m_stream, &TextEventStream::tooLong, this, [this] {
+        if (!m_answer)
+            return;
+        if (m_firstAnswer)
+            ShowFailure(StreamedMarkdown::TooLongText());
+        else
+            m_answer->endWithFailure(StreamedMarkdown::TooLongText());
+    });
 }
 
 QWidget* PageAiScriptSubWidget::SetupContentUI()
@@ -206,13 +216,13 @@ void PageAiScriptSubWidget::GenerateScript(const QString& prompt)
     m_stream->Start(textservice::kScriptPath, prompt);
 }
 
-void PageAiScriptSubWidget::ShowFailure()
+void PageAiScriptSubWidget::ShowFailure(const QString& text)
 {
     if (!m_answer)
         return;
     m_reasoning->hide();
     m_answer->show();
-    m_answer->setContent(tr("出错了..."));
+    m_answer->setContent(text);
 }
 
 void PageAiScriptSubWidget::onTitleGenerationFinished(int code, const QString& /*message*/,

@@ -34,7 +34,7 @@ private Q_SLOTS:
 private:
     void GenerateScript(const QString& prompt);
     void SetMode(bool script);
-    void ShowFailure();
+    void ShowFailure(const QString& text);
 
     CopyTextWidget2* addContentWidget(QList<QWidget*>& list, QVBoxLayout* layout, const QString& text);
     CopyTextWidget* addContentWidget(QList<QWidget*>& list, QVBoxLayout* layout, const QString& title,

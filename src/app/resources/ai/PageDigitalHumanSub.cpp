@@ -54,13 +54,14 @@ QLabel* MakeName(QWidget* tile, Qt::Alignment alignment)
     return name;
 }
 
-/// A video's file name under its tile, told whole in the tooltip. The label leaves out the extension, which every
-/// presenter shares, so that the room goes to where names differ, often their end; a name still too long loses its
-/// middle.
-void SetName(QLabel* label, const QString& name)
+/// A video's file name under its tile, told whole in the tooltip; a name too long loses its middle. A preset's label
+/// leaves out the extension, which every presenter shares, so that the room goes to where names differ, often their
+/// end; the user's own video is named as its file is.
+void SetName(QLabel* label, const QString& name, bool withExtension = false)
 {
     label->ensurePolished();
-    const QString shown = QFileInfo(name).completeBaseName().isEmpty() ? name : QFileInfo(name).completeBaseName();
+    const QString base = QFileInfo(name).completeBaseName();
+    const QString shown = withExtension || base.isEmpty() ? name : base;
     label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->width()));
     label->setToolTip(name);
 }
@@ -304,8 +305,8 @@ void DigitalManPropertySub::LoadPresets()
 
 void DigitalManPropertySub::onLoadPresetsFinished(const std::vector<ItemInfo>& items, bool noMore)
 {
-    if (noMore)
-        m_form.loadMore->hide();
+    // A failed first page hides the button; the page asks again when it is next shown, and that answer shows it.
+    m_form.loadMore->setVisible(!noMore);
     for (const ItemInfo& info : items)
         createDigitalHumanPreset(info);
 }
@@ -357,7 +358,7 @@ void DigitalManPropertySub::onAddVideo()
     video->SetBorderRadius(4);
     video->selectable = true;
     QLabel* name = MakeName(tile, Qt::AlignLeft | Qt::AlignHCenter);
-    SetName(name, QFileInfo(path).fileName());
+    SetName(name, QFileInfo(path).fileName(), true);
     m_form.tiles->insertWidget(1, tile);
     if (!m_ownVideos.contains(path))
         m_ownVideos.insert(path, video);
@@ -376,7 +377,7 @@ void DigitalManPropertySub::onAddVideo()
                 m_ownVideos.remove(*current);
             m_ownVideos.insert(newPath, video);
             *current = newPath;
-            SetName(name, QFileInfo(newPath).fileName());
+            SetName(name, QFileInfo(newPath).fileName(), true);
             return;
         }
         m_form.tiles->removeWidget(tile);

@@ -26,6 +26,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 constexpr int kMoveMs = 250;
@@ -188,18 +190,24 @@ void PageHighResFix::ProcessNextImport()
         worker->cancel();
     });
     connect(worker, &HighResWorker::progress, dialog, &ProgressDialog::SetValue);
-    connect(worker, &HighResWorker::failed, dialog, [this, dialog](const QString& message) {
-        dialog->accept();
-        Prompts::Warning(this, tr("超清画质"), message);
-    });
+    // A failure is told once the worker has ended, and the next file starts only once the user has read it: told at
+    // once, its box would wait under the next file's progress, where nobody sees it.
+    auto failure = std::make_shared<QString>();
+    connect(worker, &HighResWorker::failed, this, [failure](const QString& message) { *failure = message; });
     connect(worker, &HighResWorker::fileSaved, this, [this, source](const QString& file) {
         if (handleGeneratedItem(source, file))
             m_imported.removeAll(source);
     });
-    connect(worker, &HighResWorker::finished, this, [this, dialog = QPointer(dialog), worker, batch] {
+    connect(worker, &HighResWorker::finished, this, [this, dialog = QPointer(dialog), worker, batch, source, failure] {
         if (dialog)
             dialog->accept();
         worker->deleteLater();
+        if (!failure->isEmpty()) {
+            const QPointer<PageHighResFix> alive(this);
+            Prompts::Warning(this, tr("超清画质"), tr("%1：%2").arg(QFileInfo(source).fileName(), *failure));
+            if (!alive)
+                return;
+        }
         if (m_batch == batch)
             ProcessNextImport();
     });

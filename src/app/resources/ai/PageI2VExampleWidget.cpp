@@ -1,5 +1,7 @@
 #include "resources/ai/PageI2VExampleWidget.h"
 
+#include "PlatformOpen.h"
+
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
@@ -269,7 +271,7 @@ void PageI2VExampleWidget::onProcess()
         Prompts::Information(this, tr("提示"), tr("请上传视频的首帧图片"));
         return;
     }
-    const QSize size = QImageReader(first).size();
+    const QSize size = QImageReader(platform::RegularFileOrNone(first)).size();
     qDebug() << "Image resolution:" << size.width() << "x" << size.height();
     QString ratio = size.width() > size.height() ? "16:9" : "9:16";
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();

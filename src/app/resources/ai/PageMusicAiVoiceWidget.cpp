@@ -1,5 +1,7 @@
 #include "resources/ai/PageMusicAiVoiceWidget.h"
 
+#include "PlatformOpen.h"
+
 #include "api/CallOutcome.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
@@ -276,7 +278,7 @@ void PageMusicAiVoiceSubWidget::onProcess()
     QStringList unreadable;
     for (const QString& path : m_files) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
+        if (platform::OpenForReading(file))
             contents << QString::fromUtf8(file.readAll());
         else
             unreadable << QFileInfo(path).fileName();

@@ -66,8 +66,13 @@ void ScriptGenerationTask::Report(int code, const QString& text)
 TextEventStream::TextEventStream(QObject* parent) : QObject(parent), m_stream(new cloud::text::EventStream(this))
 {
     connect(m_stream, &cloud::text::EventStream::eventArrived, this, &TextEventStream::OnEvent);
-    // However it ends, cut, refused and silent included, the page is told only that it has: what it shows stays.
-    connect(m_stream, &cloud::text::EventStream::ended, this, &TextEventStream::ended);
+    // However it ends, refused and silent included, the page is told only that it has: what it shows stays. A reply
+    // too long to be an answer is told, so that the page does not wait for the rest.
+    connect(m_stream, &cloud::text::EventStream::ended, this, [this](End end) {
+        if (end == End::TooLong)
+            Q_EMIT tooLong();
+        Q_EMIT ended();
+    });
 }
 
 TextEventStream::~TextEventStream() = default;

@@ -59,9 +59,10 @@ private:
 /// the text service's event stream (cloud::text::EventStream), as the page reads it. Lives on the GUI thread as a child
 /// of its page; a page holds one and starts each request on it, which aborts the one that runs.
 ///
-/// A stage other than "reasoning" or "answer" gives `failed("出错了...")`. An HTTP or transport error, or a silence
-/// longer than `silenceLimitMs`, ends the request with no more than `ended`, so that a page keeps what it has shown;
-/// every request, aborted or not, ends with `ended`.
+/// A stage other than "reasoning" or "answer" gives `failed("出错了...")`. A reply longer than any answer, which the
+/// client cuts off, gives `tooLong` before its `ended`. An HTTP or transport error, or a silence longer than
+/// `silenceLimitMs`, ends the request with no more than `ended`, so that a page keeps what it has shown; every
+/// request, aborted or not, ends with `ended`.
 class TextEventStream : public QObject {
     Q_OBJECT
 
@@ -79,6 +80,7 @@ Q_SIGNALS:
     void reasoningPiece(const QString& content);
     void answerPiece(const QString& content);
     void failed(const QString& text);
+    void tooLong();
     void ended();
 
 private:

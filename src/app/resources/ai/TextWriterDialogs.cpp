@@ -2,6 +2,7 @@
 
 #include "resources/ai/TextService.h"
 #include "shell/controls/LyricGenDialogWidget.h"
+#include "shell/controls/StreamedMarkdown.h"
 
 TextWriterDialogs::TextWriterDialogs(const QString& path, QWidget* dialogParent)
     : QObject(dialogParent), m_path(path), m_dialogParent(dialogParent), m_writer(new TextEventStream(this))
@@ -39,6 +40,8 @@ void TextWriterDialogs::Write(const QString& prompt)
         connect(m_writer, &TextEventStream::answerPiece, m_resultDialog,
                 &LyricGenResultDialogWidget::appendAnswerResponse);
         connect(m_writer, &TextEventStream::failed, m_resultDialog, &LyricGenResultDialogWidget::setContent);
+        connect(m_writer, &TextEventStream::tooLong, m_resultDialog,
+                [dialog = m_resultDialog] { dialog->endWithFailure(StreamedMarkdown::TooLongText()); });
         connect(m_writer, &TextEventStream::ended, m_resultDialog, [dialog = m_resultDialog] {
             dialog->setCloseBtnEnabled(true);
             dialog->setSendBtnEnabled(true);

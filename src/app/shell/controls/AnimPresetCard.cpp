@@ -1,5 +1,7 @@
 #include "shell/controls/AnimPresetCard.h"
 
+#include "PlatformOpen.h"
+
 #include "kit/Theme.h"
 #include "shell/controls/ElideLabel.h"
 
@@ -17,7 +19,7 @@ constexpr int kRadius = 8;
 
 QPixmap StillOf(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     QImage still;
     for (int frame = 0; frame <= kStillFrame && reader.canRead(); ++frame) {

@@ -2,6 +2,7 @@
 
 #include "kit/Labels.h"
 #include "kit/Theme.h"
+#include "shell/controls/StreamedMarkdown.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QBoxLayout>
@@ -57,22 +58,78 @@ QString CopyTextWidget::TextToCopy() const
     return m_title->text() + m_content->text();
 }
 
+namespace {
+
+/// A stage's text grows no longer than what is shown of it.
+void AddBounded(QString& text, const QString& piece)
+{
+    text += piece.left(std::max<qsizetype>(0, StreamedMarkdown::kMaxChars + 1 - text.size()));
+}
+
+} // namespace
+
 CopyTextWidget2::CopyTextWidget2(QWidget* parent)
-    : CopyTextCard(parent), m_view(new QTextEdit(this)), m_reasoning(tr("思考过程："))
+    : CopyTextCard(parent),
+      m_view(new QTextEdit(this)),
+      m_stream(new StreamedMarkdown(m_view, false)),
+      m_reasoning(tr("思考过程："))
 {
     m_view->setReadOnly(true);
     layout()->addWidget(m_view);
     static_cast<QVBoxLayout*>(layout())->addWidget(MakeCopyButton(), 0, Qt::AlignRight);
 }
 
+void CopyTextWidget2::appendReasoningResponse(const QString& piece)
+{
+    AddBounded(m_reasoning, piece);
+    Enter(Stage::Reasoning, m_reasoning);
+}
+
+void CopyTextWidget2::appendAnswerResponse(const QString& piece)
+{
+    AddBounded(m_answer, piece);
+    Enter(Stage::Answer, m_answer);
+}
+
+void CopyTextWidget2::Enter(Stage stage, const QString& text)
+{
+    if (m_stage == stage) {
+        m_stream->Append(text.mid(m_stream->Text().size()));
+        return;
+    }
+    m_stage = stage;
+    m_stream->Reset();
+    m_stream->Append(text);
+}
+
 void CopyTextWidget2::clearResponse()
 {
     m_reasoning.clear();
     m_answer.clear();
+    m_stage = Stage::None;
+    m_stream->Reset();
 }
 
 void CopyTextWidget2::setContent(const QString& markdown)
 {
-    m_view->setMarkdown(markdown);
-    m_view->moveCursor(QTextCursor::End);
+    m_stream->Show(markdown);
+}
+
+void CopyTextWidget2::endWithFailure(const QString& text)
+{
+    if (m_stage == Stage::None)
+        setContent(text);
+    else
+        m_stream->EndWithFailure(text);
+}
+
+QString CopyTextWidget2::TextToCopy() const
+{
+    return m_answer.left(StreamedMarkdown::kMaxChars);
+}
+
+QString CopyTextWidget2::shownText()
+{
+    m_stream->Flush();
+    return m_view->toPlainText().remove(QChar(0x200B));
 }

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QTextEdit;
+class StreamedMarkdown;
 
 /// A dark card of generated text with a button that copies it.
 class CopyTextCard : public QWidget {
@@ -38,23 +39,36 @@ private:
 };
 
 /// Markdown that arrives piece by piece: first the reasoning, then in its place the answer, which is what is copied.
+/// The pieces are shown as they come, at a cost that grows with the text's length (StreamedMarkdown); a text longer
+/// than StreamedMarkdown::kMaxChars is cut there and ends with a line that says so.
 class CopyTextWidget2 : public CopyTextCard {
     Q_OBJECT
 
 public:
     explicit CopyTextWidget2(QWidget* parent = nullptr);
 
-    void appendReasoningResponse(const QString& piece) { setContent(m_reasoning += piece); }
-    void appendAnswerResponse(const QString& piece) { setContent(m_answer += piece); }
+    void appendReasoningResponse(const QString& piece);
+    void appendAnswerResponse(const QString& piece);
     /// Forgets the pieces; the view stays as it is.
     void clearResponse();
     void setContent(const QString& markdown);
+    /// Ends what has come with a line that tells the failure; with nothing come yet, shows that line alone.
+    void endWithFailure(const QString& text);
+    /// What is on show, the pieces that wait included.
+    QString shownText();
 
 protected:
-    QString TextToCopy() const override { return m_answer; }
+    /// The answer, as far as it is shown.
+    QString TextToCopy() const override;
 
 private:
+    enum class Stage { None, Reasoning, Answer };
+    /// Shows the text of that stage, in place of the other's.
+    void Enter(Stage stage, const QString& text);
+
     QTextEdit* m_view;
+    StreamedMarkdown* m_stream;
+    Stage m_stage = Stage::None;
     QString m_reasoning;
     QString m_answer;
 };

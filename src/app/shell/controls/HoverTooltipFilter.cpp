@@ -1,5 +1,7 @@
 #include "shell/controls/HoverTooltipFilter.h"
 
+#include "PlatformOpen.h"
+
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
@@ -29,7 +31,7 @@ QLabel* MakePicture(const QString& path)
         label->setMovie(movie);
         movie->start();
     } else {
-        label->setPixmap(QPixmap(path));
+        label->setPixmap(QPixmap(platform::RegularFileOrNone(path)));
     }
     return label;
 }

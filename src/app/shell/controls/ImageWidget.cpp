@@ -1,5 +1,7 @@
 #include "shell/controls/ImageWidget.h"
 
+#include "PlatformOpen.h"
+
 #include "kit/Theme.h"
 #include "kit/U7PixmapUtil.h"
 
@@ -9,7 +11,7 @@
 
 QImage ImageWidget::LoadImageWithAutoTransform(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     return path.isEmpty() ? QImage() : reader.read();

@@ -1,6 +1,7 @@
 #include "shell/controls/LyricGenDialogWidget.h"
 
 #include "kit/Theme.h"
+#include "shell/controls/StreamedMarkdown.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
 
@@ -9,27 +10,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTimer>
 
 namespace {
 
 constexpr QSize kDialogSize{600, 400};
-constexpr int kRenderGapMs = 50;
 const char kSendEnabled[] = "background: @accent; border-radius: 4px; font-size: 12px; color: @text;";
 const char kSendDisabled[] = "background: @line; border-radius: 4px; font-size: 12px; color: @dimText;";
-
-/// The text with each line break inside a paragraph made a hard one: Markdown would join the lines into one, and a
-/// lyric or a script is written line by line.
-QString WithHardLineBreaks(const QString& markdown)
-{
-    QStringList lines = markdown.split(u'\n');
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (!lines[i].trimmed().isEmpty() && !lines[i + 1].trimmed().isEmpty() && !lines[i].endsWith(u"  "))
-            lines[i] += u"  ";
-    }
-    return lines.join(u'\n');
-}
 
 struct Frame {
     QLabel* title;
@@ -121,16 +107,14 @@ void LyricGenDialogWidget::changeEvent(QEvent* event)
     FramelessResizableDialog::changeEvent(event);
 }
 
-LyricGenResultDialogWidget::LyricGenResultDialogWidget(QWidget* parent)
-    : FramelessResizableDialog(parent), m_render(new QTimer(this))
+LyricGenResultDialogWidget::LyricGenResultDialogWidget(QWidget* parent) : FramelessResizableDialog(parent)
 {
-    m_render->setSingleShot(true);
-    m_render->setInterval(kRenderGapMs);
-    connect(m_render, &QTimer::timeout, this, &LyricGenResultDialogWidget::Render);
     const Frame frame = MakeFrame(this);
     m_close = frame.close;
     m_text = frame.text;
     m_send = frame.button;
+    // A lyric or a script is written line by line: each line break inside a paragraph is kept.
+    m_stream = new StreamedMarkdown(m_text, true);
     setWindowTitle("LyricGenResultDialogWidget");
     frame.title->setText(tr("生成结果"));
     m_send->setText(tr("填进输入框"));
@@ -143,42 +127,46 @@ LyricGenResultDialogWidget::LyricGenResultDialogWidget(QWidget* parent)
 void LyricGenResultDialogWidget::appendReasoningResponse(const QString& piece)
 {
     m_reasoning << piece;
-    Show(m_reasoning);
+    Show(Stage::Reasoning, m_reasoning);
 }
 
 void LyricGenResultDialogWidget::appendAnswerResponse(const QString& piece)
 {
     m_answer << piece;
-    Show(m_answer);
+    Show(Stage::Answer, m_answer);
 }
 
-void LyricGenResultDialogWidget::Show(const QStringList& pieces)
+void LyricGenResultDialogWidget::Show(Stage stage, const QStringList& pieces)
 {
-    m_pending = WithHardLineBreaks(pieces.join(QString()));
-    if (!m_render->isActive())
-        m_render->start();
-}
-
-void LyricGenResultDialogWidget::Render()
-{
-    m_render->stop();
-    m_text->setMarkdown(m_pending);
-    // The view follows the text as it grows.
-    m_text->moveCursor(QTextCursor::End);
-    m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
+    if (m_stage == stage) {
+        m_stream->Append(pieces.back());
+        return;
+    }
+    m_stage = stage;
+    m_stream->Reset();
+    m_stream->Append(pieces.join(QString()));
 }
 
 void LyricGenResultDialogWidget::setContent(const QString& text)
 {
-    // Pieces that wait are older than this text.
-    m_render->stop();
-    m_text->setMarkdown(WithHardLineBreaks(text));
+    m_stream->Show(text);
+}
+
+void LyricGenResultDialogWidget::endWithFailure(const QString& text)
+{
+    if (m_stage == Stage::None)
+        setContent(text);
+    else
+        m_stream->EndWithFailure(text);
 }
 
 void LyricGenResultDialogWidget::clearCache()
 {
     m_reasoning.clear();
     m_answer.clear();
+    m_stage = Stage::None;
+    // What is on show stays until the next stream's first piece.
+    m_stream->Reset();
 }
 
 void LyricGenResultDialogWidget::setSendBtnEnabled(bool enabled)
@@ -194,7 +182,7 @@ void LyricGenResultDialogWidget::setCloseBtnEnabled(bool enabled)
 
 QString LyricGenResultDialogWidget::text()
 {
-    if (m_render->isActive())
-        Render();
-    return m_text->toMarkdown(QTextDocument::MarkdownDialectGitHub);
+    m_stream->Flush();
+    // The breaks that keep an endless word from holding the layout are the view's, not the text's.
+    return m_text->toMarkdown(QTextDocument::MarkdownDialectGitHub).remove(QChar(0x200B));
 }

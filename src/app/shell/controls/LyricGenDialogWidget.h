@@ -6,7 +6,7 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
+class StreamedMarkdown;
 class U7ProcessPushButton;
 class U7TextEdit;
 
@@ -53,6 +53,8 @@ public:
     void appendAnswerResponse(const QString& piece);
     /// Shows a text, such as an error, without touching the pieces.
     void setContent(const QString& text);
+    /// Ends what has come with a line that tells the failure; with nothing come yet, shows that line alone.
+    void endWithFailure(const QString& text);
     /// For the next stream; what is on show stays.
     void clearCache();
     void setSendBtnEnabled(bool enabled);
@@ -65,15 +67,16 @@ Q_SIGNALS:
     void lyricResultSend(const QString& markdown);
 
 private:
-    void Show(const QStringList& pieces);
-    void Render();
+    enum class Stage { None, Reasoning, Answer };
+    /// Shows the pieces of that stage, in place of the other's.
+    void Show(Stage stage, const QStringList& pieces);
 
     QPushButton* m_close;
     U7TextEdit* m_text;
     U7ProcessPushButton* m_send;
     QStringList m_reasoning;
     QStringList m_answer;
-    /// Pieces come many a second: the text is laid out again once for those of a short while.
-    QTimer* m_render;
-    QString m_pending;
+    /// Shows the pieces as they come, at a cost that grows with the text's length.
+    StreamedMarkdown* m_stream;
+    Stage m_stage = Stage::None;
 };

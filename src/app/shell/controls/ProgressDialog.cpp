@@ -2,37 +2,51 @@
 
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QProgressBar>
-#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMargin = 10;
+constexpr int kBarHeight = 10;
+
+} // namespace
 
 ProgressDialog::ProgressDialog(const QString& text, QWidget* parent)
     : DialogBase(parent),
-      m_label(MakeLabel(text, this, "@text", 18)),
-      m_bar(new QProgressBar(this)),
-      m_cancel(new PushButton(tr("取消"), this))
+      m_label(MakeLabel(text, nullptr, "@text", 18)),
+      m_bar(new QProgressBar),
+      m_cancel(new PushButton(tr("取消")))
 {
     setFixedSize(320, 215);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    // The parts lie where the design puts them, on a plate inside the dialog's margins.
+    auto* plate = new QWidget(this);
+    plate->setObjectName("centralWidget");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addWidget(plate);
+
+    m_label->setParent(plate);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
+    PlaceText();
+    m_bar->setParent(plate);
+    m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
-    m_bar->setFixedHeight(10);
-    m_cancel->setMinimumSize(100, 40);
+    m_bar->setFixedHeight(kBarHeight);
+    m_bar->setGeometry(25, 90, 250, kBarHeight);
+    Theme::SetStyle(m_bar, "QProgressBar { color: @text; border-radius: 11px; background: @button; }");
+    m_cancel->setParent(plate);
+    m_cancel->setGeometry(100, 130, 100, 40);
+    Theme::SetStyle(m_cancel, "QPushButton { background-color: @button; border-radius: 4px; color: @text; }");
     // A stray Return must not end a long job.
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &ProgressDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(35, 20, 35, 28);
-    layout->setSpacing(0);
-    layout->addStretch();
-    layout->addWidget(m_label);
-    layout->addSpacing(18);
-    layout->addWidget(m_bar);
-    layout->addStretch();
-    layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
 }
 
 void ProgressDialog::SetValue(int percent)
@@ -55,6 +69,15 @@ int ProgressDialog::GetValue() const
 void ProgressDialog::SetText(const QString& text)
 {
     m_label->setText(text);
+    PlaceText();
+}
+
+void ProgressDialog::PlaceText()
+{
+    // One line fills the design's place; a longer text takes more lines about the same middle.
+    const QRect line(20, 50, 260, 21);
+    const int height = std::max(line.height(), m_label->heightForWidth(line.width()));
+    m_label->setGeometry(line.x(), std::max(0, line.center().y() - height / 2), line.width(), height);
 }
 
 void ProgressDialog::SetBtnLabel(const QString& text)

@@ -40,6 +40,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void PlaceText();
+
     QLabel* m_label;
     QProgressBar* m_bar;
     QPushButton* m_cancel;

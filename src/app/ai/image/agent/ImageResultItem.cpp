@@ -1,5 +1,7 @@
 #include "ai/image/agent/ImageResultItem.h"
 
+#include "PlatformOpen.h"
+
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
@@ -49,7 +51,7 @@ const QPixmap& Icon(const char* path)
     static std::map<QString, QPixmap> cache;
     auto [entry, added] = cache.try_emplace(path);
     if (added)
-        entry->second = QPixmap(path);
+        entry->second = QPixmap(platform::RegularFileOrNone(path));
     return entry->second;
 }
 

@@ -1,5 +1,7 @@
 #include "ai/image/agent/TemplateArticle.h"
 
+#include "PlatformOpen.h"
+
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
@@ -41,7 +43,7 @@ QString InFolder(const QString& dir, const char* name)
 
 QImage ReadThumbnail(const QString& path, QSize size)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     const QSize full = reader.size();

@@ -1,5 +1,7 @@
 #include "ai/image/widgets/ImageStackWidget.h"
 
+#include "PlatformOpen.h"
+
 #include "ai/image/widgets/OverlayWidget.h"
 #include "kit/FlowLayout.h"
 #include "kit/Theme.h"
@@ -288,7 +290,7 @@ void ImageStackWidget::onImageRemoved(const QString& original)
 
 QPixmap ImageStackWidget::Load(const QString& path) const
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     // Twice the thumbnail, for dense screens.

@@ -1,5 +1,7 @@
 #include "ai/image/widgets/ThumbnailLoader.h"
 
+#include "PlatformOpen.h"
+
 #include "CheckerOrder.h"
 #include "clipmodel/CloudMediaManager.h"
 
@@ -35,7 +37,7 @@ ThumbnailLoader::~ThumbnailLoader()
 
 QImage ThumbnailLoader::Read(const QString& path, QSize bound)
 {
-    QImageReader reader(path);
+    QImageReader reader(platform::RegularFileOrNone(path));
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     const QSize full = reader.size();

@@ -68,9 +68,17 @@ void VideoTransSubGenSubtitlePage::retranslateUi()
     if (m_state == Recognised)
         ShowPrompt(tr("文案识别已完成，现在可以精细校对"), false);
     else if (m_state == Failed)
-        ShowPrompt(tr("文案识别失败，原因:%1").arg(m_failure), true);
+        ShowPrompt(FailureText(m_failure), true);
     else if (m_head.prompt->isVisible())
         ShowPrompt(tr("文案正在识别中，完成后可以精细校对"), false);
+}
+
+QString VideoTransSubGenSubtitlePage::FailureText(const QString& reason) const
+{
+    // A recognition that failed with no reason of its own is told once, not as its own reason.
+    if (reason.isEmpty() || reason == GenSubtitleTask::RecognitionFailedText())
+        return GenSubtitleTask::RecognitionFailedText();
+    return tr("文案识别失败，原因:%1").arg(reason);
 }
 
 void VideoTransSubGenSubtitlePage::SetVideoFile(const QString& path)
@@ -132,7 +140,7 @@ void VideoTransSubGenSubtitlePage::onSubtitleGeneration(bool ok, int progress, c
     if (!ok) {
         m_state = Failed;
         m_failure = message;
-        ShowPrompt(tr("文案识别失败，原因:%1").arg(message), true);
+        ShowPrompt(FailureText(message), true);
         return;
     }
     m_head.thumbnail->SetProgress(std::clamp(progress, 0, 100));

@@ -44,6 +44,8 @@ private:
     enum State { Failed = -1, Pending = 0, Recognised = 1 };
 
     void ShowPrompt(const QString& text, bool failure);
+    /// What the page says of a failed recognition with that reason.
+    QString FailureText(const QString& reason) const;
     void SetCalibrateEnabled(bool enabled);
 
     TranslationVideoHead m_head;

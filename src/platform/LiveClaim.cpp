@@ -1,4 +1,4 @@
-#include "foundation/LiveClaim.h"
+#include "LiveClaim.h"
 
 #include "PlatformLock.h"
 

@@ -7,11 +7,10 @@
 
 class QIODevice;
 
-/// Writes a file so that a crash or a full disk leaves either the old contents or the new, never a part:
-/// the bytes go to a temporary name in the same folder, are flushed to the disk, and are then renamed.
-/// A writer that spans several calls holds a QSaveFile, which is what these functions use. Where the file system has no
-/// unnamed temporaries, these functions claim the named one while they write, and each write removes from its folder
-/// those that killed writers left.
+/// Writes a file so that a crash or a full disk leaves either the old contents or the new, never a part: the bytes go
+/// to a part file beside it (`PartialFile`), are flushed to the disk, and are then renamed over the old file, whose
+/// mode the new one keeps. A path that is a symbolic link writes the file that it names. A writer that is killed
+/// leaves its part file to the next writer, which removes it through the program's record of such files.
 namespace AtomicFile {
 
 /// `fill` writes the contents and returns false to give up. On false the old file is untouched.

@@ -1,0 +1,110 @@
+#include "clips/FrameDecodes.h"
+
+#include "convert/U7VideoProxyContext.h"
+
+#include <algorithm>
+#include <condition_variable>
+
+struct SharedVideoMedia::Held {
+    std::recursive_mutex mutex;
+    std::unique_ptr<U7VideoProxyContext> media;
+};
+
+namespace {
+
+thread_local FrameDecodes* t_collecting = nullptr;
+
+struct TestDelay {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::chrono::milliseconds delay{};
+};
+
+TestDelay& Delay()
+{
+    static TestDelay delay;
+    return delay;
+}
+
+std::chrono::milliseconds CurrentTestDelay()
+{
+    const std::scoped_lock lock(Delay().mutex);
+    return Delay().delay;
+}
+
+void ServeTestDelay()
+{
+    TestDelay& delay = Delay();
+    std::unique_lock lock(delay.mutex);
+    const auto until = std::chrono::steady_clock::now() + delay.delay;
+    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
+}
+
+} // namespace
+
+SharedVideoMedia::SharedVideoMedia() : SharedVideoMedia(std::make_unique<U7VideoProxyContext>()) {}
+
+SharedVideoMedia::SharedVideoMedia(std::unique_ptr<U7VideoProxyContext> media) : m_held(std::make_shared<Held>())
+{
+    m_held->media = std::move(media);
+}
+
+SharedVideoMedia::~SharedVideoMedia() = default;
+
+SharedVideoMedia::Locked::Locked(std::shared_ptr<Held> held) : m_held(std::move(held)), m_lock(m_held->mutex) {}
+
+U7VideoProxyContext* SharedVideoMedia::Locked::operator->() const
+{
+    return m_held->media.get();
+}
+
+FrameDecodes::Collect::Collect(FrameDecodes& decodes) : m_outer(std::exchange(t_collecting, &decodes)) {}
+
+FrameDecodes::Collect::~Collect()
+{
+    t_collecting = m_outer;
+}
+
+FrameDecodes* FrameDecodes::Collecting()
+{
+    return t_collecting;
+}
+
+void FrameDecodes::Want(const SharedVideoMedia& media, std::int64_t mediaMs)
+{
+    const bool known = std::ranges::any_of(m_decodes, [&](const Decode& decode) {
+        return decode.media.m_held == media.m_held && decode.mediaMs == mediaMs;
+    });
+    if (!known)
+        m_decodes.push_back({media, mediaMs});
+}
+
+bool FrameDecodes::Settled() const
+{
+    if (!m_delayServed && CurrentTestDelay() > std::chrono::milliseconds::zero())
+        return false;
+    return std::ranges::all_of(m_decodes, &Decode::done);
+}
+
+void FrameDecodes::Run()
+{
+    if (!std::exchange(m_delayServed, true))
+        ServeTestDelay();
+    for (Decode& decode : m_decodes) {
+        if (std::exchange(decode.done, true))
+            continue;
+        // The clip may have been deleted or given other media since: these are still whole, and ours.
+        const auto media = decode.media.operator->();
+        if (media->Initialized())
+            media->Play(decode.mediaMs);
+    }
+}
+
+void FrameDecodes::SetTestDelay(std::chrono::milliseconds delay)
+{
+    {
+        const std::scoped_lock lock(Delay().mutex);
+        Delay().delay = delay;
+    }
+    Delay().changed.notify_all();
+}

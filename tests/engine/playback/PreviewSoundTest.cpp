@@ -1,0 +1,165 @@
+#include "Audio/AudioStream.h"
+#include "playback/sound/PreviewAudio.h"
+#include "playback/sound/SoundPlan.h"
+#include "playback/sound/SoundVoices.h"
+#include "support/Draft.h"
+#include "support/Media.h"
+#include "support/Sound.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace std::chrono_literals;
+using test::Frame;
+
+namespace {
+
+/// Every stream's open waits at its start until released, or for `kLongestHold` at most once.
+class HeldOpens {
+public:
+    static constexpr auto kLongestHold = 4s;
+
+    HeldOpens()
+    {
+        AudioStream::SetOpenObserver([this](const QString&) {
+            std::unique_lock lock(m_mutex);
+            ++m_waiting;
+            m_changed.notify_all();
+            // Past that, every open goes on: a fill that holds the scene meanwhile is not to hang the test.
+            m_released = m_changed.wait_for(lock, kLongestHold, [this] { return m_released; }) || true;
+        });
+    }
+    ~HeldOpens()
+    {
+        Release();
+        AudioStream::SetOpenObserver({});
+    }
+
+    /// Whether an open has begun and is being held.
+    bool Begun()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 3s, [this] { return m_waiting > 0; });
+    }
+    void Release()
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    bool m_released = false;
+};
+
+/// A draft of `count` stacked tracks that sound all at once, each its own clip of one tone.
+std::vector<U7TrackClip*> StackedSounds(test::Draft& draft, int count)
+{
+    const QString tone = test::MakeSound("tone.m4a", 4, "sine=440");
+    std::vector<U7TrackClip*> clips;
+    for (int track = 0; track < count; ++track)
+        clips.push_back(draft.Add(tone));
+    return clips;
+}
+
+/// The sound that the voices make of the steps from `first` on, one channel.
+test::Samples Heard(SoundVoices& voices, const test::Draft& draft, int first, int count)
+{
+    test::Samples heard;
+    for (const SoundStep& step : PlanSound(*draft.Cutter(), Frame(first), count, 1000)) {
+        const U7Audio block = voices.Play(step);
+        for (std::size_t at = 0; at < block.Values().size(); at += U7Audio::kChannels)
+            heard.push_back(block.Values()[at]);
+    }
+    return heard;
+}
+
+struct EditWhileOpening {
+    const char* name;
+    std::function<void(test::Draft&, const std::vector<U7TrackClip*>&)> edit;
+
+    friend void PrintTo(const EditWhileOpening& edit, std::ostream* out) { *out << edit.name; }
+};
+
+class SoundWhileEditing : public testing::TestWithParam<EditWhileOpening> {};
+
+} // namespace
+
+// The fill holds a voice's file open at its start; the edit must not wait for it, and the fill ends well after it.
+TEST_P(SoundWhileEditing, AnEditReturnsAtOnceWhileTheSoundOpensItsFiles)
+{
+    test::Draft draft;
+    const std::vector<U7TrackClip*> clips = StackedSounds(draft, 24);
+    HeldOpens opens;
+    std::optional<PreviewAudio> sound;
+    std::thread player([&] { sound.emplace(*draft.Cutter(), U7Time()); });
+    ASSERT_TRUE(opens.Begun());
+
+    const auto began = std::chrono::steady_clock::now();
+    GetParam().edit(draft, clips);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(took, 1s) << "the edit waited for the sound to open its files";
+
+    opens.Release();
+    player.join();
+    sound->PrepareForFrame(0ms);
+    sound.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SoundWhileEditing,
+    testing::Values(EditWhileOpening{"ChangeTheVolume",
+                                     [](test::Draft& draft, const std::vector<U7TrackClip*>& clips) {
+                                         draft.Set(clips.front(), {{"volume", "0.5"}});
+                                     }},
+                    EditWhileOpening{"DeleteEveryClip",
+                                     [](test::Draft& draft, const std::vector<U7TrackClip*>& clips) {
+                                         draft->RemoveClip(clips, {});
+                                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoundVoices, AnEditToASoundingClipIsHeardFromTheNextReadingOn)
+{
+    test::Draft draft;
+    const std::vector<U7TrackClip*> clips = StackedSounds(draft, 2);
+    SoundVoices voices;
+    const double both = test::LevelOf(Heard(voices, draft, 0, 6));
+    ASSERT_GT(both, 0.01);
+
+    draft.Set(clips.front(), {{"volume", "0"}});
+    EXPECT_NEAR(test::LevelOf(Heard(voices, draft, 6, 6)), both / 2, both * 0.1);
+    EXPECT_EQ(voices.VoiceCount(), 1u) << "a silent clip keeps no file open";
+    draft.Set(clips.front(), {{"volume", "1"}});
+    draft->RemoveClip({clips.back()}, {});
+    EXPECT_NEAR(test::LevelOf(Heard(voices, draft, 12, 6)), both / 2, both * 0.1);
+    draft->RemoveClip({clips.front()}, {});
+    EXPECT_EQ(test::LevelOf(Heard(voices, draft, 18, 1)), 0);
+    EXPECT_EQ(voices.VoiceCount(), 0u);
+}
+
+TEST(SoundVoices, AMutedTrackOpensNothingAndTheReadingStopsAtItsBudget)
+{
+    test::Draft draft;
+    const std::vector<U7TrackClip*> clips = StackedSounds(draft, 3);
+    clips.front()->GetTrack()->SetEnableAudio(false);
+
+    const std::vector<SoundStep> steps = PlanSound(*draft.Cutter(), Frame(0), 10, 4);
+    ASSERT_EQ(steps.size(), 2u) << "two clips a step, four clips at most";
+    EXPECT_EQ(steps.front().size(), 2u);
+    // However small the budget, a step is read.
+    EXPECT_EQ(PlanSound(*draft.Cutter(), Frame(0), 10, 0).size(), 1u);
+
+    const std::int64_t opened = AudioStream::OpenedCount();
+    SoundVoices voices;
+    voices.Play(steps.front());
+    EXPECT_EQ(AudioStream::OpenedCount() - opened, 2);
+}
