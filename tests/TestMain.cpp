@@ -97,6 +97,9 @@ void FailOnRefusedWaits(QtMsgType type, const QMessageLogContext& context, const
 // A test that runs past its time is stopped with its stacks printed, before CTest would kill it without a word.
 int main(int argc, char** argv)
 {
+    // A thread that holds a scene's lock and waits for the play, sound or export threads ends the run, with its stack;
+    // the programs that the tests start inherit the check.
+    qputenv("VELDRA_CHECK_SCENE_WAITS", "1");
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();

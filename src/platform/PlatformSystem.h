@@ -37,5 +37,7 @@ std::optional<GlDriverInfo> DescribeGlDriver();
 /// Has the calling thread, and the threads it starts from now on, yield the processors to the rest of the program:
 /// for background work that may take long but must not slow what the user waits for. There is no way back.
 void LowerThisThreadsPriority();
+/// The functions that the calling thread is in, innermost first and one a line, by name where the name is known.
+QString CallStackText();
 
 } // namespace platform

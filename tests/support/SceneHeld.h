@@ -12,7 +12,8 @@ namespace test {
 /// goes on, and `Held` says so.
 class SceneHeld {
 public:
-    explicit SceneHeld(std::recursive_mutex& scene, std::chrono::milliseconds longest = std::chrono::seconds(5))
+    template <typename Lock>
+    explicit SceneHeld(Lock& scene, std::chrono::milliseconds longest = std::chrono::seconds(5))
         : m_thread([this, &scene, longest] {
               const std::scoped_lock held(scene);
               std::unique_lock lock(m_mutex);

@@ -46,12 +46,12 @@ SceneBaseContainer::~SceneBaseContainer()
     Clear();
 }
 
-std::recursive_mutex& SceneBaseContainer::Mutex() const
+SceneLock& SceneBaseContainer::Mutex() const
 {
     return m_parent ? m_parent->Mutex() : m_mutex;
 }
 
-std::unique_lock<std::recursive_mutex> SceneBaseContainer::LockToRead() const
+std::unique_lock<SceneLock> SceneBaseContainer::LockToRead() const
 {
     const SceneBaseContainer* root = this;
     while (root->m_parent)

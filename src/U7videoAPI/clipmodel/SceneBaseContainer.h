@@ -2,6 +2,7 @@
 
 #include "clipmodel/PlayContent.h"
 #include "clipmodel/U7PreviewSetting.h"
+#include "foundation/SceneLock.h"
 #include "foundation/U7Time.h"
 
 #include <QObject>
@@ -37,10 +38,10 @@ public:
     ~SceneBaseContainer() override;
 
     /// The one lock of the whole tree, which is the root's. Held for a whole frame and for a whole
-    /// edit; never wait for the play thread while holding it. The list of tracks and each track's list of clips are
-    /// changed only by the thread that the root lives on, and only under the lock: that thread's own reads of them take
-    /// no lock, and so never wait for a frame that is being drawn.
-    std::recursive_mutex& Mutex() const;
+    /// edit; a thread that holds it never waits for the play, sound or export threads (see `scene_waits`). The list of
+    /// tracks and each track's list of clips are changed only by the thread that the root lives on, and only under the
+    /// lock: that thread's own reads of them take no lock, and so never wait for a frame that is being drawn.
+    SceneLock& Mutex() const;
 
     /// @name The tree
     /// @{
@@ -165,10 +166,10 @@ protected:
     std::vector<U7TrackClip*> m_selection;
 
     /// The scene's lock for a read of the tracks, or none on the thread that edits them.
-    std::unique_lock<std::recursive_mutex> LockToRead() const;
+    std::unique_lock<SceneLock> LockToRead() const;
 
 private:
-    mutable std::recursive_mutex m_mutex;
+    mutable SceneLock m_mutex;
     U7TrackClip* const m_ownerClip;
     SceneBaseContainer* m_parent = nullptr;
     std::vector<SceneBaseContainer*> m_children;

@@ -14,6 +14,10 @@ public:
     virtual bool Undo() = 0;
     virtual bool Redo() = 0;
 
+    /// Whether running it, or taking it back, stops playback first: the undo manager asks for that, without waiting,
+    /// for every command that it runs. False for changes that the user may well make while watching or listening.
+    virtual bool StopsPlayback() const { return false; }
+
     /// Cleared for the live steps of a drag, which run and leave no trace in the history.
     bool recordInHistory = true;
 

@@ -56,6 +56,8 @@ bool U7CommandManager::RunAndRecord(U7CommandBase* command)
             return false;
         }
     }
+    if (command->StopsPlayback())
+        U7Cutter::Instance().StopIfPlaying();
     const SceneEditScope edit(U7Cutter::Instance());
     if (!composite && U7CompositeCommand::OwnsCommand(command))
         return U7CompositeCommand::RunChild(command);
@@ -90,6 +92,8 @@ void U7CommandManager::Redo()
 void U7CommandManager::Step(Stack& from, Stack& to, bool (U7CommandBase::*run)())
 {
     if (!from.empty()) {
+        if (from.back()->StopsPlayback())
+            U7Cutter::Instance().StopIfPlaying();
         const SceneEditScope edit(U7Cutter::Instance());
         std::unique_ptr<U7CommandBase> command = std::move(from.back());
         from.pop_back();

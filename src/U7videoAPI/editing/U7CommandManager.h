@@ -8,7 +8,8 @@
 
 /// Runs commands and keeps the undo and redo history, without a depth limit. Lives on the GUI
 /// thread. Each run, undo and redo is one `SceneEditScope`: no frame is drawn meanwhile, and
-/// `updateScene` is sent once at its end.
+/// `updateScene` is sent once at its end. Playback is stopped before a command that says it stops playback
+/// (`U7CommandBase::StopsPlayback`) is run or taken back: asked for, never waited for.
 class U7CommandManager {
 public:
     static U7CommandManager* Instance();

@@ -86,6 +86,11 @@ void U7CompositeCommand::DeleteCommand(U7CommandBase* command)
     }
 }
 
+bool U7CompositeCommand::StopsPlayback() const
+{
+    return std::ranges::any_of(m_children, [](const Child& child) { return child.command->StopsPlayback(); });
+}
+
 bool U7CompositeCommand::RunChild(U7CommandBase* command)
 {
     if (command->DoIt()) {

@@ -18,6 +18,9 @@ public:
     bool Undo() override;
     bool Redo() override;
 
+    /// When any of its commands does.
+    bool StopsPlayback() const override;
+
     bool IsRoot() const { return m_isRoot; }
     /// No command has joined: running it would change nothing.
     bool IsEmpty() const { return m_children.empty(); }

@@ -124,7 +124,8 @@ void U7Cutter::Reset()
 
 void U7Cutter::ClearScene()
 {
-    StopPlay();
+    // A draft that closes is not played on; a caller that holds the lock meanwhile is kept apart from a frame by it.
+    StopPlayAndWait();
     const std::lock_guard lock(Mutex());
     m_selectedTransitions.clear();
     m_selectionFocusOnTransition = false;

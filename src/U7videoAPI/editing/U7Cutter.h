@@ -300,8 +300,8 @@ private:
 
     void BeginEdit();
     void EndEdit();
-    /// False also during an edit, when the play thread cannot have the scene.
-    bool CanWaitForFrame() const { return _playThread && m_editDepth == 0; }
+    /// False also while this thread holds the scene's lock (during an edit, say), when the play thread cannot have it.
+    bool CanWaitForFrame() const { return _playThread && !SceneLock::AnyHeldByThisThread(); }
     /// Tells everyone of a new canvas size or ratio.
     void AnnounceCanvas();
     /// A material as the draft uses it, and what was asked ahead for the cloud media that its clips name by id.

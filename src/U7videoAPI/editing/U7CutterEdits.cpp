@@ -141,7 +141,6 @@ bool U7Cutter::AddClip(const U7Material* material)
 {
     if (!material)
         return false;
-    StopPlay();
     if (material->GetType() == ResourceType::Transition)
         return AddTransition(material, ClipBeforeJoint(GetClip(FirstVideoTrack(), GetCurTime()), GetCurTime()));
     return AddWhenFetched(*material, true, PlaceAtPlayHead(*material));
@@ -151,13 +150,11 @@ void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack
 {
     if (!material)
         return;
-    StopPlay();
     AddWhenFetched(*material, true, PlaceAt(trackIndex, newTrack, timeMs));
 }
 
 void U7Cutter::FetchAndAddClip(const U7Material& material, std::function<void(bool added)> ended)
 {
-    StopPlay();
     if (material.GetType() != ResourceType::Transition) {
         AddWhenFetched(material, false, PlaceAtPlayHead(material), std::move(ended));
         return;
@@ -171,7 +168,6 @@ void U7Cutter::FetchAndAddClip(const U7Material& material, std::function<void(bo
 void U7Cutter::FetchAndAddClip(const U7Material& material, int trackIndex, bool newTrack, std::int64_t timeMs,
                                std::function<void(bool added)> ended)
 {
-    StopPlay();
     AddWhenFetched(material, false, PlaceAt(trackIndex, newTrack, timeMs), std::move(ended));
 }
 
@@ -256,25 +252,21 @@ int U7Cutter::FirstVideoTrack() const
 
 void U7Cutter::InsertClip(U7TrackClip* clip, const U7Time& time, int trackIndex)
 {
-    StopPlay();
     Run(new U7InsertClipCommand(this, clip, time, trackIndex));
 }
 
 void U7Cutter::MoveClip(U7TrackClip* clip, const U7Time& time, int trackIndex)
 {
-    StopPlay();
     Run(new U7MoveClipCommand(this, clip, time, trackIndex));
 }
 
 void U7Cutter::BatchMoveClip(const std::vector<BatchMoveInfo>& moves, float dx, float dy)
 {
-    StopPlay();
     Run(new U7BatchMoveClipCommand(this, moves, dx, dy));
 }
 
 void U7Cutter::CutClip(const U7Time& time, const std::vector<U7TrackClip*>& clips, int mode)
 {
-    StopPlay();
     std::map<int, U7TrackClip*> cuttableByTrack;
     bool metTemplate = false;
     bool metEdge = false;
@@ -306,7 +298,6 @@ void U7Cutter::CutClip(const U7Time& time, const std::vector<U7TrackClip*>& clip
 void U7Cutter::CutClipAtTimes(U7TrackClip* clip, const std::vector<std::int64_t>& sourceTimes,
                               const std::vector<std::int64_t>& boundaries)
 {
-    StopPlay();
     if (!IsLiveClip(clip) || !clip->GetTrack()->GetEnable())
         return;
     if (IsVideoTemplate(clip) || HasSpeedCurve(clip)) {
@@ -336,7 +327,6 @@ void U7Cutter::CutClipAtTimes(U7TrackClip* clip, const std::vector<std::int64_t>
 
 void U7Cutter::RemoveClip(const std::vector<U7TrackClip*>& clips, std::vector<U7Transition*> transitions)
 {
-    StopPlay();
     std::erase_if(transitions, [this](const U7Transition* transition) { return !IsLiveTransition(transition); });
     if (clips.empty() && transitions.empty())
         return;
@@ -352,7 +342,6 @@ void U7Cutter::RemoveClip(const std::vector<U7TrackClip*>& clips, std::vector<U7
 
 bool U7Cutter::AddTransition(const U7Material* material, U7TrackClip* clip)
 {
-    StopPlay();
     if (!material || !IsLiveClip(clip))
         return false;
     U7Transition* old = clip->GetTransition(false);
@@ -379,7 +368,8 @@ void U7Cutter::MarkClip(const U7Time& time, const std::vector<U7MarkableClip*>& 
 
 bool U7Cutter::SetClipDuration(U7TrackClip* clip, const U7Time& start, const U7Time& end, bool moveStart, bool notify)
 {
-    StopPlay();
+    // A live trim is no command, yet it changes the timeline as one does.
+    StopIfPlaying();
     if (!clip || !clip->GetTrack())
         return false;
     if (HasSpeedCurve(clip)) {

@@ -16,9 +16,11 @@ U7MaterialPreview::~U7MaterialPreview()
 {
     if (!_playThread || s_playedScene != this)
         return;
-    StopPlay();
+    // Requests queued before the switch find the editing scene when they run; what runs now must end first, as going on
+    // without it is no option. Only a thread that holds the lock cannot wait, and is told so by the check.
     static_cast<U7PreviewScene*>(GetParentContainer())->SwitchPlayTo();
-    _playThread->WaitForRequests();
+    while (!StopPlayAndWait() && !SceneLock::AnyHeldByThisThread()) {
+    }
 }
 
 bool U7MaterialPreview::PreviewMaterial(const U7Material* material, const U7PreviewSetting& setting)

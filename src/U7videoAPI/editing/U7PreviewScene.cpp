@@ -1,6 +1,12 @@
 #include "editing/U7PreviewScene.h"
 
+#include "foundation/SceneLock.h"
 #include "playback/U7PlayThread.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -33,6 +39,25 @@ void U7PreviewScene::StopPlay()
 {
     if (_playThread)
         _playThread->Stop();
+}
+
+bool U7PreviewScene::StopPlayAndWait(std::chrono::milliseconds longest)
+{
+    if (!_playThread)
+        return true;
+    if (!scene_waits::MayWait(scene_waits::kPlayThread, "U7PreviewScene::StopPlayAndWait"))
+        return false;
+    const auto end = std::chrono::steady_clock::now() + longest;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (_playThread->StopAndWait(std::clamp(left, std::chrono::milliseconds(0), U7PlayThread::kLongestWait)))
+            return true;
+        if (left <= U7PlayThread::kLongestWait) {
+            qWarning("U7PreviewScene: the play thread is still drawing; given up waiting");
+            return false;
+        }
+        qWarning("U7PreviewScene: the play thread is still drawing; waiting on");
+    }
 }
 
 void U7PreviewScene::StopIfPlaying()

@@ -3,6 +3,7 @@
 #include "clipmodel/SceneBaseContainer.h"
 
 #include <atomic>
+#include <chrono>
 
 class U7PlayThread;
 
@@ -19,8 +20,12 @@ public:
 
     /// Starts or resumes playing this scene, unless playback runs already or is suspended.
     void StartPlay(PlayContent content);
-    /// Waits until the play thread is idle.
+    /// Asks playback to end and drops a pending preview, without waiting.
     void StopPlay();
+    /// Stops, then waits until the play thread neither plays nor draws a preview: for whoever is about to take a scene
+    /// or all its tracks away. False when it still does after `longest`, and at once on a thread that holds a scene's
+    /// lock, which the play thread may be waiting for: the caller must then not take the scene away.
+    bool StopPlayAndWait(std::chrono::milliseconds longest = std::chrono::seconds(30));
     /// Stops running playback, but lets a pending preview through.
     void StopIfPlaying();
     void Pause();

@@ -1,5 +1,7 @@
 #include "playback/ImageRingBuffer.h"
 
+#include "foundation/SceneLock.h"
+
 #include <cstring>
 
 ImageRingBuffer::ImageRingBuffer(std::size_t capacity, std::size_t frameSize)
@@ -88,6 +90,8 @@ std::size_t ImageRingBuffer::Size() const
 
 bool ImageRingBuffer::WaitForFrame(std::chrono::milliseconds timeout) const
 {
+    if (!scene_waits::MayWait(scene_waits::kPlayThread, "ImageRingBuffer::WaitForFrame"))
+        return false;
     std::unique_lock lock(m_mutex);
     return m_pushed.wait_for(lock, timeout, [this] { return m_count > 0; });
 }

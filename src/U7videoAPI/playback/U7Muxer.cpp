@@ -326,18 +326,23 @@ bool U7Muxer::WritePendingFrame()
 
 bool U7Muxer::MixAudio(U7Time until)
 {
-    const std::scoped_lock lock(m_cutter.Mutex());
     for (; m_audioTime < until; ++m_audioTime) {
-        // The container's own Play, which leaves the play head where the pictures have it.
-        m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
-        const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
-        if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
-            m_unreadMedia = (*unread)->GetFilepath();
-            qWarning() << "U7Muxer: cannot read the sound of" << m_unreadMedia << "for" << m_audioTime.toNormalTime()
-                       << "ms";
-            return false;
+        // Mixed under the scene's lock and written after it, as the encoder may wait for its own threads.
+        U7Audio mixed;
+        {
+            const std::scoped_lock lock(m_cutter.Mutex());
+            // The container's own Play, which leaves the play head where the pictures have it.
+            m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
+            const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
+            if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
+                m_unreadMedia = (*unread)->GetFilepath();
+                qWarning() << "U7Muxer: cannot read the sound of" << m_unreadMedia << "for"
+                           << m_audioTime.toNormalTime() << "ms";
+                return false;
+            }
+            mixed = m_mixer->MixClips(clips);
         }
-        if (!m_encoder->WriteAudio(m_mixer->MixClips(clips)))
+        if (!m_encoder->WriteAudio(mixed))
             return false;
     }
     return true;

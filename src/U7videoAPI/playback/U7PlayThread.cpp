@@ -1,5 +1,6 @@
 #include "playback/U7PlayThread.h"
 
+#include "foundation/SceneLock.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7PlayWorker.h"
 #include "render/RenderImageBuffer.h"
@@ -7,6 +8,16 @@
 #include <QAudioDevice>
 #include <QDebug>
 #include <QMediaDevices>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr std::chrono::seconds kLongestInit{30};
+
+} // namespace
 
 U7PlayThread::U7PlayThread(U7PreviewScene& scene) : m_worker(std::make_unique<U7PlayWorker>(scene))
 {
@@ -19,15 +30,32 @@ U7PlayThread::~U7PlayThread()
     Uninit();
 }
 
-bool U7PlayThread::Post(std::function<void()> request, bool wait)
+bool U7PlayThread::Post(std::function<void()> request)
 {
-    if (!IsStarted())
+    return IsStarted() && QMetaObject::invokeMethod(m_worker.get(), std::move(request), Qt::QueuedConnection);
+}
+
+bool U7PlayThread::PostAndWait(std::function<void()> request, const char* call, std::chrono::milliseconds longest)
+{
+    if (!IsStarted() || !scene_waits::MayWait(scene_waits::kPlayThread, call))
         return false;
     // Playback serves no request until it ends.
-    if (wait && IsPlaybackRunning())
+    if (IsPlaybackRunning())
         Stop();
-    return QMetaObject::invokeMethod(m_worker.get(), std::move(request),
-                                     wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    struct Served {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    const auto served = std::make_shared<Served>();
+    const bool posted = Post([served, request = std::move(request)] {
+        request();
+        const std::scoped_lock lock(served->mutex);
+        served->done = true;
+        served->changed.notify_all();
+    });
+    std::unique_lock lock(served->mutex);
+    return posted && served->changed.wait_for(lock, longest, [&] { return served->done; });
 }
 
 bool U7PlayThread::Init()
@@ -35,11 +63,11 @@ bool U7PlayThread::Init()
     if (IsStarted())
         return true;
     m_thread.start();
-    bool ready = false;
-    Post([&] { ready = m_worker->init(); }, true);
-    if (!ready)
+    const auto ready = std::make_shared<bool>(false);
+    // Making the context current on a loaded machine may take a while; the thread does nothing else meanwhile.
+    if (!PostAndWait([this, ready] { *ready = m_worker->init(); }, "U7PlayThread::Init", kLongestInit) || !*ready)
         Uninit();
-    return ready;
+    return *ready && IsStarted();
 }
 
 void U7PlayThread::Uninit()
@@ -49,7 +77,11 @@ void U7PlayThread::Uninit()
         m_worker->uninit();
         m_thread.quit();
     });
-    if (!started || m_thread.wait(QDeadlineTimer(std::chrono::seconds(10))))
+    if (!started)
+        return;
+    if (!scene_waits::MayWait(scene_waits::kPlayThread, "U7PlayThread::Uninit"))
+        qWarning("U7PlayThread::Uninit: ended holding a scene's lock, which the play thread may wait for");
+    if (m_thread.wait(QDeadlineTimer(std::chrono::seconds(10))))
         return;
     // The thread still uses the scene and the output, so going on without it is no option.
     qWarning("U7PlayThread::Uninit: play thread did not exit in time");
@@ -63,12 +95,15 @@ void U7PlayThread::SwitchScene(U7PreviewScene* scene)
 
 void U7PlayThread::Play(PlayContent content)
 {
-    if (!IsStarted() || !m_worker->Start())
+    if (!IsStarted())
+        return;
+    const std::uint64_t run = m_worker->Start();
+    if (run == 0)
         return;
     // Qt's connection to the sound server belongs to the thread that first asks, which has to be one that stays.
     if (content != PlayContent::Video)
         QMediaDevices::defaultAudioOutput();
-    Post([this, content] { m_worker->startRender(content); });
+    Post([this, content, run] { m_worker->startRender(content, run); });
 }
 
 void U7PlayThread::Pause()
@@ -79,6 +114,12 @@ void U7PlayThread::Pause()
 void U7PlayThread::Stop()
 {
     m_worker->Stop();
+}
+
+bool U7PlayThread::StopAndWait(std::chrono::milliseconds longest)
+{
+    Stop();
+    return m_worker->WaitUntilOffScene(longest);
 }
 
 void U7PlayThread::Preview(const U7Time& time)
@@ -113,9 +154,9 @@ void U7PlayThread::RenderImageSequence(int count, std::shared_ptr<ImageRingBuffe
     Post([this, count, ring = std::move(buffer)] { m_worker->renderImageSequence(count, *ring); });
 }
 
-void U7PlayThread::WaitForRequests()
+bool U7PlayThread::WaitForRequests()
 {
-    Post([] {}, true);
+    return PostAndWait([] {}, "U7PlayThread::WaitForRequests");
 }
 
 void U7PlayThread::SetResolution(int width, int height)
@@ -125,14 +166,15 @@ void U7PlayThread::SetResolution(int width, int height)
 
 bool U7PlayThread::SetResolutionBlocking(int width, int height)
 {
-    return Post([=, this] { m_worker->setResolution(width, height); }, true);
+    return PostAndWait([=, this] { m_worker->setResolution(width, height); }, "U7PlayThread::SetResolutionBlocking");
 }
 
 QColor U7PlayThread::PickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y)
 {
-    QColor color;
-    Post([&] { color = m_worker->pickColor(timeMs, clip, x, y); }, true);
-    return color;
+    const auto color = std::make_shared<QColor>();
+    if (!PostAndWait([=, this] { *color = m_worker->pickColor(timeMs, clip, x, y); }, "U7PlayThread::PickColor"))
+        return {};
+    return *color;
 }
 
 bool U7PlayThread::IsPause() const
@@ -142,7 +184,7 @@ bool U7PlayThread::IsPause() const
 
 bool U7PlayThread::IsPlaybackRunning() const
 {
-    return m_worker->GetState().playing;
+    return m_worker->GetState().PlaysOn();
 }
 
 bool U7PlayThread::IsRunning() const

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QThread>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,8 @@ class U7TrackClip;
 
 /// The one thread on which frames are drawn, as the GUI thread sees it. Requests are served in order, and none while
 /// playback runs. Until `Init` and after `Uninit` every request is dropped.
-/// The calls that wait must not be made with the scene's lock held.
+/// Control of playback (play, pause, stop, previews, the resolution) is posted and never waits. The few calls that
+/// wait have an end, and are refused on a thread that holds a scene's lock (see `scene_waits`).
 class U7PlayThread {
 public:
     explicit U7PlayThread(U7PreviewScene& scene);
@@ -38,8 +40,11 @@ public:
     void Play(PlayContent content);
     /// Ends playback where it is, without waiting.
     void Pause();
-    /// Ends playback, drops a pending preview, and waits until neither runs.
+    /// Ends playback and drops a pending preview, without waiting.
     void Stop();
+    /// Stops, then waits until the thread is off the scene: for whoever is about to take the scene or its tracks away.
+    /// False when it is not, after `longest` or at once on a thread that holds a scene's lock.
+    bool StopAndWait(std::chrono::milliseconds longest = kLongestWait);
     /// Shows the frame at a time. A burst of requests draws only the newest.
     void Preview(const U7Time& time);
     /// Refuses playback and previews until resumed; does not wait.
@@ -51,13 +56,14 @@ public:
     /// Draws one still, or about `count` stills spread over the timeline, into a ring of frames at the output's size.
     void RenderImage(const U7Time& time, std::shared_ptr<ImageRingBuffer> buffer);
     void RenderImageSequence(int count, std::shared_ptr<ImageRingBuffer> buffer);
-    /// Returns once every earlier request has been served. Running playback is stopped, as it would never let them be.
-    void WaitForRequests();
+    /// Returns once every earlier request has been served, or false after the longest wait. Running playback is
+    /// stopped, as it would never let them be.
+    bool WaitForRequests();
 
     void SetResolution(int width, int height);
     /// False when the thread is not started.
     bool SetResolutionBlocking(int width, int height);
-    /// The clip's colour under a window point; invalid when there is none.
+    /// The clip's colour under a window point; invalid when there is none, or when the thread did not answer in time.
     QColor PickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y);
 
     bool IsPause() const;
@@ -68,9 +74,16 @@ public:
     bool IsUserMediaBusy() const;
     bool IsUserPreviewSuspended() const;
 
+    /// The longest that any call here waits for the thread.
+    static constexpr std::chrono::milliseconds kLongestWait{5000};
+
 private:
-    /// False when the thread is not started. With `wait`, returns once the request has been served.
-    bool Post(std::function<void()> request, bool wait = false);
+    /// False when the thread is not started.
+    bool Post(std::function<void()> request);
+    /// Posts, and returns once the request has been served: false when the thread is not started, and when it did not
+    /// serve it within `longest` (the request may still run later, so it owns all it uses). `call` names the caller for
+    /// the check of waits made holding a scene's lock.
+    bool PostAndWait(std::function<void()> request, const char* call, std::chrono::milliseconds longest = kLongestWait);
 
     QThread m_thread;
     std::unique_ptr<U7PlayWorker> m_worker;

@@ -5,6 +5,7 @@
 #include "compositor/FrameShortcuts.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/U7PreviewScene.h"
+#include "foundation/SceneLock.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/sound/PreviewAudio.h"
 #include "render/RenderImageBuffer.h"
@@ -18,7 +19,6 @@ namespace {
 using Frames = std::chrono::duration<std::int64_t, std::ratio<1, U7Time::kFrameRate>>;
 using DrawCacheFlag = U7VideoOutputBase::DrawCacheFlag;
 
-constexpr auto kLongestStop = 5s;
 /// Left between two frames even when they are late, so that the GUI thread gets the scene's lock.
 constexpr auto kBreather = 1ms;
 
@@ -72,16 +72,15 @@ U7PlayWorker::State U7PlayWorker::GetState() const
     return m_state;
 }
 
-bool U7PlayWorker::Start()
+std::uint64_t U7PlayWorker::Start()
 {
-    std::unique_lock lock(m_mutex);
-    // A loop that has been told to end does so within a frame.
-    m_changed.wait_for(lock, kLongestStop, [this] { return !m_state.playing || !m_state.Interrupted(); });
-    if (m_state.playing || m_state.suspended)
-        return false;
+    const std::scoped_lock lock(m_mutex);
+    if (m_state.suspended || (m_state.PlaysOn() && !m_state.pauseRequested))
+        return 0;
     m_state.playing = true;
     m_state.pauseRequested = m_state.stopRequested = false;
-    return true;
+    m_changed.notify_all();
+    return ++m_state.run;
 }
 
 void U7PlayWorker::Pause()
@@ -91,12 +90,18 @@ void U7PlayWorker::Pause()
 
 void U7PlayWorker::Stop()
 {
+    ChangeState([](State& state) {
+        state.pendingPreview.reset();
+        state.stopRequested = true;
+    });
+}
+
+bool U7PlayWorker::WaitUntilOffScene(std::chrono::milliseconds longest)
+{
+    if (!scene_waits::MayWait(scene_waits::kPlayThread, "U7PlayWorker::WaitUntilOffScene"))
+        return false;
     std::unique_lock lock(m_mutex);
-    m_state.pendingPreview.reset();
-    m_state.stopRequested = true;
-    m_changed.notify_all();
-    if (!m_changed.wait_for(lock, kLongestStop, [this] { return !m_state.UsesScene(); }))
-        m_state.playing = m_state.previewRendering = false;
+    return m_changed.wait_for(lock, longest, [this] { return !m_state.UsesScene(); });
 }
 
 bool U7PlayWorker::RequestPreview(const U7Time& time)
@@ -137,24 +142,55 @@ void U7PlayWorker::uninit()
         std::exchange(m_output, nullptr)->Uninitialize();
 }
 
-void U7PlayWorker::startRender(PlayContent content)
+void U7PlayWorker::startRender(PlayContent content, std::uint64_t run)
 {
     U7PreviewScene& scene = *m_scene;
-    if (GetState().Interrupted())
-        return ChangeState([](State& state) { state.playing = false; });
+    bool interrupted = false;
+    bool newest = false;
+    ChangeState([&](State& state) {
+        interrupted = state.Interrupted(run);
+        newest = state.run == run;
+        // A newer run follows, which plays on; this one only gives way.
+        if (interrupted && newest)
+            state.announcingEnd = std::exchange(state.playing, false);
+    });
+    if (interrupted) {
+        // A run that gave way to this one told of its start and left its end to this one.
+        if (newest)
+            AnnounceEnd();
+        return;
+    }
 
-    Q_EMIT scene.startPlay();
+    if (m_announced != &scene) {
+        AnnounceEnd(false);
+        m_announced = &scene;
+        Q_EMIT scene.startPlay();
+    }
     U7Time start = scene.GetCurTime() < scene.GetTimeLength() ? scene.GetCurTime() : U7Time();
-    while (PlayFrom(scene, start, content) && U7PreviewScene::IsLoopSelectedRange())
+    while (PlayFrom(scene, start, content, run) && U7PreviewScene::IsLoopSelectedRange())
         start = U7Time();
 
-    // Listeners must find playback ended, yet whoever waits in Stop may delete the scene and is held until they know.
-    ChangeState([](State& state) { state.announcingEnd = std::exchange(state.playing, false); });
-    Q_EMIT scene.endPlay();
-    ChangeState([](State& state) { state.announcingEnd = false; });
+    // Listeners must find playback ended, yet whoever waits until the play thread is off the scene may delete the
+    // scene, and is held until they know. A newer run that follows keeps playback on and tells of the end itself.
+    bool ends = false;
+    ChangeState([&](State& state) {
+        ends = state.run == run;
+        if (ends)
+            state.announcingEnd = std::exchange(state.playing, false);
+    });
+    if (ends)
+        AnnounceEnd();
 }
 
-bool U7PlayWorker::PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content)
+void U7PlayWorker::AnnounceEnd(bool clearsAnnouncing)
+{
+    if (U7PreviewScene* scene = std::exchange(m_announced, nullptr))
+        Q_EMIT scene->endPlay();
+    if (clearsAnnouncing)
+        ChangeState([](State& state) { state.announcingEnd = false; });
+}
+
+bool U7PlayWorker::PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content, std::uint64_t run)
 {
     const auto show = [&](const U7Time& time) {
         if (content == PlayContent::Audio)
@@ -168,7 +204,7 @@ bool U7PlayWorker::PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayCont
     if (scene.GetTimeLength() <= U7Time())
         return false;
     std::optional<PreviewAudio> audio;
-    if (content != PlayContent::Video && !GetState().Interrupted())
+    if (content != PlayContent::Video && !GetState().Interrupted(run))
         audio.emplace(scene, start);
 
     const Clock::time_point began = Clock::now();
@@ -177,7 +213,7 @@ bool U7PlayWorker::PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayCont
     const auto dueTime = [&] {
         return began + std::chrono::ceil<Clock::duration>(Frames((shown - start).frameNum() + 1));
     };
-    while (SleepUntil(std::max(dueTime(), Clock::now() + kBreather))) {
+    while (SleepUntil(std::max(dueTime(), Clock::now() + kBreather), run)) {
         if (audio)
             audio->PrepareForFrame(frameTime);
         // The clock is wall time: a slow frame makes the next ones be skipped, but never the last one.
@@ -192,10 +228,10 @@ bool U7PlayWorker::PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayCont
     return false;
 }
 
-bool U7PlayWorker::SleepUntil(Clock::time_point deadline)
+bool U7PlayWorker::SleepUntil(Clock::time_point deadline, std::uint64_t run)
 {
     std::unique_lock lock(m_mutex);
-    return !m_changed.wait_until(lock, deadline, [this] { return m_state.Interrupted(); });
+    return !m_changed.wait_until(lock, deadline, [this, run] { return m_state.Interrupted(run); });
 }
 
 void U7PlayWorker::DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time)
@@ -300,6 +336,10 @@ void U7PlayWorker::renderImageSequence(int count, ImageRingBuffer& buffer)
 
 QColor U7PlayWorker::pickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y)
 {
-    const std::scoped_lock lock(m_scene.load()->Mutex());
+    U7PreviewScene& scene = *m_scene;
+    const std::scoped_lock lock(scene.Mutex());
+    // One who gave up waiting for the answer may have deleted the clip meanwhile.
+    if (!scene.GetContainer(clip))
+        return {};
     return m_output->PickColor(timeMs, clip, x, y);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -20,13 +21,17 @@ class U7VideoOutputBase;
 
 /// What runs on the play thread: the playback loop and every other kind of drawing. A frame for the monitor or a
 /// still holds the scene's lock only to gather its clips and to compose them: their media are decoded and the frame
-/// is put on the window without it (see `FrameDecodes`). `U7PlayThread` owns it and queues its requests.
+/// is put on the window without it (see `FrameDecodes`). `U7PlayThread` owns it and queues its requests. Control
+/// (start, pause, stop, previews) only sets the state and never waits for the loop; the one wait is
+/// `WaitUntilOffScene`, for whoever is about to take a scene away.
 class U7PlayWorker : public QObject {
 public:
     /// What the worker is doing and has been asked to do.
     struct State {
         /// From the request to the end of the loop.
         bool playing = false;
+        /// Counts the requests to play: a loop that is no longer the newest one ends, and the newest follows it.
+        std::uint64_t run = 0;
         bool announcingEnd = false;
         bool pauseRequested = false;
         bool stopRequested = false;
@@ -37,6 +42,9 @@ public:
         bool previewRendering = false;
 
         bool Interrupted() const { return pauseRequested || stopRequested || suspended; }
+        bool Interrupted(std::uint64_t loop) const { return Interrupted() || run != loop; }
+        /// Playing as the user sees it: a loop that has been told to end no longer counts.
+        bool PlaysOn() const { return playing && !stopRequested && !suspended; }
         bool UsesScene() const { return playing || announcingEnd || previewRendering; }
     };
 
@@ -46,10 +54,15 @@ public:
 
     State GetState() const;
     void SwitchScene(U7PreviewScene* scene) { m_scene = scene; }
-    /// True when the caller is to queue `startRender`.
-    bool Start();
+    /// The run that the caller is to queue `startRender` for, or 0 when playback plays already or is suspended. A loop
+    /// that has been told to end and has not yet done so is not waited for: the new run follows it.
+    std::uint64_t Start();
     void Pause();
+    /// Asks playback to end and drops a pending preview; returns at once.
     void Stop();
+    /// Waits, at the most for `longest`, until the play thread neither plays nor draws a preview; false when it still
+    /// does. Refused (false at once) on a thread that holds a scene's lock, which the play thread may be waiting for.
+    bool WaitUntilOffScene(std::chrono::milliseconds longest);
     /// True when the caller is to queue `preview`.
     bool RequestPreview(const U7Time& time);
     void SuspendUserPreviewAndPlayback();
@@ -59,7 +72,7 @@ public:
 
     bool init();
     void uninit();
-    void startRender(PlayContent content);
+    void startRender(PlayContent content, std::uint64_t run);
     void preview();
     void playClips(RenderImageBuffer& buffer);
     void setResolution(int width, int height);
@@ -72,16 +85,21 @@ private:
 
     template <typename Change>
     void ChangeState(Change change);
+    /// Tells the scene whose start was told last that playback ended; with `clearsAnnouncing`, the state then says
+    /// that the end is told.
+    void AnnounceEnd(bool clearsAnnouncing = true);
     /// Returns whether the end of the scene was reached.
-    bool PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content);
-    /// Returns false at once when playback is interrupted.
-    bool SleepUntil(Clock::time_point deadline);
+    bool PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content, std::uint64_t run);
+    /// Returns false at once when that run of playback is interrupted.
+    bool SleepUntil(Clock::time_point deadline, std::uint64_t run);
     void DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
 
     std::atomic<U7PreviewScene*> m_scene;
     /// The one output that all scenes draw through; null outside `init` and `uninit`.
     U7VideoOutputBase* m_output = nullptr;
+    /// The scene that was told that playback started and not yet that it ended; the play thread's own.
+    U7PreviewScene* m_announced = nullptr;
     /// The film whose frame the output holds aside, if any.
     std::uint64_t m_film = 0;
 

@@ -1,5 +1,6 @@
 #include "render/RenderImageBuffer.h"
 
+#include "foundation/SceneLock.h"
 #include "render/U7D3D11ComposeDevice.h"
 #include "render/U7D3D11GpuFrameRing.h"
 
@@ -72,6 +73,8 @@ void RenderImageBuffer::Queue(Answer answer)
 
 bool RenderImageBuffer::WaitForImageData(std::chrono::milliseconds timeout)
 {
+    if (!scene_waits::MayWait(scene_waits::kPlayThread, "RenderImageBuffer::WaitForImageData"))
+        return false;
     std::unique_lock lock(m_mutex);
     return m_pushed.wait_for(lock, timeout, [this] { return !m_queue.empty(); });
 }

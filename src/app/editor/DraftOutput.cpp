@@ -134,13 +134,12 @@ Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, Q
         Controller().RePreview();
     });
     std::optional<U7Muxer> muxer;
-    // Taken under the box: makes the canvas whole and takes preview and playback off the draft. The steps that follow
-    // are the muxer's, on the worker.
+    // Taken under the box: makes the canvas whole and takes preview and playback off the draft (the muxer waits until
+    // the play thread is off it). The steps that follow are the muxer's, on the worker.
     const auto setUp = [&] {
         RedrawCanvas();
         Cutter().SuspendUserPreviewAndPlayback();
         suspended = true;
-        Cutter().StopPlay();
         LogEvent("export_progress_start");
         muxer.emplace(Cutter(), file, Cutter().GetExportSetting(), cover);
     };

@@ -1,6 +1,7 @@
 // Every kind of edit in a seeded random order, refused ones included. VELDRA_EDIT_SEED adds to the seeds;
 // VELDRA_EDIT_SEEDS=N runs seeds 1 to N instead of the usual few, for a long run such as a nightly one:
-// `VELDRA_EDIT_SEEDS=2500 ./dev test -L editing -R Seeds/RandomEdits`.
+// `VELDRA_EDIT_SEEDS=2500 ./dev test -L editing -R Seeds/RandomEdits`, which makes the edits of each seed once more
+// while the draft plays, and holds none of them for long.
 
 #include "Editing.h"
 #include "clips/U7TemplateClip.h"
@@ -34,6 +35,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <numeric>
 #include <random>
 
@@ -348,22 +350,40 @@ protected:
         for (int step = 0; step < steps; ++step) {
             const std::vector<U7TrackClip*> clips = cutter->GetClips();
             clip = clips.empty() ? nullptr : OneOf(clips);
-            cutter->Preview(clip && Coin() ? clip->GetTrackPos() + Frame(2) : Frame(Number(0, 200)));
-            alongside();
+            Held("a frame asked for", [&] {
+                cutter->Preview(clip && Coin() ? clip->GetTrackPos() + Frame(2) : Frame(Number(0, 200)));
+                alongside();
+            });
             const Edit edit = !clip ? edits.front()
                               : clips.size() > kCrowd
                                   ? Edit{"thin out", [this] { cutter->RemoveClip(SomeClips(), {}); }}
                                   : OneOf(edits);
             SCOPED_TRACE("step " + std::to_string(step) + ": " + edit.first + " on " + draft.Layout());
             current = edit.first;
-            edit.second();
+            Held(edit.first, edit.second);
             ASSERT_TRUE(Record());
-            if (Number(0, 7) == 0)
-                ASSERT_TRUE(Travel(-Number(1, 6)) && Travel(Number(1, 8)));
+            if (Number(0, 7) == 0) {
+                bool travelled = false;
+                Held("undo and redo", [&] { travelled = Travel(-Number(1, 6)) && Travel(Number(1, 8)); });
+                ASSERT_TRUE(travelled);
+            }
         }
         // Not a run of refusals and undos; a short run keeps fewer of its steps now and then.
         EXPECT_GT(position, steps / 8u);
         ASSERT_TRUE(Travel(-2 * steps) && Travel(2 * steps));
+    }
+
+    /// Runs something that the user does, and keeps the longest that the editing thread was held by any.
+    void Held(const std::string& what, const std::function<void()>& act)
+    {
+        const auto began = std::chrono::steady_clock::now();
+        act();
+        const auto held =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        if (held > longestHold) {
+            longestHold = held;
+            longestHeldBy = what;
+        }
     }
 
     const unsigned seed = static_cast<unsigned>(GetParam() + qEnvironmentVariableIntValue("VELDRA_EDIT_SEED"));
@@ -379,6 +399,8 @@ protected:
     std::string current;
     std::size_t position = 0;
     bool stepped = false;
+    std::chrono::milliseconds longestHold{};
+    std::string longestHeldBy;
 };
 
 TEST_P(RandomEdits, UndoAndRedoAreExactAndTheTimelineStaysSound)
@@ -405,8 +427,12 @@ TEST_P(RandomEditsWhilePlaying, NeitherPlayingNorSelectingDisturbsEditsOrUndo)
         QCoreApplication::processEvents();
     });
     cutter->StopPlay();
+    // An edit never waits for the play thread, so none holds the editing thread for more than a frame or two of its
+    // own work. The bound is generous, for a busy machine: a wait for the play thread used to end only after 5 s.
+    RecordProperty("longest_hold_ms", static_cast<int>(longestHold.count()));
+    EXPECT_LT(longestHold, std::chrono::milliseconds(3000)) << longestHeldBy;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seed, RandomEditsWhilePlaying, testing::ValuesIn(Seeds({7})));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditsWhilePlaying, testing::ValuesIn(Seeds({7})));
 
 } // namespace

@@ -12,6 +12,7 @@ class U7Cutter;
 /// An edit of some keyframed properties of one clip, undone by putting those properties back whole.
 class AnimPropCommand : public U7CommandBase {
 public:
+    bool StopsPlayback() const override { return true; }
     bool Redo() final;
     bool Undo() final;
 

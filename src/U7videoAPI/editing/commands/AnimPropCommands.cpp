@@ -78,7 +78,6 @@ bool U7AnimPropChangeCommand::Undo()
 bool U7AnimPropChangeCommand::Edit(bool notify,
                                    const std::function<void(const U7TrackClip&, U7AnimPropertyInterface&)>& edit)
 {
-    m_cutter.StopIfPlaying();
     U7TrackClip* clip = m_clip.Get();
     U7AnimPropertyInterface* property = clip ? clip->GetAnimProperty(m_propertyId) : nullptr;
     if (!property)
@@ -100,7 +99,6 @@ AnimPropCommand::AnimPropCommand(U7Cutter* cutter, U7TrackClip* clip, std::vecto
 
 bool AnimPropCommand::Redo()
 {
-    m_cutter.StopIfPlaying();
     U7TrackClip* clip = m_clip.Get();
     if (!clip)
         return false;
@@ -117,7 +115,6 @@ bool AnimPropCommand::Redo()
 
 bool AnimPropCommand::Undo()
 {
-    m_cutter.StopIfPlaying();
     U7TrackClip* clip = m_clip.Get();
     if (!clip)
         return false;

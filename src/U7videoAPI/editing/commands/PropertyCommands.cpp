@@ -74,7 +74,6 @@ bool U7ClipPropertyChangeCommand::Undo()
 
 bool U7ClipPropertyChangeCommand::Set(const ParamMap& parameters)
 {
-    m_cutter.StopIfPlaying();
     U7TrackClip* clip = m_clip.Get();
     if (!clip)
         return false;
@@ -102,7 +101,6 @@ void U7TransitionPropertyChangeCommand::SetProperty(const std::string& key, cons
 
 bool U7TransitionPropertyChangeCommand::Set(const ParamMap& parameters)
 {
-    m_cutter.StopIfPlaying();
     const U7TrackClip* clip = m_firstClip.Get();
     U7Transition* transition = clip ? clip->GetTransition(false) : nullptr;
     if (!transition)

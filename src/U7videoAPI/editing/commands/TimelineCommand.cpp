@@ -4,8 +4,6 @@
 
 bool TimelineCommand::Redo()
 {
-    if (StopsPlayback())
-        m_cutter.StopIfPlaying();
     TimelineEditor& editor = m_cutter.Editor();
     m_journal.clear();
     const bool done = editor.Transact(m_journal, [&] { return Apply(editor); });
@@ -15,8 +13,6 @@ bool TimelineCommand::Redo()
 
 bool TimelineCommand::Undo()
 {
-    if (StopsPlayback())
-        m_cutter.StopIfPlaying();
     const bool undone = m_cutter.Editor().Rewind(m_journal);
     Announce();
     return undone;

@@ -11,6 +11,8 @@ class TimelineCommand : public U7CommandBase {
 public:
     bool Redo() final;
     bool Undo() final;
+    /// True but for changes that the user may well make while watching or listening.
+    bool StopsPlayback() const override { return true; }
 
 protected:
     explicit TimelineCommand(U7Cutter* cutter) : m_cutter(*cutter) {}
@@ -19,9 +21,6 @@ protected:
     virtual bool Apply(TimelineEditor& editor) = 0;
     /// Sends the notices that follow a run, also a refused one, as well as an undo.
     virtual void Announce() {}
-    /// False for changes that the user may well make while watching or listening.
-    virtual bool StopsPlayback() const { return true; }
-
     U7Cutter& m_cutter;
 
 private:

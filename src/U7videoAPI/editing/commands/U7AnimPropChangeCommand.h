@@ -13,6 +13,7 @@ class U7Cutter;
 /// Sets a keyframed property at a time: a key there when it has keys, else its static value.
 class U7AnimPropChangeCommand : public U7CommandBase {
 public:
+    bool StopsPlayback() const override { return true; }
     U7AnimPropChangeCommand(U7Cutter* cutter, U7TrackClip* clip, U7AnimPropertyInterface* property, const U7Time& time,
                             std::string value);
 

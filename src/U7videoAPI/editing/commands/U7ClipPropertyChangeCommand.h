@@ -10,6 +10,7 @@ class U7Cutter;
 /// Changes parameters of a clip, also of one inside a template.
 class U7ClipPropertyChangeCommand : public U7CommandBase {
 public:
+    bool StopsPlayback() const override { return true; }
     U7ClipPropertyChangeCommand(U7Cutter* cutter, U7TrackClip* clip);
 
     /// A number is held to the range of the key's declared row, if the clip has one (see

@@ -10,6 +10,7 @@ class U7Transition;
 /// Changes parameters of a transition, such as "timeLen".
 class U7TransitionPropertyChangeCommand : public U7CommandBase {
 public:
+    bool StopsPlayback() const override { return true; }
     U7TransitionPropertyChangeCommand(U7Cutter* cutter, U7Transition* transition);
 
     /// The length is held to its range (see TransitionParam).

@@ -10,7 +10,8 @@ ExportStage::ExportStage(U7Cutter& cutter, QSize size)
       m_wasSuspended(cutter.GetPlayThread() && cutter.GetPlayThread()->IsUserPreviewSuspended())
 {
     cutter.SuspendUserPreviewAndPlayback();
-    cutter.StopPlay();
+    // The film's frames position the clips as the pictures of playback do, so none of those may still be drawn.
+    cutter.StopPlayAndWait();
     cutter.SwitchPlayTo();
     U7ProjectManager::Instance().HoldAutoSave(true);
     m_playTime = cutter.GetCurTime();

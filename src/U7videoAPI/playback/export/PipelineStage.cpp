@@ -1,5 +1,7 @@
 #include "playback/export/PipelineStage.h"
 
+#include "foundation/SceneLock.h"
+
 PipelineStage::PipelineStage(std::size_t capacity)
     : m_capacity(capacity), m_thread([this](const std::stop_token& stop) { Run(stop); })
 {
@@ -7,6 +9,7 @@ PipelineStage::PipelineStage(std::size_t capacity)
 
 bool PipelineStage::Post(Job job)
 {
+    scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Post");
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
     if (m_failed)
@@ -18,6 +21,7 @@ bool PipelineStage::Post(Job job)
 
 bool PipelineStage::Drain()
 {
+    scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Drain");
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.empty(); });
     return !m_failed;

@@ -1,5 +1,6 @@
 #include "playback/sound/PreviewAudio.h"
 
+#include "foundation/SceneLock.h"
 #include "playback/sound/SoundPlan.h"
 #include "playback/sound/Speaker.h"
 
@@ -34,6 +35,7 @@ PreviewAudio::PreviewAudio(SceneBaseContainer& scene, const U7Time& start)
       m_producer([this] { AudioProduceLoop(); }),
       m_pump(QThread::create([this] { AudioPumpLoop(); }))
 {
+    scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::PreviewAudio");
     std::unique_lock lock(m_mutex);
     m_changed.wait_for(lock, kLongestPrefill, [this] { return m_ring.SampleCount() >= kRingTarget / 2; });
     m_pump->setObjectName("U7AudioPump");
@@ -48,12 +50,15 @@ PreviewAudio::~PreviewAudio()
     }
     m_changed.notify_all();
     m_voices.Cancel();
+    scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::~PreviewAudio");
     m_producer.join();
     m_pump->wait();
 }
 
 void PreviewAudio::PrepareForFrame(std::chrono::milliseconds lastFrameTime)
 {
+    if (!scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::PrepareForFrame"))
+        return;
     std::unique_lock lock(m_mutex);
     if (lastFrameTime > kSlowFrame) {
         m_targetSamples = kRingCapacity;

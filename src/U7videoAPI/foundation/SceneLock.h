@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+/// The lock of one draft's tree of scenes (a sub-scene uses its root's): recursive, and it knows which thread holds
+/// it and how many times, so that code anywhere can ask whether the calling thread holds a scene before it waits for
+/// another thread. It is used as any standard lock is (`const std::scoped_lock lock(scene.Mutex());`).
+/// Any thread.
+class SceneLock {
+public:
+    SceneLock() = default;
+    SceneLock(const SceneLock&) = delete;
+    SceneLock& operator=(const SceneLock&) = delete;
+
+    void lock();
+    bool try_lock();
+    void unlock();
+
+    /// Whether the calling thread holds this lock.
+    bool HeldByThisThread() const { return m_holder.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    /// How many times the calling thread holds it: 0 when it does not.
+    int HoldsOfThisThread() const { return HeldByThisThread() ? m_holds : 0; }
+    /// Whether the calling thread holds the lock of any scene.
+    static bool AnyHeldByThisThread();
+
+private:
+    void Took();
+
+    std::recursive_mutex m_mutex;
+    std::atomic<std::thread::id> m_holder{};
+    /// Written and read only by the holder.
+    int m_holds = 0;
+};
+
+/// The rule that keeps an edit and a frame from waiting for each other: a thread that holds a scene's lock never waits
+/// for a thread that draws, sounds or exports a scene, as that thread may be waiting for the lock. Each such wait asks
+/// first. The answer is cheap in every build; what a wrong wait does depends on `ChecksSceneWaits`.
+namespace scene_waits {
+
+inline constexpr char kPlayThread[] = "the play thread";
+inline constexpr char kSoundThreads[] = "the sound threads";
+inline constexpr char kExportThreads[] = "an export's threads";
+
+/// Whether a wrong wait ends the process: in a build with assertions, and wherever VELDRA_CHECK_SCENE_WAITS is set to
+/// anything but "0" (the tests set it). Otherwise a wrong wait is logged, and left out where the caller can.
+bool ChecksSceneWaits();
+/// True when the calling thread may wait for `threads` in `call`, that is when it holds no scene's lock. When it holds
+/// one, the check ends the process with the call, the threads and the calling thread's functions in its message.
+bool MayWait(const char* threads, const char* call);
+
+} // namespace scene_waits
