@@ -37,5 +37,9 @@ std::optional<GlDriverInfo> DescribeGlDriver();
 /// Has the calling thread, and the threads it starts from now on, yield the processors to the rest of the program:
 /// for background work that may take long but must not slow what the user waits for. There is no way back.
 void LowerThisThreadsPriority();
+/// Lets the process keep open as many files as the system allows it, rather than the 1,024 that a session usually
+/// starts with: playing or exporting a draft keeps a file open for each sound that plays at once. Any thread; a
+/// system call or two.
+void AllowAllOpenFiles();
 
 } // namespace platform

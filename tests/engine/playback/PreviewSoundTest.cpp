@@ -19,9 +19,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -170,6 +173,34 @@ TEST(SoundVoices, AMutedTrackOpensNothingAndTheReadingStopsAtItsBudget)
     SoundVoices voices;
     voices.Play(steps.front());
     EXPECT_EQ(AudioStream::OpenedCount() - opened, 2);
+}
+
+// A session usually starts with room for 1,024 open files; a voice keeps its file open, and a draft may stack more.
+TEST(SoundVoices, MoreSoundsThanTheFirstLimitOfOpenFilesAreEachHeard)
+{
+    test::Draft draft;
+    const QString quiet = test::MakeSound("quiet.m4a", 3, "sine=440", {"-af", "volume=0.01"});
+    draft.Add(quiet);
+    SoundVoices one;
+    const double alone = test::LevelOf(Heard(one, draft, 0, 3));
+    ASSERT_GT(alone, 0);
+
+    constexpr int kSounds = 120;
+    for (int track = 1; track < kSounds; ++track)
+        draft.Add(quiet);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const auto open = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+    ASSERT_GT(limit.rlim_max, open + 2 * kSounds) << "the system allows too few files for the test";
+    // Room for half of the sounds only, as a session's first limit would leave for a thousand or two.
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = open + kSounds / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    SoundVoices voices;
+    EXPECT_NEAR(test::LevelOf(Heard(voices, draft, 0, 3)), alone * kSounds, alone * kSounds * 0.1);
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, hard);
 }
 
 namespace {
