@@ -3,6 +3,7 @@
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
+#include "editing/commands/U7ReversePlayCommand.h"
 #include "editing/commands/U7VideoSpeedCurveCommand.h"
 #include "playback/sound/PreviewAudio.h"
 #include "playback/sound/SoundPlan.h"
@@ -327,6 +328,16 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         SoundCase{"FasterVideo", [](test::Draft& draft) { draft.Run(Speed(draft.Add(VideoWithSound()), 1.5)); }},
         SoundCase{"VideoOnACurve", [](test::Draft& draft) { draft.Run(SlowCurve(draft.Add(VideoWithSound()))); }},
+        SoundCase{"AReversedVideo",
+                  [](test::Draft& draft) {
+                      // A rising sweep, so that the reversed sound differs from the sound.
+                      const QString reversed =
+                          test::MakeVideo("reversed.mp4", {.frames = 90,
+                                                           .sound = "aevalsrc=0.5*sin(2*PI*(200+300*t)*t)",
+                                                           .options = {"-vf", "reverse", "-af", "areverse"}});
+                      auto* clip = dynamic_cast<U7VideoClip*>(draft.Add(VideoWithSound()));
+                      ASSERT_TRUE(draft.Run(new U7ReversePlayCommand(test::Draft::Cutter(), clip, true, reversed)));
+                  }},
         SoundCase{"ATemplatesSounds", AddTemplate},
         SoundCase{"AVideoOverASound",
                   [](test::Draft& draft) {
