@@ -1,4 +1,5 @@
 #include "Audio/AudioStream.h"
+#include "Audio/U7AudioClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
@@ -315,6 +316,14 @@ INSTANTIATE_TEST_SUITE_P(
                       draft.Set(draft.Add(Tone()), {{"fade_out", "1"}});
                   },
                   50},
+        SoundCase{"VolumeKeyedThroughSilence",
+                  [](test::Draft& draft) {
+                      U7TrackClip* clip = draft.Add(Tone());
+                      auto& volume = dynamic_cast<U7FloatAnimProperty&>(*clip->GetAnimProperty(U7AudioClip::kVolumeId));
+                      const std::scoped_lock lock(draft->Mutex());
+                      for (const auto& [frame, value] : {std::pair(0, 1.0f), {10, 0.0f}, {14, 0.0f}, {24, 0.8f}})
+                          volume.AddKey(frame, Frame(frame).toNormalTime(), value);
+                  }},
         SoundCase{"FasterSound", [](test::Draft& draft) { draft.Run(Speed(draft.Add(Tone()), 2)); }},
         SoundCase{"TwoSoundsOneMuted",
                   [](test::Draft& draft) {
