@@ -77,4 +77,14 @@ void LowerThisThreadsPriority()
         setpriority(PRIO_PROCESS, thread, kBackgroundNiceness);
 }
 
+void AllowAllOpenFiles()
+{
+    // Asked afresh each time, as whatever lowered it meanwhile is followed. Failing leaves the limit as it was.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 } // namespace platform

@@ -39,5 +39,9 @@ std::optional<GlDriverInfo> DescribeGlDriver();
 void LowerThisThreadsPriority();
 /// The functions that the calling thread is in, innermost first and one a line, by name where the name is known.
 QString CallStackText();
+/// Lets the process keep open as many files as the system allows it, rather than the 1,024 that a session usually
+/// starts with: playing or exporting a draft keeps a file open for each sound that plays at once. Any thread; a
+/// system call or two.
+void AllowAllOpenFiles();
 
 } // namespace platform

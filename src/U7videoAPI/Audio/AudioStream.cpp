@@ -1,5 +1,7 @@
 #include "Audio/AudioStream.h"
 
+#include "PlatformSystem.h"
+
 #include <sonic.h>
 
 #include <atomic>
@@ -58,6 +60,8 @@ std::function<void(const QString&)> sOpenObserver;
 
 const QString& Observed(const QString& path)
 {
+    // Every sound that plays on keeps its file open, and a draft may stack thousands.
+    platform::AllowAllOpenFiles();
     std::unique_lock lock(sObserverMutex);
     const auto observer = sOpenObserver;
     lock.unlock();

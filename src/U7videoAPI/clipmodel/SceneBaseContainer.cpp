@@ -266,7 +266,9 @@ void SceneBaseContainer::ClearSelectClip()
 
 U7TrackClip* SceneBaseContainer::GetSelectTrackClip() const
 {
-    const std::lock_guard lock(Mutex());
+    // The selection changes only on the thread that edits, which reads it without waiting for a frame or the sound:
+    // the monitor's menu is built on it at a key pressed during playback.
+    const auto lock = LockToRead();
     return m_selection.empty() ? nullptr : m_selection.back();
 }
 

@@ -12,10 +12,15 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using namespace std::chrono_literals;
 
 class Scene : public EditingTest {
 protected:
@@ -176,6 +181,41 @@ TEST_F(Scene, SelectionByLabelSkipsLockedTracks)
     EXPECT_THAT(cutter->GetSelectImageClipsOnCurTime(), IsEmpty());
     cutter->Preview(Frame(60));
     EXPECT_THAT(cutter->GetSelectImageClipsOnCurTime(), ElementsAre(clips[1]));
+}
+
+// The monitor's menu reads the selection on the window's thread while the play thread may hold the scene for a frame
+// or the sound: a key pressed during playback must not wait for it.
+TEST_F(Scene, TheSelectionIsReadOnTheWindowsThreadWhileAnotherThreadHoldsTheScene)
+{
+    const auto clips = Row({0});
+    cutter->SelectTrackClip({clips[0]});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool done = false;
+    std::thread holder([&] {
+        const std::scoped_lock scene(cutter->Mutex());
+        std::unique_lock lock(mutex);
+        held = true;
+        changed.notify_all();
+        changed.wait_for(lock, 3s, [&] { return done; });
+    });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return held; });
+    }
+
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(cutter->GetSelectTrackClip(), clips[0]);
+    EXPECT_THAT(cutter->GetSelectImageClipsOnCurTime(), ElementsAre(clips[0]));
+    const auto took = std::chrono::steady_clock::now() - began;
+    {
+        const std::scoped_lock lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_LT(took, 1s) << "the selection waited for the scene's lock";
 }
 
 TEST_F(Scene, OnlyAFrameBegunAfterTheArmingCountsAsPresented)

@@ -1,9 +1,19 @@
 #include "Audio/AudioStream.h"
+#include "Audio/U7AudioClip.h"
+#include "clips/U7VideoClip.h"
+#include "editing/U7CommandManager.h"
+#include "editing/U7Cutter.h"
+#include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
+#include "editing/commands/U7ReversePlayCommand.h"
+#include "editing/commands/U7VideoSpeedCurveCommand.h"
 #include "playback/sound/PreviewAudio.h"
 #include "playback/sound/SoundPlan.h"
 #include "playback/sound/SoundVoices.h"
+#include "playback/sound/U7SoundCompositor.h"
+#include "session/U7TemplateScene.h"
 #include "support/Draft.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 #include "support/Sound.h"
 #include "support/Wait.h"
 
@@ -11,9 +21,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -163,3 +176,181 @@ TEST(SoundVoices, AMutedTrackOpensNothingAndTheReadingStopsAtItsBudget)
     voices.Play(steps.front());
     EXPECT_EQ(AudioStream::OpenedCount() - opened, 2);
 }
+
+// A session usually starts with room for 1,024 open files; a voice keeps its file open, and a draft may stack more.
+TEST(SoundVoices, MoreSoundsThanTheFirstLimitOfOpenFilesAreEachHeard)
+{
+    test::Draft draft;
+    const QString quiet = test::MakeSound("quiet.m4a", 3, "sine=440", {"-af", "volume=0.01"});
+    draft.Add(quiet);
+    SoundVoices one;
+    const double alone = test::LevelOf(Heard(one, draft, 0, 3));
+    ASSERT_GT(alone, 0);
+
+    constexpr int kSounds = 120;
+    for (int track = 1; track < kSounds; ++track)
+        draft.Add(quiet);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const auto open = static_cast<rlim_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+    ASSERT_GT(limit.rlim_max, open + 2 * kSounds) << "the system allows too few files for the test";
+    // Room for half of the sounds only, as a session's first limit would leave for a thousand or two.
+    const rlim_t hard = limit.rlim_max;
+    limit.rlim_cur = open + kSounds / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    SoundVoices voices;
+    EXPECT_NEAR(test::LevelOf(Heard(voices, draft, 0, 3)), alone * kSounds, alone * kSounds * 0.1);
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, hard);
+}
+
+namespace {
+
+/// The sound of the steps from `first` on as the clips themselves play and mix it, as an export does: the rules that
+/// the voices are to keep.
+test::Samples MixedByTheClips(const test::Draft& draft, int first, int count)
+{
+    U7Cutter& scene = *draft.Cutter();
+    scene.SceneBaseContainer::SetPlayPos(Frame(first));
+    U7SoundCompositorCPU mixer;
+    test::Samples heard;
+    for (int step = first; step < first + count; ++step) {
+        scene.SceneBaseContainer::Play(Frame(step).toNormalTime(), PlayContent::Audio);
+        const U7Audio block = mixer.MixClips(scene.GetPlayClips());
+        for (std::size_t at = 0; at < block.Values().size(); at += U7Audio::kChannels)
+            heard.push_back(block.Values()[at]);
+    }
+    return heard;
+}
+
+U7CommandBase* Speed(U7TrackClip* clip, float speed)
+{
+    auto* command = new U7ClipPlaySpeedChangeCommand(test::Draft::Cutter(), clip, 1);
+    command->SetPlaySpeed(speed);
+    return command;
+}
+
+U7CommandBase* SlowCurve(U7TrackClip* clip)
+{
+    const SpeedCurvePoints points{{{0, 0.25}, {1, 0.25}}};
+    auto* command = new U7VideoSpeedCurveCommand(test::Draft::Cutter(), dynamic_cast<U7VideoClip*>(clip));
+    command->SetCurveData(SpeedCurveType::Customize, points, SpeedCurve::Sample(points));
+    return command;
+}
+
+struct SoundCase {
+    const char* name;
+    std::function<void(test::Draft&)> make;
+    int first = 0;
+
+    friend void PrintTo(const SoundCase& sound, std::ostream* out) { *out << sound.name; }
+};
+
+QString Tone(const char* source = "sine=440")
+{
+    return test::MakeSound(QString("%1.m4a").arg(QString(source).replace('=', '_')), 3, source);
+}
+
+QString VideoWithSound()
+{
+    return test::MakeVideo("sounding.mp4", {.frames = 90, .sound = "sine=330"});
+}
+
+/// A template of a sound at half volume and a video with its sound, on the timeline from frame 10 on.
+void AddTemplate(test::Draft& draft)
+{
+    draft.Set(draft.Add(Tone()), {{"volume", "0.5"}});
+    draft.Add(VideoWithSound(), Frame(5));
+    const QString path = test::ScratchPath("sounding.tpl");
+    U7TemplateScene scene(path);
+    int progress = 0;
+    while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
+        progress = scene.StepSaveTemplate(false);
+    ASSERT_EQ(progress, U7TemplateScene::kFinished);
+    while (!draft->GetClips().empty())
+        draft.Undo();
+    U7CommandManager::Instance()->ClearAllCommands();
+    ASSERT_NE(draft.Add(U7Material(ResourceType::Template, path, "sounding"), Frame(10)), nullptr);
+}
+
+class SoundLikeTheClips : public testing::TestWithParam<SoundCase> {};
+
+} // namespace
+
+// The voices play from a copy of what the clips say; what is heard must be what the clips themselves would play.
+TEST_P(SoundLikeTheClips, TheVoicesSoundAsTheClipsThemselvesWould)
+{
+    test::Draft draft;
+    GetParam().make(draft);
+    constexpr int kSteps = 40;
+    const test::Samples expected = MixedByTheClips(draft, GetParam().first, kSteps);
+    ASSERT_GT(test::LevelOf(expected), 0.001) << "the case is to sound";
+    SoundVoices voices;
+    const test::Samples heard = Heard(voices, draft, GetParam().first, kSteps);
+    ASSERT_EQ(heard.size(), expected.size());
+    std::size_t differing = 0;
+    int largest = 0;
+    for (std::size_t at = 0; at < heard.size(); ++at) {
+        const int apart = std::abs(heard[at] - expected[at]);
+        differing += apart > 1;
+        largest = std::max(largest, apart);
+    }
+    EXPECT_EQ(differing, 0u) << "largest difference " << largest << " of " << heard.size() << " samples";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, SoundLikeTheClips,
+    testing::Values(
+        SoundCase{"Plain", [](test::Draft& draft) { draft.Add(Tone()); }},
+        SoundCase{"HalfVolume",
+                  [](test::Draft& draft) {
+                      draft.Set(draft.Add(Tone()), {{"volume", "0.5"}});
+                  }},
+        SoundCase{"FadesOfASound",
+                  [](test::Draft& draft) {
+                      draft.Set(draft.Add(Tone()), {{"fade_in", "1"}, {"fade_out", "1"}});
+                  }},
+        SoundCase{"FadeOutOfASound",
+                  [](test::Draft& draft) {
+                      draft.Set(draft.Add(Tone()), {{"fade_out", "1"}});
+                  },
+                  50},
+        SoundCase{"VolumeKeyedThroughSilence",
+                  [](test::Draft& draft) {
+                      U7TrackClip* clip = draft.Add(Tone());
+                      auto& volume = dynamic_cast<U7FloatAnimProperty&>(*clip->GetAnimProperty(U7AudioClip::kVolumeId));
+                      const std::scoped_lock lock(draft->Mutex());
+                      for (const auto& [frame, value] : {std::pair(0, 1.0f), {10, 0.0f}, {14, 0.0f}, {24, 0.8f}})
+                          volume.AddKey(frame, Frame(frame).toNormalTime(), value);
+                  }},
+        SoundCase{"FasterSound", [](test::Draft& draft) { draft.Run(Speed(draft.Add(Tone()), 2)); }},
+        SoundCase{"TwoSoundsOneMuted",
+                  [](test::Draft& draft) {
+                      draft.Add(Tone());
+                      draft.Add(Tone("sine=660"))->GetTrack()->SetEnableAudio(false);
+                  }},
+        SoundCase{"AVideosSound", [](test::Draft& draft) { draft.Add(VideoWithSound()); }},
+        SoundCase{"FadesOfAVideo",
+                  [](test::Draft& draft) {
+                      draft.Set(draft.Add(VideoWithSound()), {{"volume", "0.7"}, {"fade_in", "1"}, {"fade_out", "1"}});
+                  }},
+        SoundCase{"FasterVideo", [](test::Draft& draft) { draft.Run(Speed(draft.Add(VideoWithSound()), 1.5)); }},
+        SoundCase{"VideoOnACurve", [](test::Draft& draft) { draft.Run(SlowCurve(draft.Add(VideoWithSound()))); }},
+        SoundCase{"AReversedVideo",
+                  [](test::Draft& draft) {
+                      // A rising sweep, so that the reversed sound differs from the sound.
+                      const QString reversed =
+                          test::MakeVideo("reversed.mp4", {.frames = 90,
+                                                           .sound = "aevalsrc=0.5*sin(2*PI*(200+300*t)*t)",
+                                                           .options = {"-vf", "reverse", "-af", "areverse"}});
+                      auto* clip = dynamic_cast<U7VideoClip*>(draft.Add(VideoWithSound()));
+                      ASSERT_TRUE(draft.Run(new U7ReversePlayCommand(test::Draft::Cutter(), clip, true, reversed)));
+                  }},
+        SoundCase{"ATemplatesSounds", AddTemplate},
+        SoundCase{"AVideoOverASound",
+                  [](test::Draft& draft) {
+                      draft.Add(Tone());
+                      draft.Set(draft.Add(VideoWithSound()), {{"volume", "0.5"}});
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
