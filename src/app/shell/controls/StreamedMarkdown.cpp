@@ -125,6 +125,17 @@ QString StreamedMarkdown::TooLongText()
     return tr("回答过长，其余部分未显示");
 }
 
+QMimeData* StreamedMarkdown::WithoutAddedBreaks(const QMimeData& data)
+{
+    auto* text = new QMimeData;
+    // Only forms that are text can be told apart from the breaks; a packed document is left out.
+    for (const QString& format : data.formats()) {
+        if (format.startsWith(u"text/"))
+            text->setData(format, QString::fromUtf8(data.data(format)).remove(kZeroWidthSpace).toUtf8());
+    }
+    return text;
+}
+
 void StreamedMarkdown::Append(const QString& piece)
 {
     if (std::exchange(m_restart, false))
@@ -259,8 +270,9 @@ void StreamedMarkdown::FindBlockEnds()
         m_scanned = lineEnd + 1;
         const QStringView trimmed = line.trimmed();
         if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~")) {
-            // A fence that opens after a blank line starts a block of its own; what it holds ends none.
-            if (!m_inFence && m_blankLineEnd >= 0)
+            // A fence that opens after a blank line at the margin starts a block of its own (an indented one belongs to
+            // the list item before it); what it holds ends none.
+            if (!m_inFence && m_blankLineEnd >= 0 && !line.front().isSpace())
                 m_blockEnds << lineStart;
             m_inFence = !m_inFence;
             m_blankLineEnd = -1;
@@ -337,7 +349,8 @@ void StreamedMarkdown::AddPlain(const QString& text)
         m_plainBlockChars = 0;
     }
     at.movePosition(QTextCursor::End);
-    QString rest = Breakable(text, m_plainRun);
+    // A cursor starts a block at a CR as at an LF: a CR LF would show as an empty line.
+    QString rest = Breakable(QString(text).remove(u'\r'), m_plainRun);
     while (!rest.isEmpty()) {
         const qsizetype room = std::max<qsizetype>(1, kPlainBlockChars - m_plainBlockChars);
         const QString part = rest.left(room);
@@ -369,5 +382,7 @@ void StreamedMarkdown::FollowEnd()
 QString StreamedMarkdown::Shown(const QString& markdown) const
 {
     int run = 0;
-    return Breakable(m_hardLineBreaks ? WithHardLineBreaks(markdown) : markdown, run);
+    // A line that ends in CR LF ends as one that ends in LF: a hard break after the CR would leave a blank line.
+    const QString lines = QString(markdown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return Breakable(m_hardLineBreaks ? WithHardLineBreaks(lines) : lines, run);
 }

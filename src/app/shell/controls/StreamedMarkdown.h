@@ -1,10 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include <QList>
+#include <QMimeData>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+class QMimeData;
 class QTextEdit;
 
 /// Shows in a text view Markdown that a service streams piece by piece, at a cost that grows with the text's length:
@@ -42,6 +46,8 @@ public:
 
     /// The line that ends a text cut at kMaxChars.
     static QString TooLongText();
+    /// The text forms of what a view gives to a copy, a cut or a drag, without the breaks added to endless words.
+    static QMimeData* WithoutAddedBreaks(const QMimeData& data);
 
 private:
     /// Brings the view up to date, or part of the way; true when more waits for the next beat. A quiet stream's open
@@ -89,4 +95,19 @@ private:
     qsizetype m_plainShown = 0;
     qsizetype m_plainBlockChars = 0;
     int m_plainRun = 0;
+};
+
+/// A view of a streamed answer: what leaves it by a copy, a cut or a drag of a selection is the text, without the
+/// breaks that StreamedMarkdown adds to an endless word.
+template <typename Edit>
+class StreamedMarkdownView : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const std::unique_ptr<QMimeData> data(Edit::createMimeDataFromSelection());
+        return StreamedMarkdown::WithoutAddedBreaks(*data);
+    }
 };
