@@ -311,4 +311,24 @@ TEST(StreamedAnswerText, CopiesOfASelectionCarryNoAddedBreaks)
     }
 }
 
+// A paragraph too long to lay out as Markdown is shown as plain text in blocks of its own; none of them splits a
+// character of two UTF-16 units, however the pieces fall, and a CR LF line end starts one line, not two.
+TEST(StreamedAnswerText, ALongParagraphShownPlainKeepsEveryCharacterWhole)
+{
+    const AppSession session;
+    CopyTextWidget2 card;
+    const QString half = QString("😀").repeated(12'500);
+    const QString paragraph = "a" + half + "\r\n" + half;
+    for (qsizetype at = 0; at < paragraph.size(); at += 1001)
+        card.appendAnswerResponse(paragraph.mid(at, 1001));
+    EXPECT_EQ(card.shownText().remove(u'\n').toStdString(), ("a" + half + half).toStdString());
+    const QTextDocument& shown = *card.findChild<QTextEdit*>()->document();
+    ASSERT_GT(shown.blockCount(), 1);
+    for (QTextBlock block = shown.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        EXPECT_FALSE(text.isEmpty() || text.back().isHighSurrogate() || text.front().isLowSurrogate())
+            << "block " << block.blockNumber();
+    }
+}
+
 } // namespace

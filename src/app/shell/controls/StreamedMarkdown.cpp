@@ -352,13 +352,16 @@ void StreamedMarkdown::AddPlain(const QString& text)
     // A cursor starts a block at a CR as at an LF: a CR LF would show as an empty line.
     QString rest = Breakable(QString(text).remove(u'\r'), m_plainRun);
     while (!rest.isEmpty()) {
-        const qsizetype room = std::max<qsizetype>(1, kPlainBlockChars - m_plainBlockChars);
+        qsizetype room = std::max<qsizetype>(1, kPlainBlockChars - m_plainBlockChars);
+        // A character of two units stays in one block.
+        if (room < rest.size() && rest[room - 1].isHighSurrogate())
+            ++room;
         const QString part = rest.left(room);
         rest.remove(0, part.size());
         at.insertText(part, QTextCharFormat());
         const qsizetype lineBreak = part.lastIndexOf(u'\n');
         m_plainBlockChars = lineBreak < 0 ? m_plainBlockChars + part.size() : part.size() - lineBreak - 1;
-        if (m_plainBlockChars >= kPlainBlockChars) {
+        if (m_plainBlockChars >= kPlainBlockChars && !part.back().isHighSurrogate()) {
             at.insertBlock(QTextBlockFormat(), QTextCharFormat());
             m_plainBlockChars = 0;
         }
