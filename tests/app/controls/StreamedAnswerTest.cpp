@@ -212,7 +212,7 @@ QStringList Form(const QTextDocument& document)
                         .arg(chars.fontFixedPitch() ? "m" : "");
         }
         const QTextList* list = block.textList();
-        blocks << QString("h%1 list%2/%3/%4 code%5 table%6 quote%7 %8 %9")
+        blocks << QString("h%1 list%2/%3/%4 code%5 table%6 quote%7 margins%8/%9 %10 %11")
                       .arg(format.headingLevel())
                       .arg(list ? list->format().indent() : 0)
                       .arg(list ? int(list->format().style()) : 0)
@@ -220,6 +220,8 @@ QStringList Form(const QTextDocument& document)
                       .arg(format.hasProperty(QTextFormat::BlockCodeFence))
                       .arg(QTextCursor(block).currentTable() != nullptr)
                       .arg(format.intProperty(QTextFormat::BlockQuoteLevel))
+                      .arg(format.topMargin())
+                      .arg(format.bottomMargin())
                       .arg(runs, text);
     }
     return blocks;
@@ -263,6 +265,7 @@ const FormCase kFormCases[] = {
     {"CodeInAListItem", "1. 安装：\n\n   ```bash\n   pip install x\n\n   run\n   ```\n\n2. 运行\n\n完\n"},
     {"NestedLists", "- 一\n  - 二\n    - 三\n- 四\n\n段落\n\n1. a\n2. b\n   1. c\n"},
     {"QuoteRuleAndRuns", "> 引用\n>\n> 第二段\n\n正文 **粗** *斜* `码`\n\n---\n\n尾\n"},
+    {"LooseLists", "1. 一\n\n2. 二\n   - 甲\n\n   - 乙\n\n3. 三\n\n段落\n\n4. 四\n\n- 子\n\n- 丑\n\n1) 寅\n"},
     {"CrLf", "第一行\r\n第二行\r\n\r\n## 头\r\n\r\n- a\r\n- b\r\n\r\n```\r\ncode\r\n\r\nmore\r\n```\r\n"},
 };
 
@@ -288,6 +291,27 @@ INSTANTIATE_TEST_SUITE_P(, StreamedForm, testing::Combine(testing::Values(0, 1),
                              return std::string(std::get<0>(info.param) == 0 ? "ScriptBlock_" : "WritingDialog_") +
                                     std::get<1>(info.param).name;
                          });
+
+// A loose list too long to lay out as one block is shown item by item, and ends as the one list that it is.
+TEST(StreamedAnswerText, ALongLooseListEndsAsOneList)
+{
+    const AppSession session;
+    QString markdown;
+    for (int i = 1; i <= 1000; ++i)
+        markdown +=
+            QString("%1. 第%1项，**重点**，一个不太短的句子，把这一项写得长一些，再长一些，写到六十个字左右。\n\n")
+                .arg(i);
+    ASSERT_GT(markdown.size(), 50'000);
+    PieceView streamed = MakePieceView(0);
+    auto* card = static_cast<CopyTextWidget2*>(streamed.widget.get());
+    for (qsizetype at = 0; at < markdown.size(); at += 50)
+        card->appendAnswerResponse(markdown.mid(at, 50));
+    card->shownText();
+    PieceView whole = MakePieceView(0);
+    whole.showWhole(markdown);
+    EXPECT_EQ(Form(*streamed.text->document()).join('\n').toStdString(),
+              Form(*whole.text->document()).join('\n').toStdString());
+}
 
 // The breaks that keep an endless word from holding the layout stay in the view: a copy of a selection carries none,
 // in any of its forms.

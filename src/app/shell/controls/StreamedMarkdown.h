@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QList>
 #include <QMimeData>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTextList>
 #include <QTimer>
 
 class QMimeData;
@@ -58,8 +61,9 @@ private:
     void StartAfresh();
     void Rebuild();
     void RemoveOpenBlock();
-    /// Lays out `markdown` and adds its blocks at the end of the view.
-    void AddBlocks(const QString& markdown);
+    /// Lays out `markdown` and adds its blocks at the end of the view. For finished blocks, says whether the last of
+    /// them is a list, which a later item then goes on with.
+    void AddBlocks(const QString& markdown, std::optional<bool> settledEndingInAList);
     void AddPlain(const QString& text);
     void AddFailureLine(const QString& text);
     void FollowEnd();
@@ -92,6 +96,8 @@ private:
     int m_openBlockAt = 0;
     /// How the open block is on show: not at all, laid out as Markdown, or as plain text of that many characters.
     enum class Open { None, Markdown, Plain } m_open = Open::None;
+    /// The list that the finished blocks end in, if they do.
+    QPointer<QTextList> m_lastList;
     qsizetype m_plainShown = 0;
     qsizetype m_plainBlockChars = 0;
     int m_plainRun = 0;
