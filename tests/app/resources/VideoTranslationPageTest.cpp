@@ -4,6 +4,7 @@
 
 #include "clipmodel/U7Track.h"
 #include "kit/GenerationTaskManager.h"
+#include "kit/Translations.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/PageAiScriptSubWidget.h"
 #include "resources/ai/translation/PageSubtitleTranslateWidget.h"
@@ -218,6 +219,13 @@ TEST_F(VideoTranslation, ARecognitionThatFailsWithoutAReasonSaysSoOnce)
     ASSERT_TRUE(WaitUntil([&] { return Step2Label("promptLabel") != "文案正在识别中，完成后可以精细校对"; },
                           std::chrono::seconds(30)));
     EXPECT_EQ(Step2Label("promptLabel"), "字幕识别失败");
+    // And so it stays in the other language.
+    InstallTranslations(true);
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(page, &change);
+    const QString english = Step2Label("promptLabel");
+    InstallTranslations(false);
+    EXPECT_EQ(english.toStdString(), "The speech could not be recognised");
 }
 
 TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucceeds)

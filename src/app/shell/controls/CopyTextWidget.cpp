@@ -70,7 +70,7 @@ void AddBounded(QString& text, const QString& piece)
 
 CopyTextWidget2::CopyTextWidget2(QWidget* parent)
     : CopyTextCard(parent),
-      m_view(new QTextEdit(this)),
+      m_view(new StreamedMarkdownView<QTextEdit>(this)),
       m_stream(new StreamedMarkdown(m_view, false)),
       m_reasoning(tr("思考过程："))
 {

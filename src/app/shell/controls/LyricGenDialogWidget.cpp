@@ -25,14 +25,14 @@ struct Frame {
 };
 
 /// The layout that both dialogs share: a title row with a close button, the text, and one button below it.
-Frame MakeFrame(QDialog* dialog)
+Frame MakeFrame(QDialog* dialog, U7TextEdit* text)
 {
     dialog->setAttribute(Qt::WA_TranslucentBackground);
     dialog->resize(kDialogSize);
     auto* column = new QVBoxLayout(dialog);
     auto* top = new QHBoxLayout;
     top->addSpacing(30);
-    Frame frame{new QLabel(dialog), new QPushButton(dialog), new U7TextEdit(dialog), new U7ProcessPushButton(dialog)};
+    Frame frame{new QLabel(dialog), new QPushButton(dialog), text, new U7ProcessPushButton(dialog)};
     frame.title->setObjectName("label");
     Theme::SetStyle(frame.title, "color: @text; font-size: 13px; background: transparent;");
     frame.title->setAlignment(Qt::AlignCenter);
@@ -60,7 +60,7 @@ Frame MakeFrame(QDialog* dialog)
 
 LyricGenDialogWidget::LyricGenDialogWidget(QWidget* parent) : FramelessResizableDialog(parent)
 {
-    const Frame frame = MakeFrame(this);
+    const Frame frame = MakeFrame(this, new U7TextEdit(this));
     m_title = frame.title;
     m_close = frame.close;
     m_text = frame.text;
@@ -109,7 +109,7 @@ void LyricGenDialogWidget::changeEvent(QEvent* event)
 
 LyricGenResultDialogWidget::LyricGenResultDialogWidget(QWidget* parent) : FramelessResizableDialog(parent)
 {
-    const Frame frame = MakeFrame(this);
+    const Frame frame = MakeFrame(this, new StreamedMarkdownView<U7TextEdit>(this));
     m_close = frame.close;
     m_text = frame.text;
     m_send = frame.button;

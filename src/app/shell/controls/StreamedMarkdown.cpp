@@ -65,19 +65,25 @@ QString WithHardLineBreaks(const QString& markdown)
     return lines.join(u'\n');
 }
 
-/// Whether a line after a blank one starts a block that Markdown reads apart from what comes before: not an indented
-/// continuation, a list item (a later item of a loose list belongs to the list before it) or a quote.
-bool StartsABlockOfItsOwn(QStringView line)
+/// Whether a line starts an item of a list that is not inside another block.
+bool StartsAListItem(QStringView line)
 {
-    if (line.isEmpty() || line.front().isSpace() || line.front() == u'>')
+    if (line.isEmpty())
         return false;
     const QChar first = line.front();
     if ((first == u'-' || first == u'*' || first == u'+') && (line.size() == 1 || line[1].isSpace()))
-        return false;
+        return true;
     qsizetype digits = 0;
     while (digits < line.size() && line[digits].isDigit())
         ++digits;
-    return !(digits > 0 && digits < line.size() && (line[digits] == u'.' || line[digits] == u')'));
+    return digits > 0 && digits < line.size() && (line[digits] == u'.' || line[digits] == u')');
+}
+
+/// Whether a line after a blank one starts a block that Markdown reads apart from what comes before: not an indented
+/// continuation or a quote. A later item of a loose list is a block of its own too, which joins the list on show.
+bool StartsABlockOfItsOwn(QStringView line)
+{
+    return !line.isEmpty() && !line.front().isSpace() && line.front() != u'>';
 }
 
 /// A format of another document, without its tie to an object of that one.
@@ -123,6 +129,17 @@ StreamedMarkdown::StreamedMarkdown(QTextEdit* view, bool hardLineBreaks)
 QString StreamedMarkdown::TooLongText()
 {
     return tr("回答过长，其余部分未显示");
+}
+
+QMimeData* StreamedMarkdown::WithoutAddedBreaks(const QMimeData& data)
+{
+    auto* text = new QMimeData;
+    // Only forms that are text can be told apart from the breaks; a packed document is left out.
+    for (const QString& format : data.formats()) {
+        if (format.startsWith(u"text/"))
+            text->setData(format, QString::fromUtf8(data.data(format)).remove(kZeroWidthSpace).toUtf8());
+    }
+    return text;
 }
 
 void StreamedMarkdown::Append(const QString& piece)
@@ -213,7 +230,8 @@ bool StreamedMarkdown::Render(bool quiet)
     }
     if (target > m_settled) {
         RemoveOpenBlock();
-        AddBlocks(m_text.mid(m_settled, target - m_settled));
+        const qsizetype lastBlockAt = m_settledBlocks >= 2 ? m_blockEnds[m_settledBlocks - 2] : 0;
+        AddBlocks(m_text.mid(m_settled, target - m_settled), StartsAListItem(QStringView(m_text).mid(lastBlockAt)));
         m_settled = target;
         m_openBlockAt = m_view->document()->characterCount() - 1;
     }
@@ -226,7 +244,7 @@ bool StreamedMarkdown::Render(bool quiet)
     const qsizetype open = m_text.size() - m_settled;
     if (open > 0 && (open <= kOpenMarkdownChars || (quiet && open <= kQuietMarkdownChars))) {
         RemoveOpenBlock();
-        AddBlocks(m_text.mid(m_settled));
+        AddBlocks(m_text.mid(m_settled), std::nullopt);
         m_open = Open::Markdown;
     } else if (open > 0) {
         if (m_open != Open::Plain) {
@@ -259,8 +277,9 @@ void StreamedMarkdown::FindBlockEnds()
         m_scanned = lineEnd + 1;
         const QStringView trimmed = line.trimmed();
         if (trimmed.startsWith(u"```") || trimmed.startsWith(u"~~~")) {
-            // A fence that opens after a blank line starts a block of its own; what it holds ends none.
-            if (!m_inFence && m_blankLineEnd >= 0)
+            // A fence that opens after a blank line at the margin starts a block of its own (an indented one belongs to
+            // the list item before it); what it holds ends none.
+            if (!m_inFence && m_blankLineEnd >= 0 && !line.front().isSpace())
                 m_blockEnds << lineStart;
             m_inFence = !m_inFence;
             m_blankLineEnd = -1;
@@ -281,6 +300,7 @@ void StreamedMarkdown::FindBlockEnds()
 void StreamedMarkdown::Rebuild()
 {
     m_view->clear();
+    m_lastList.clear();
     m_stale = false;
     m_settled = 0;
     m_settledBlocks = 0;
@@ -301,7 +321,7 @@ void StreamedMarkdown::RemoveOpenBlock()
     m_plainShown = 0;
 }
 
-void StreamedMarkdown::AddBlocks(const QString& markdown)
+void StreamedMarkdown::AddBlocks(const QString& markdown, std::optional<bool> settledEndingInAList)
 {
     QTextDocument part;
     part.setMarkdown(Shown(markdown));
@@ -310,23 +330,38 @@ void StreamedMarkdown::AddBlocks(const QString& markdown)
     if (!part.rootFrame()->childFrames().isEmpty()) {
         StartBlock(at, {}, {});
         at.insertFragment(QTextDocumentFragment(&part));
+        if (settledEndingInAList)
+            m_lastList.clear();
         return;
     }
     // Block by block, as a fragment put at the end of a document would not give its first block the block's form.
     QHash<QTextList*, QTextList*> lists;
+    QTextList* lastOuter = nullptr;
     for (QTextBlock block = part.begin(); block.isValid(); block = block.next()) {
         StartBlock(at, Unbound(block.blockFormat()), Unbound(block.charFormat()));
         if (QTextList* list = block.textList()) {
-            if (QTextList* mine = lists.value(list))
+            QTextList* mine = lists.value(list);
+            // A later item of a loose list, shown apart from the items before it, goes on with their list.
+            const bool goesOn = !mine && block == part.begin() && m_lastList &&
+                                m_lastList->format().style() == list->format().style() &&
+                                m_lastList->format().indent() == list->format().indent();
+            if (mine || goesOn) {
+                mine = mine ? mine : m_lastList.data();
                 mine->add(at.block());
-            else
-                lists.insert(list, at.createList(list->format()));
+            } else {
+                mine = at.createList(list->format());
+            }
+            lists.insert(list, mine);
+            if (!lastOuter || mine->format().indent() <= lastOuter->format().indent())
+                lastOuter = mine;
         }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             if (const QTextFragment fragment = it.fragment(); fragment.isValid())
                 at.insertText(fragment.text(), fragment.charFormat());
         }
     }
+    if (settledEndingInAList)
+        m_lastList = *settledEndingInAList ? lastOuter : nullptr;
 }
 
 void StreamedMarkdown::AddPlain(const QString& text)
@@ -337,15 +372,19 @@ void StreamedMarkdown::AddPlain(const QString& text)
         m_plainBlockChars = 0;
     }
     at.movePosition(QTextCursor::End);
-    QString rest = Breakable(text, m_plainRun);
+    // A cursor starts a block at a CR as at an LF: a CR LF would show as an empty line.
+    QString rest = Breakable(QString(text).remove(u'\r'), m_plainRun);
     while (!rest.isEmpty()) {
-        const qsizetype room = std::max<qsizetype>(1, kPlainBlockChars - m_plainBlockChars);
+        qsizetype room = std::max<qsizetype>(1, kPlainBlockChars - m_plainBlockChars);
+        // A character of two units stays in one block.
+        if (room < rest.size() && rest[room - 1].isHighSurrogate())
+            ++room;
         const QString part = rest.left(room);
         rest.remove(0, part.size());
         at.insertText(part, QTextCharFormat());
         const qsizetype lineBreak = part.lastIndexOf(u'\n');
         m_plainBlockChars = lineBreak < 0 ? m_plainBlockChars + part.size() : part.size() - lineBreak - 1;
-        if (m_plainBlockChars >= kPlainBlockChars) {
+        if (m_plainBlockChars >= kPlainBlockChars && !part.back().isHighSurrogate()) {
             at.insertBlock(QTextBlockFormat(), QTextCharFormat());
             m_plainBlockChars = 0;
         }
@@ -369,5 +408,7 @@ void StreamedMarkdown::FollowEnd()
 QString StreamedMarkdown::Shown(const QString& markdown) const
 {
     int run = 0;
-    return Breakable(m_hardLineBreaks ? WithHardLineBreaks(markdown) : markdown, run);
+    // A line that ends in CR LF ends as one that ends in LF: a hard break after the CR would leave a blank line.
+    const QString lines = QString(markdown).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return Breakable(m_hardLineBreaks ? WithHardLineBreaks(lines) : lines, run);
 }

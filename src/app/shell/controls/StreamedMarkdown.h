@@ -1,10 +1,17 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
 #include <QList>
+#include <QMimeData>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTextList>
 #include <QTimer>
 
+class QMimeData;
 class QTextEdit;
 
 /// Shows in a text view Markdown that a service streams piece by piece, at a cost that grows with the text's length:
@@ -42,6 +49,8 @@ public:
 
     /// The line that ends a text cut at kMaxChars.
     static QString TooLongText();
+    /// The text forms of what a view gives to a copy, a cut or a drag, without the breaks added to endless words.
+    static QMimeData* WithoutAddedBreaks(const QMimeData& data);
 
 private:
     /// Brings the view up to date, or part of the way; true when more waits for the next beat. A quiet stream's open
@@ -52,8 +61,9 @@ private:
     void StartAfresh();
     void Rebuild();
     void RemoveOpenBlock();
-    /// Lays out `markdown` and adds its blocks at the end of the view.
-    void AddBlocks(const QString& markdown);
+    /// Lays out `markdown` and adds its blocks at the end of the view. For finished blocks, says whether the last of
+    /// them is a list, which a later item then goes on with.
+    void AddBlocks(const QString& markdown, std::optional<bool> settledEndingInAList);
     void AddPlain(const QString& text);
     void AddFailureLine(const QString& text);
     void FollowEnd();
@@ -86,7 +96,24 @@ private:
     int m_openBlockAt = 0;
     /// How the open block is on show: not at all, laid out as Markdown, or as plain text of that many characters.
     enum class Open { None, Markdown, Plain } m_open = Open::None;
+    /// The list that the finished blocks end in, if they do.
+    QPointer<QTextList> m_lastList;
     qsizetype m_plainShown = 0;
     qsizetype m_plainBlockChars = 0;
     int m_plainRun = 0;
+};
+
+/// A view of a streamed answer: what leaves it by a copy, a cut or a drag of a selection is the text, without the
+/// breaks that StreamedMarkdown adds to an endless word.
+template <typename Edit>
+class StreamedMarkdownView : public Edit {
+public:
+    using Edit::Edit;
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        const std::unique_ptr<QMimeData> data(Edit::createMimeDataFromSelection());
+        return StreamedMarkdown::WithoutAddedBreaks(*data);
+    }
 };

@@ -76,7 +76,7 @@ void VideoTransSubGenSubtitlePage::retranslateUi()
 QString VideoTransSubGenSubtitlePage::FailureText(const QString& reason) const
 {
     // A recognition that failed with no reason of its own is told once, not as its own reason.
-    if (reason.isEmpty() || reason == GenSubtitleTask::RecognitionFailedText())
+    if (reason.isEmpty())
         return GenSubtitleTask::RecognitionFailedText();
     return tr("文案识别失败，原因:%1").arg(reason);
 }
@@ -139,8 +139,9 @@ void VideoTransSubGenSubtitlePage::onSubtitleGeneration(bool ok, int progress, c
 {
     if (!ok) {
         m_state = Failed;
-        m_failure = message;
-        ShowPrompt(FailureText(message), true);
+        // A failure with no reason of its own is kept as none, to be told in whatever language is shown later.
+        m_failure = message == GenSubtitleTask::RecognitionFailedText() ? QString() : message;
+        ShowPrompt(FailureText(m_failure), true);
         return;
     }
     m_head.thumbnail->SetProgress(std::clamp(progress, 0, 100));
