@@ -1,4 +1,6 @@
 #include "api/Deployment.h"
+#include "api/Downloads.h"
+#include "kit/Spinner.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"
 #include "shell/U7VoiceActing.h"
@@ -6,6 +8,7 @@
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/VoiceListWidget.h"
 
+#include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Servers.h"
@@ -17,6 +20,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -163,6 +167,139 @@ TEST(VoiceList, IsAsTallAsItsRowsBetweenItsLeastAndGreatestHeightBeyondWhichThey
     const QScrollBar* bar = list->findChild<QScrollArea*>("scrollArea_voice")->verticalScrollBar();
     EXPECT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
 }
+
+namespace {
+
+/// A list on show whose pointer rests on the tile of the voice, with its play button.
+struct DemoTile {
+    VoiceUIItem* tile = nullptr;
+    QPushButton* play = nullptr;
+    /// The path of its demo on the service.
+    QString demo;
+
+    bool Fetching() const { return tile->findChild<Spinner*>() && tile->findChild<Spinner*>()->isVisible(); }
+    const QMediaPlayer* Player() const { return tile->findChild<QMediaPlayer*>(); }
+};
+
+[[nodiscard]] std::optional<DemoTile> PointAt(VoiceListWidget& list, int id)
+{
+    if (!WaitUntil([&] { return TileOf(list, id) != nullptr; }))
+        return std::nullopt;
+    DemoTile at;
+    at.tile = TileOf(list, id);
+    at.play = at.tile->findChild<QPushButton*>("pushButton_play");
+    at.demo = QUrl(at.tile->previewUrl).path();
+    QTest::mouseMove(at.tile, at.tile->rect().center());
+    if (!WaitUntil([&] { return at.play->isVisible(); }))
+        return std::nullopt;
+    return at;
+}
+
+} // namespace
+
+TEST(VoiceList, ADemoOnItsWayLeavesTheWindowFreeAndPlaysFromALocalFile)
+{
+    using namespace std::chrono_literals;
+    PrivateSound sound;
+    CloudService service;
+    AppSession session;
+    VoiceListWidget list;
+    ASSERT_TRUE(ShowActive(list));
+    const std::optional<DemoTile> at = PointAt(list, 9001);
+    ASSERT_TRUE(at);
+    service.Script(at->demo, {.delayMs = 3000});
+
+    const Heartbeat heartbeat;
+    QTest::mouseClick(at->play, Qt::LeftButton);
+    RunEventsFor(1s);
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    EXPECT_TRUE(at->Fetching());
+    EXPECT_FALSE(at->play->isVisible());
+
+    ASSERT_TRUE(WaitUntil([&] { return at->tile->IsPlaying(); }));
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    EXPECT_TRUE(at->Player()->source().isLocalFile()) << qPrintable(at->Player()->source().toString());
+    EXPECT_FALSE(at->Fetching());
+    EXPECT_TRUE(at->play->isVisible());
+    // Paused and played again, it is not fetched again.
+    QTest::mouseClick(at->play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !at->tile->IsPlaying(); }));
+    QTest::mouseClick(at->play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return at->tile->IsPlaying(); }));
+    EXPECT_EQ(service.Requests(at->demo).size(), 1);
+}
+
+TEST(VoiceList, AnotherVoicesDemoCancelsTheOneThatHangs)
+{
+    using namespace std::chrono_literals;
+    PrivateSound sound;
+    CloudService service;
+    AppSession session;
+    VoiceListWidget list;
+    ASSERT_TRUE(ShowActive(list));
+    ASSERT_TRUE(WaitUntil([&] { return list.findChildren<VoiceUIItem*>().size() == 2; }));
+    service.Script(QUrl(TileOf(list, 9001)->previewUrl).path(), {.hang = true});
+    const std::optional<DemoTile> first = PointAt(list, 9001);
+    ASSERT_TRUE(first);
+
+    const Heartbeat heartbeat;
+    QTest::mouseClick(first->play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(first->demo).size() == 1; }));
+    RunEventsFor(500ms);
+    EXPECT_TRUE(first->Fetching());
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+
+    const std::optional<DemoTile> second = PointAt(list, 9002);
+    ASSERT_TRUE(second);
+    QTest::mouseClick(second->play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return second->tile->IsPlaying(); }));
+    EXPECT_FALSE(first->Fetching());
+    EXPECT_EQ(DownloadTaskManager::getInstance()->getRunningTaskCount(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+}
+
+namespace {
+
+struct DemoFault {
+    const char* name;
+    Fault fault;
+    /// What the play button's tip then says.
+    QString says;
+};
+
+class DemoFailure : public testing::TestWithParam<DemoFault> {};
+
+} // namespace
+
+TEST_P(DemoFailure, IsToldAndTheListStaysUsable)
+{
+    PrivateSound sound;
+    CloudService service;
+    AppSession session;
+    VoiceListWidget list;
+    ASSERT_TRUE(ShowActive(list));
+    const std::optional<DemoTile> at = PointAt(list, 9001);
+    ASSERT_TRUE(at);
+    service.Script(at->demo, GetParam().fault);
+
+    QTest::mouseClick(at->play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return at->play->toolTip().contains(GetParam().says); }))
+        << qPrintable(at->play->toolTip());
+    EXPECT_FALSE(at->Fetching());
+    EXPECT_FALSE(at->tile->IsPlaying());
+    EXPECT_TRUE(at->play->isVisible());
+    // The next try meets the demo as the service serves it.
+    QTest::mouseClick(at->play, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return at->tile->IsPlaying(); })) << qPrintable(at->play->toolTip());
+    EXPECT_TRUE(at->play->toolTip().isEmpty());
+    QTest::mouseClick(TileOf(list, 9002), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() == 9002; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DemoFailure,
+                         testing::Values(DemoFault{"ServerError", {.status = 500}, "试听加载失败"},
+                                         DemoFault{"NotASound", {.body = "no sound at all"}, "试听无法播放"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

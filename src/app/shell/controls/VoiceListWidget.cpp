@@ -2,11 +2,13 @@
 
 #include "kit/FlowLayout.h"
 #include "kit/MediaPlayer.h"
+#include "kit/Spinner.h"
 #include "kit/Theme.h"
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/U7FixedPushButton.h"
 #include "shell/controls/U7ScrollArea.h"
 #include "shell/controls/VoiceCloneFlow.h"
+#include "shell/controls/VoiceDemoFetch.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -14,6 +16,7 @@
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -27,7 +30,10 @@ constexpr int kMaximumHeight = 320;
 } // namespace
 
 VoiceUIItem::VoiceUIItem(QWidget* parent)
-    : ClickableWidget(parent), m_play(new U7FixedPushButton(this)), m_playState(new QLabel(this))
+    : ClickableWidget(parent),
+      m_play(new U7FixedPushButton(this)),
+      m_playState(new QLabel(this)),
+      m_fetching(new Spinner(this, 12))
 {
     setFixedSize(kTileSize);
     setAttribute(Qt::WA_Hover);
@@ -42,8 +48,21 @@ VoiceUIItem::VoiceUIItem(QWidget* parent)
     m_playState->setPixmap(
         QPixmap(":/icon/resources/icon/ReadPlay.png").scaled(29, 9, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_playState->hide();
+    m_fetching->move(m_play->pos());
+    m_fetching->hide();
     StyleButtons();
     connect(m_play, &QPushButton::clicked, this, &VoiceUIItem::onPlayClicked);
+}
+
+VoiceUIItem::~VoiceUIItem()
+{
+    if (m_demos)
+        m_demos->Cancel(this);
+}
+
+void VoiceUIItem::SetDemos(VoiceDemoFetch* demos)
+{
+    m_demos = demos;
 }
 
 void VoiceUIItem::SetSelected(bool selectedNow)
@@ -77,16 +96,21 @@ void VoiceUIItem::SetHovered(bool hovered)
             m_player = MakeMediaPlayer(this);
             connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VoiceUIItem::onPlaybackStateChanged);
             connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VoiceUIItem::onMediaStatusChanged);
+            connect(m_player, &QMediaPlayer::errorOccurred, this, &VoiceUIItem::onPlayerError);
         }
         m_play->show();
         m_play->raise();
         m_playState->show();
     } else {
-        // The demo is heard only while the pointer stays on its tile.
+        // The demo is heard only while the pointer stays on its tile, and is fetched only for that long.
+        if (m_demos)
+            m_demos->Cancel(this);
+        ShowFetching(false);
         if (m_player) {
             m_player->stop();
             delete std::exchange(m_player, nullptr);
         }
+        m_playerAddress.clear();
         m_playing = false;
         m_play->setIcon(QIcon(":/icon/resources/icon/Play2x.png"));
         m_play->hide();
@@ -98,15 +122,70 @@ void VoiceUIItem::SetHovered(bool hovered)
 
 void VoiceUIItem::onPlayClicked()
 {
-    if (!m_player || previewUrl.isEmpty())
+    if (!m_player || previewUrl.isEmpty() || !m_demos || m_demos->IsFetching(this))
         return;
     if (m_playing) {
         m_player->pause();
         return;
     }
-    if (const QUrl source = QUrl::fromUserInput(previewUrl); m_player->source() != source)
-        m_player->setSource(source);
+    m_play->setToolTip({});
+    if (m_playerAddress == previewUrl) {
+        m_player->play();
+        return;
+    }
+    // The player opens what it is given on this thread: it gets a local file, never an address on the network.
+    ShowFetching(true);
+    m_demos->Fetch(previewUrl, this, [this, address = previewUrl](const QString& file, const QString& failure) {
+        ShowFetching(false);
+        if (!file.isEmpty())
+            Play(address, file);
+        else if (!failure.isEmpty())
+            ShowFailure(tr("试听加载失败：%1").arg(failure));
+    });
+}
+
+void VoiceUIItem::Play(const QString& address, const QString& localFile)
+{
+    if (!m_player)
+        return;
+    m_playerAddress = address;
+    SetLocalSource(*m_player, localFile);
+    if (m_player->source().isEmpty()) {
+        m_playerAddress.clear();
+        return ShowFailure(tr("试听无法播放"));
+    }
+    // A file that is no sound may fail as it is opened, which has been told then and has cleared the address.
+    if (m_playerAddress.isEmpty())
+        return;
     m_player->play();
+}
+
+void VoiceUIItem::ShowFetching(bool fetching)
+{
+    m_fetching->setVisible(fetching);
+    m_play->setVisible(m_hovered && !fetching);
+    if (fetching)
+        m_fetching->raise();
+}
+
+void VoiceUIItem::ShowFailure(const QString& failure)
+{
+    m_play->setToolTip(failure);
+    if (m_play->isVisible())
+        QToolTip::showText(m_play->mapToGlobal(m_play->rect().center()), failure, m_play);
+}
+
+void VoiceUIItem::onPlayerError()
+{
+    // What was downloaded is no sound: the next try downloads it again.
+    if (m_demos)
+        m_demos->Forget(std::exchange(m_playerAddress, {}));
+    // The player may have begun to play before it met the fault: it stops, so that the next click plays anew.
+    if (m_player)
+        m_player->stop();
+    m_playing = false;
+    m_play->setIcon(QIcon(":/icon/resources/icon/Play2x.png"));
+    ShowFailure(tr("试听无法播放"));
 }
 
 void VoiceUIItem::onPlaybackStateChanged()
@@ -145,7 +224,8 @@ VoiceListWidget::VoiceListWidget(QWidget* parent)
       m_title(new QLabel(this)),
       m_add(new QPushButton(this)),
       m_scroll(new U7ScrollArea(this)),
-      m_clone(new VoiceCloneFlow(this))
+      m_clone(new VoiceCloneFlow(this)),
+      m_demos(new VoiceDemoFetch(this))
 {
     setObjectName("VoiceWidget");
     setMinimumHeight(kMinimumHeight);
@@ -258,6 +338,7 @@ void VoiceListWidget::SetVioceList(int code, const std::vector<U7VoiceTemplate>&
         tile->name = voice.name;
         tile->voiceId = voice.id;
         tile->previewUrl = voice.previewUrl;
+        tile->SetDemos(m_demos);
         tile->setToolTip(voice.name);
         connect(tile, &ClickableWidget::clicked, this, [this, tile] { ChangeSelectedItem(tile); });
         m_flow->addWidget(tile);

@@ -3,6 +3,7 @@
 #include "shell/controls/ClickableWidget.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <vector>
 
@@ -11,17 +12,24 @@ class QLabel;
 class VoiceCloneFlow;
 class QMediaPlayer;
 class QPushButton;
+class Spinner;
 class U7ScrollArea;
+class VoiceDemoFetch;
 struct U7VoiceTemplate;
 
-/// One voice of a voice list: its name on a small tile, which offers its demo while the pointer is on it.
+/// One voice of a voice list: its name on a small tile, which offers its demo while the pointer is on it. The demo
+/// comes through the list's `VoiceDemoFetch`: while it is on its way a spinner stands in the play button's place, and a
+/// demo that does not come, or does not play, says why beside the button.
 class VoiceUIItem : public ClickableWidget {
     Q_OBJECT
 
 public:
     explicit VoiceUIItem(QWidget* parent = nullptr);
+    ~VoiceUIItem() override;
 
     void SetSelected(bool selected);
+    /// Where the demo comes from; without it the tile plays none.
+    void SetDemos(VoiceDemoFetch* demos);
     bool IsPlaying() const { return m_playing; }
 
     bool selected = false;
@@ -37,15 +45,24 @@ private:
     void onPlayClicked();
     void onPlaybackStateChanged();
     void onMediaStatusChanged();
+    void onPlayerError();
     void SetHovered(bool hovered);
     void StyleButtons();
+    /// The spinner in the play button's place while the demo is on its way.
+    void ShowFetching(bool fetching);
+    void ShowFailure(const QString& failure);
+    void Play(const QString& address, const QString& localFile);
 
     bool m_hovered = false;
     bool m_playing = false;
     QPushButton* m_play;
     QLabel* m_playState;
+    Spinner* m_fetching;
+    QPointer<VoiceDemoFetch> m_demos;
     /// Only while the pointer is on the tile.
     QMediaPlayer* m_player = nullptr;
+    /// The address whose demo the player has.
+    QString m_playerAddress;
 };
 
 /// The voice picker of the pages that have a text spoken: a tile for each voice that the service offers, known by its
@@ -77,6 +94,7 @@ private:
     U7ScrollArea* m_scroll;
     FlowLayout* m_flow;
     VoiceCloneFlow* m_clone;
+    VoiceDemoFetch* m_demos;
     /// In the order in which they came.
     QList<VoiceUIItem*> m_tiles;
 };
