@@ -198,6 +198,16 @@ TEST(DownloadBounds, ADownloadThatWouldLeaveTooLittleFreeSpaceStopsAndLeavesNoth
     EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(4096));
 }
 
+TEST(DownloadBounds, AVolumeThatReportsNoSizeIsNotTakenForAFullOne)
+{
+    const QString folder = test::ScratchPath("room");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_GT(FreeSpace::At(folder + "/film.mp4"), 0);
+    // The kernel's own volumes report a size of nothing, as some that take files do.
+    EXPECT_EQ(FreeSpace::At("/proc/self/film.mp4"), -1);
+    EXPECT_EQ(FreeSpace::At("/sys/film.mp4"), -1);
+}
+
 TEST(DownloadBounds, ATrickleTimesOutWhereASlowButLiveDownloadLastsManySilences)
 {
     const QString folder = test::ScratchPath("trickled");
