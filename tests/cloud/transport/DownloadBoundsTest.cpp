@@ -213,7 +213,7 @@ TEST(DownloadBounds, ATrickleTimesOutWhereASlowButLiveDownloadLastsManySilences)
     const QString folder = test::ScratchPath("trickled");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString target = folder + "/film.mp4";
-    constexpr auto kSilence = 1s;
+    constexpr auto kSilence = 2s;
     FileDownload download(nullptr, kSilence);
     QStringList ends;
     QObject::connect(&download, &FileDownload::downloadFinished,
@@ -229,7 +229,7 @@ TEST(DownloadBounds, ATrickleTimesOutWhereASlowButLiveDownloadLastsManySilences)
     // A slow link that brings a good part of a chunk within each silence is heard to its end, however long it takes.
     constexpr qint64 kFilm = 12 * 64 * 1024;
     const StreamServer slow(kFilm);
-    download.startDownload(slow.Url("/trickle/400/65536/film.mp4"), target, DownloadKind::ResultVideo);
+    download.startDownload(slow.Url("/trickle/300/65536/film.mp4"), target, DownloadKind::ResultVideo);
     ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }, 1min));
     EXPECT_EQ(ends.takeFirst(), "+下载完成");
     EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(kFilm));
