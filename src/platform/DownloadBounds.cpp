@@ -70,7 +70,11 @@ qint64 At(const QString& path)
     // The file may not be there yet: its folder is on the same volume.
     const QFileInfo file(path);
     const QStorageInfo volume(file.exists() ? file.absoluteFilePath() : file.absolutePath());
-    return volume.isValid() && volume.isReady() ? volume.bytesAvailable() : -1;
+    // Some volumes that take files report no size at all (a portal's or some network mounts): their zero free bytes
+    // say nothing, and would refuse every download.
+    if (!volume.isValid() || !volume.isReady() || volume.bytesTotal() <= 0)
+        return -1;
+    return volume.bytesAvailable();
 }
 
 } // namespace FreeSpace

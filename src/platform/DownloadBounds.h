@@ -44,7 +44,7 @@ namespace FreeSpace {
 qint64 Reserve();
 void SetReserve(qint64 bytes);
 /// The bytes that the user may still write on the volume that holds `path` (a file or a folder, which need not exist
-/// yet); -1 when that cannot be read.
+/// yet); -1 when that cannot be read, as on a volume that reports no size.
 qint64 At(const QString& path);
 /// Reads the free space in place of the system, as At answers; an empty one gives the system's figure again. For a
 /// test, which plays a disk that is all but full with figures of its own. Set before downloads start.

@@ -1,5 +1,8 @@
 #include "support/StreamServer.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -120,6 +123,10 @@ void StreamServer::Answer(int socket)
     if (!SendAll(socket, "HTTP/1.1 " + status + " OK\r\nContent-Type: " + m_contentType + "\r\n" + framing +
                              "\r\nConnection: close\r\n\r\n"))
         return;
+    // "/trickle/MS/BYTES/file.bin" sends chunks of BYTES, one every MS milliseconds.
+    const bool trickles = path.size() > 4 && path[1] == "trickle";
+    const auto pause = std::chrono::milliseconds(trickles ? path[2].toInt() : 0);
+    const qint64 chunkBytes = trickles ? std::clamp<qint64>(path[3].toLongLong(), 1, kChunkBytes) : kChunkBytes;
     // Any chunk is a slice of this, from its offset's place in the pattern.
     const QByteArray pattern = Body(kChunkBytes + kPatternLength);
     qint64 offset = 0;
@@ -128,7 +135,12 @@ void StreamServer::Answer(int socket)
             std::unique_lock lock(m_mutex);
             m_released.wait(lock, [this] { return m_isReleased; });
         }
-        qint64 size = kChunkBytes;
+        if (trickles && offset > 0) {
+            std::unique_lock lock(m_mutex);
+            if (m_released.wait_for(lock, pause, [this] { return m_stopping.load(); }))
+                break;
+        }
+        qint64 size = chunkBytes;
         if (m_bodyBytes >= 0)
             size = std::min(size, m_bodyBytes - offset);
         if (m_holdAt > offset)

@@ -15,7 +15,8 @@ namespace test {
 /// as fast as the reader takes it: endless, or of a given length. It counts what it has written, so that a test can
 /// tell how far ahead of its reader it got. A request of "/redirect/STATUS/PATH" is answered with that redirection to
 /// "/PATH" instead, one of "/status/STATUS/PATH" gets its body with that status, and one of "/length/N/PATH" gets it
-/// unchunked, with a length of N bytes announced (however long the body is). Runs on threads of its own, until it is
+/// unchunked, with a length of N bytes announced (however long the body is); one of "/trickle/MS/BYTES/PATH" gets its
+/// body in chunks of BYTES, one every MS milliseconds. Runs on threads of its own, until it is
 /// destroyed.
 class StreamServer {
 public:

@@ -65,7 +65,19 @@ void HttpExchange::Watch()
             m_timer.start();
     };
     connect(reply, &QNetworkReply::uploadProgress, this, moved);
-    connect(reply, &QNetworkReply::readyRead, this, moved);
+    connect(reply, &QNetworkReply::readyRead, this, [this, moved] {
+        if (m_leastProgress <= 1)
+            moved();
+    });
+    // A download's silence ends only with some progress: a trickle of a byte now and then is no live download, and
+    // would keep its file growing for as long as its bound allows, which at that pace is for ever.
+    m_progressMark = 0;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received) {
+        if (!m_silent || received - m_progressMark < m_leastProgress)
+            return;
+        m_progressMark = received;
+        m_timer.start();
+    });
 }
 
 QNetworkReply* HttpExchange::SendAgain(const QNetworkRequest& to, int status)
@@ -180,6 +192,7 @@ void HttpExchange::StreamTo(PartFile file, DownloadKind kind, std::function<QStr
     m_finalName = std::move(finalName);
     LimitBody(bounds.maxBytes);
     LimitSilence(bounds.silence);
+    m_leastProgress = kLeastDownloadProgress;
 }
 
 void HttpExchange::HandOn(std::function<void(const QByteArray& bytes)> each)

@@ -17,6 +17,10 @@ class QNetworkReply;
 
 namespace cloud {
 
+/// What a download's body must bring within its silence for the download to count as live: a slow link brings that in
+/// seconds, while a trickle of a byte every few minutes, which no silence alone would ever end, times out.
+constexpr qint64 kLeastDownloadProgress = 64 * 1024;
+
 /// How an exchange ended.
 struct HttpOutcome {
     enum Kind { Success, Failed, Timeout };
@@ -62,7 +66,8 @@ public:
 
     /// Times out after this long, however the transfer is going.
     void LimitDuration(std::chrono::milliseconds limit);
-    /// Times out when no data has moved for this long.
+    /// Times out when no data has moved for this long. A download written into a file (StreamTo) also times out when
+    /// less than kLeastDownloadProgress of its body has come in that time.
     void LimitSilence(std::chrono::milliseconds limit);
     /// Ends the exchange as a failure once the body, announced or arrived, is longer than this. Every body has a bound.
     void LimitBody(qint64 maxBytes);
@@ -136,6 +141,9 @@ private:
     qint64 m_writtenSinceRoom = 0;
     qint64 m_maxBody;
     bool m_silent = false; ///< The timer is restarted whenever data moves.
+    /// The bytes of the body that must arrive, since the timer was last restarted by the body, to restart it again.
+    qint64 m_leastProgress = 1;
+    qint64 m_progressMark = 0; ///< Of the current reply's body, when the body last restarted the timer.
     int m_redirects = 0;
 };
 

@@ -198,6 +198,43 @@ TEST(DownloadBounds, ADownloadThatWouldLeaveTooLittleFreeSpaceStopsAndLeavesNoth
     EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(4096));
 }
 
+TEST(DownloadBounds, AVolumeThatReportsNoSizeIsNotTakenForAFullOne)
+{
+    const QString folder = test::ScratchPath("room");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_GT(FreeSpace::At(folder + "/film.mp4"), 0);
+    // The kernel's own volumes report a size of nothing, as some that take files do.
+    EXPECT_EQ(FreeSpace::At("/proc/self/film.mp4"), -1);
+    EXPECT_EQ(FreeSpace::At("/sys/film.mp4"), -1);
+}
+
+TEST(DownloadBounds, ATrickleTimesOutWhereASlowButLiveDownloadLastsManySilences)
+{
+    const QString folder = test::ScratchPath("trickled");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "/film.mp4";
+    constexpr auto kSilence = 2s;
+    FileDownload download(nullptr, kSilence);
+    QStringList ends;
+    QObject::connect(&download, &FileDownload::downloadFinished,
+                     [&](bool success, const QString&, const QString& words) { ends << (success ? "+" : "") + words; });
+
+    // A byte every fifth of a second keeps the line from ever falling silent, and would take a day for a small film.
+    const StreamServer endless;
+    download.startDownload(endless.Url("/trickle/200/1/film.mp4"), target, DownloadKind::ResultVideo);
+    ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }, 20s)) << endless.Sent() << " bytes sent";
+    EXPECT_EQ(ends.takeFirst(), "下载超时");
+    EXPECT_EQ(FilesIn(folder), QStringList());
+
+    // A slow link that brings a good part of a chunk within each silence is heard to its end, however long it takes.
+    constexpr qint64 kFilm = 12 * 64 * 1024;
+    const StreamServer slow(kFilm);
+    download.startDownload(slow.Url("/trickle/300/65536/film.mp4"), target, DownloadKind::ResultVideo);
+    ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }, 1min));
+    EXPECT_EQ(ends.takeFirst(), "+下载完成");
+    EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(kFilm));
+}
+
 TEST(DownloadBounds, TheBoundOfAFileCannotBeSwitchedOff)
 {
     const StreamServer server;
