@@ -38,8 +38,12 @@ void CloudMediaIndex::Open(const QString& cacheFolder)
     *this = {};
     m_folder = QDir(cacheFolder).absolutePath();
     QFile file(m_folder + kIndexFile);
+    // A cache that has never kept anything has no index yet, and that is no failure to speak of.
+    if (!QFileInfo::exists(file.fileName()))
+        return;
     if (!platform::OpenForReading(file, QIODevice::Text)) {
-        qDebug("CloudMediaManager: Fail to open file: %s", qUtf8Printable(file.fileName()));
+        qWarning("CloudMediaManager: the index %s cannot be read: %s", qUtf8Printable(file.fileName()),
+                 qUtf8Printable(file.errorString()));
         return;
     }
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
@@ -63,7 +67,7 @@ void CloudMediaIndex::Save()
             text += line + '\n';
     }
     if (!m_folder.isEmpty() && !AtomicFile::Write(m_folder + kIndexFile, text.toUtf8())) {
-        qWarning("CloudMediaManager: Fail to open file: %s", qUtf8Printable(m_folder + kIndexFile));
+        qWarning("CloudMediaManager: the index %s cannot be written", qUtf8Printable(m_folder + kIndexFile));
         m_changed = true;
     }
 }
