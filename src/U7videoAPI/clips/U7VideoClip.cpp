@@ -67,6 +67,9 @@ bool U7VideoClip::OpenMedia(const U7Material& material, bool allowProxy)
     if (!media->Initialize(material))
         return false;
 
+    const VideoParam& video = media->GetVideoParam();
+    if (video.width > 0 && video.height > 0)
+        m_openedAspect = static_cast<float>(video.width) / static_cast<float>(video.height);
     m_media = SharedVideoMedia(std::move(media));
     m_materialLost = false;
     m_firstFrame = {};

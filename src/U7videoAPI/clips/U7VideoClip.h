@@ -10,6 +10,7 @@
 
 #include <QList>
 
+#include <atomic>
 #include <memory>
 
 class U7VideoProxyContext;
@@ -38,8 +39,12 @@ public:
     bool ReplaceSource(const QString& path, std::int64_t startMs, std::int64_t rawDurationMs);
     /// The reversed or enhanced copy in use, else the material's file.
     QString GetPlaybackDecodePath() const;
-    /// Width over height; 0 when the media does not open.
+    /// Width over height; 0 when the media does not open. Opens media not yet open, as for a clip that is being made:
+    /// for a clip in the scene, what another thread may be reading, use `OpenedAspectRatio`.
     float GetAspectRatio();
+    /// Width over height of the media that the clip opened last, kept while they are lost; 0 when it never opened any.
+    /// Opens nothing and reads nothing that another thread writes, so painting asks it without the scene's lock.
+    float OpenedAspectRatio() const { return m_openedAspect; }
     /// Frames a second of the played file; 0 when it states none.
     double GetMediaFrameRate() const;
     /// Whether the clip shows a picture at the time it was played to, and that picture has no transparent pixel.
@@ -225,6 +230,7 @@ private:
     void ReadOptionalGroups(QDataStream& stream);
 
     SharedVideoMedia m_media;
+    std::atomic<float> m_openedAspect = 0;
     /// Set while a frame being gathered wants the media at `m_requestedMediaMs` and they do not stand there yet.
     bool m_decodePending = false;
     U7Image m_firstFrame;

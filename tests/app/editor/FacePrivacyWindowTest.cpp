@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -78,6 +80,50 @@ TEST(FacePrivacyWindow, TheMonitorShowsTheFaceCoveredAndTheRestAsItWas)
     EXPECT_TRUE(WaitUntil([&] { return Brightness(editor.Monitor(), middle) < 20; }));
     RunEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(analyses.Count(), 0);
+    U7FacePrivacyAnalyzer::Instance()->Shutdown();
+}
+
+// More faces than a row holds: the list shows its first row whole and scrolls to the next, and once expanded it shows
+// them all, inside the page's own scroll range.
+TEST(FacePrivacyWindow, TheFacesBeyondTheFirstRowScrollAndShowWhenTheListIsExpanded)
+{
+    AppEditor editor;
+    VELDRA_INSTALL_FACE_MODELS();
+    std::vector<FaceOverlay> faces;
+    for (int face = 0; face < 7; ++face)
+        faces.push_back({QString::number(20 + face % 4 * 300), QString::number(20 + face / 4 * 340), "260"});
+    U7TrackClip* clip = editor.Add(MakeFaceVideo("seven.mp4", faces, 2, {1280, 720}));
+    editor->SelectTrackClip({clip});
+    editor.Set(clip, {{U7FacePrivacyParams::kEnabled, "1"}});
+    ASSERT_TRUE(WaitUntil([&] { return U7FacePrivacyAnalyzer::Instance()->HasReadyResult(clip->GetIDString()); },
+                          std::chrono::minutes(2)));
+    ASSERT_EQ(U7FacePrivacyAnalyzer::Instance()->GetResult(clip->GetIDString())->tracks.size(), 7u);
+    auto* list = editor.window.findChild<QScrollArea*>("facePrivacyFaces");
+    ASSERT_TRUE(WaitUntil([&] { return list->findChild<QWidget*>("face7") != nullptr; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+
+    const auto inView = [&](const char* name) {
+        const QWidget* tile = list->findChild<QWidget*>(name);
+        const QRect shown(tile->mapTo(list->viewport(), QPoint(0, 0)), tile->size());
+        return list->viewport()->rect().contains(shown);
+    };
+    EXPECT_TRUE(inView("face1") && inView("face5"));
+    EXPECT_FALSE(inView("face6"));
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(inView("face6") && inView("face7"));
+
+    QTest::mouseClick(editor.window.findChild<QWidget*>("facePrivacyExpand"), Qt::LeftButton);
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(inView("face1") && inView("face7"));
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    // The page's own range reaches the end of the section.
+    QWidget* again = editor.window.findChild<QWidget*>("facePrivacyReanalyze");
+    QWidget* content = again;
+    while (content->objectName() != "content")
+        content = content->parentWidget();
+    EXPECT_LE(again->mapTo(content, QPoint(0, again->height())).y(), content->height());
+    EXPECT_GE(content->height(), content->sizeHint().height());
     U7FacePrivacyAnalyzer::Instance()->Shutdown();
 }
 

@@ -1,5 +1,6 @@
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/U7Track.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
@@ -13,6 +14,7 @@
 #include "plugins/U7Transition.h"
 #include "properties/PropertyWidget.h"
 #include "resources/DragPayload.h"
+#include "resources/LocalAssets.h"
 #include "resources/TextStylePresetStore.h"
 #include "session/U7ProjectManager.h"
 #include "session/U7TemplateScene.h"
@@ -293,6 +295,46 @@ TEST_F(Timeline, AVideosFilmStripShowsTheFrameAtEachTilesTime)
             return test::NumberOf(Port()->grab(bars).toImage()) == frame;
         })) << tile;
     }
+}
+
+// The play thread reads a clip's media as it gathers each frame; painting opens none of them meanwhile. A lost file
+// that comes back is found on purpose, by the library, and its strip then takes the file's shape.
+TEST_F(Timeline, PaintingALostVideoWhileItPlaysOpensNothingAndTheFoundFileGetsItsStrip)
+{
+    const QString film = test::MakeVideo("video.mp4", {.size = {292, 160}, .frames = 150});
+    draft.Add(film);
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    const QString folder = draft->GetProjectPath();
+    ASSERT_TRUE(projects.SaveProject());
+    projects.CloseProject();
+    ASSERT_TRUE(QFile::rename(film, film + ".away"));
+    // Hidden, so that nothing is drawn before the file comes back.
+    panel.hide();
+    ASSERT_EQ(projects.OpenProject(folder, {}), U7Scene::LoadError::None);
+    const auto* video = dynamic_cast<const U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video && video->IsMaterialLost());
+    ASSERT_TRUE(QFile::rename(film + ".away", film));
+
+    ASSERT_TRUE(draft->InitializeOutput(nullptr));
+    draft->StartPlay(PlayContent::All);
+    panel.show();
+    Zoom();
+    for (int round = 0; round < 20; ++round) {
+        Port()->repaint();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(video->IsMaterialLost());
+
+    // As the library does when it sees the file back.
+    MediaLinkManager::GetInstance().RemoveLostMaterial(film);
+    LocalAssets::Refind(film);
+    ASSERT_FALSE(video->IsMaterialLost());
+    // Thumbnails 73 pixels wide and 2 apart: at 20 ms to the pixel the second tile shows 1500 ms.
+    const QRect bars(RectOf(video).topLeft() + QPoint(6 + 75, 22), QSize(73, 8));
+    EXPECT_TRUE(test::WaitUntil([&] {
+        Port()->repaint();
+        return test::NumberOf(Port()->grab(bars).toImage()) == 45;
+    }));
 }
 
 TEST_F(Timeline, APieceOfACutVideoBeginsItsFilmStripWithItsOwnFirstFrame)

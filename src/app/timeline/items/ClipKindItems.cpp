@@ -123,9 +123,13 @@ private:
             DrawLevels(painter, exposed, kStripTop + kStripHeight + 2);
     }
 
-    /// Looks the media up again when the clip was reversed or relinked.
+    /// Looks the media up again when the clip was reversed or relinked. Painting takes the shape of the media as the
+    /// clip last opened them and opens nothing: the play thread may be reading the clip's media, and lost media that
+    /// come back are found by the library, which checks that the file is theirs.
     void FindMedia()
     {
+        const float aspect = m_video.OpenedAspectRatio();
+        m_tileStep = qRound((aspect >= 1 && aspect < 20 ? aspect : 16.0f / 9) * kStripHeight) + kTileGap;
         const bool reversed = m_video.IsReversePlay() && !m_video.GetReverseMediaPath().isEmpty();
         const QString path = reversed ? m_video.GetReverseMediaPath() : m_clip.GetFilepath();
         if (path == m_file)
@@ -135,8 +139,6 @@ private:
         m_file = local.isEmpty() ? path : local;
         m_mediaId = reversed ? U7ThumbnailStore::MediaIdFromPath(path)
                              : U7ThumbnailStore::MediaIdFromMaterial(m_clip.GetMaterial());
-        const float aspect = m_video.GetAspectRatio();
-        m_tileStep = qRound((aspect >= 1 && aspect < 20 ? aspect : 16.0f / 9) * kStripHeight) + kTileGap;
     }
 
     /// The time of a tile is rounded down onto a grid of the tile's span, so that the thumbnails stay the same as the
