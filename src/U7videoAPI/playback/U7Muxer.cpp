@@ -136,6 +136,10 @@ bool U7Muxer::Open(const U7Image& cover)
 
     m_size = size;
     m_exportStage = std::make_unique<ExportStage>(m_cutter, size);
+    if (!m_exportStage->PlaybackLeft()) {
+        qWarning("U7Muxer: playback did not leave the draft in time");
+        return false;
+    }
     m_frameBuffer->Init(size.width(), size.height());
     m_mixer = GetSoundCompositor();
     m_mixer->Initialize();

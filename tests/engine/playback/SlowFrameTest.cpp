@@ -8,6 +8,7 @@
 #include "media/U7ThumbnailStore.h"
 #include "media/U7VideoContext.h"
 #include "playback/ImageRingBuffer.h"
+#include "playback/U7Muxer.h"
 #include "render/RenderImageBuffer.h"
 #include "support/Draft.h"
 #include "support/Media.h"
@@ -207,4 +208,18 @@ TEST_F(SlowFrame, AFrameAnExportGaveUpOnKeepsItsBufferAndDrawsNoClipThatWentMean
     EXPECT_TRUE(queued.expired());
     // The play thread goes on drawing the draft as it now is.
     EXPECT_EQ(ShownAt(Frame(5)), kStillNumber);
+}
+
+// A frame of playback that does not end in time keeps an export from starting: the film's first frames would be drawn
+// with the clips placed where that frame places them. The export fails, and says so, rather than write such a film.
+TEST_F(SlowFrame, AnExportFailsWhenPlaybackDoesNotLeaveTheDraftInTime)
+{
+    ASSERT_TRUE(video);
+    FrameDecodes::SetTestDelay(120s);
+    draft->StartPlay(PlayContent::Video);
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+
+    U7Muxer muxer(*draft.Cutter(), test::ScratchPath("film.mp4"), {.resolution = ExportResolution::Res480P});
+    EXPECT_EQ(muxer.StepMux(false), U7Muxer::kFailed);
+    FrameDecodes::SetTestDelay({});
 }
