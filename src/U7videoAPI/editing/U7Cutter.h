@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 
 class CanvasTransformer;
@@ -79,7 +80,7 @@ public:
     void ResumeUserPreviewAndPlayback();
     bool IsUserMediaBusy() const;
     /// Queues one export frame.
-    void PlayClips(RenderImageBuffer* buffer);
+    void PlayClips(std::shared_ptr<RenderImageBuffer> buffer);
     /// Queues that many frames, evenly spaced over the timeline.
     void RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring);
     /// Invalid without a play thread.

@@ -148,10 +148,10 @@ bool U7Cutter::IsUserMediaBusy() const
     return _playThread && _playThread->IsUserMediaBusy();
 }
 
-void U7Cutter::PlayClips(RenderImageBuffer* buffer)
+void U7Cutter::PlayClips(std::shared_ptr<RenderImageBuffer> buffer)
 {
     if (OutputReady())
-        _playThread->PlayClips(buffer);
+        _playThread->PlayClips(std::move(buffer));
     else if (buffer)
         // Nothing will draw it, so the driver is told at once instead of waiting for an answer that never comes.
         buffer->PushImageData(nullptr);

@@ -65,7 +65,11 @@ U7Muxer::U7Muxer(U7Cutter& cutter, const QString& path, const U7ExportSetting& s
 {
 }
 
-U7Muxer::~U7Muxer() = default;
+U7Muxer::~U7Muxer()
+{
+    // A frame given up on may still be queued: it keeps the buffer, and must not draw clips that may go with the draft.
+    m_frameBuffer->GiveUp();
+}
 
 U7Muxer::OutputFormat U7Muxer::GetResolution(const U7ExportSetting& settings, QSize canvas)
 {
@@ -132,7 +136,11 @@ bool U7Muxer::Open(const U7Image& cover)
 
     m_size = size;
     m_exportStage = std::make_unique<ExportStage>(m_cutter, size);
-    m_frameBuffer.Init(size.width(), size.height());
+    if (!m_exportStage->PlaybackLeft()) {
+        qWarning("U7Muxer: playback did not leave the draft in time");
+        return false;
+    }
+    m_frameBuffer->Init(size.width(), size.height());
     m_mixer = GetSoundCompositor();
     m_mixer->Initialize();
     m_stage = Stage::Opened;
@@ -174,10 +182,10 @@ bool U7Muxer::TakeDrawnFrame()
 {
     if (!m_drawnAside)
         return true;
-    m_frameBuffer.handOverOnly = true;
-    m_frameBuffer.clips.clear();
+    m_frameBuffer->handOverOnly = true;
+    m_frameBuffer->clips.clear();
     const bool taken = Request();
-    m_frameBuffer.handOverOnly = false;
+    m_frameBuffer->handOverOnly = false;
     m_drawnAside = false;
     return taken;
 }
@@ -190,7 +198,7 @@ bool U7Muxer::WriteFrame(U7Time time)
     // What lies below a video that covers the frame is neither decoded nor drawn. The videos are decoded without the
     // scene's lock, which the autosave takes.
     FrameDecodes decodes;
-    m_frameBuffer.clips = GatherDecoded(
+    m_frameBuffer->clips = GatherDecoded(
         m_cutter.Mutex(), decodes,
         [&] {
             return m_cutter.PlayVisiblePictures(
@@ -203,22 +211,22 @@ bool U7Muxer::WriteFrame(U7Time time)
         const std::scoped_lock lock(m_cutter.Mutex());
         for (U7TrackClip* shown : m_shownClips) {
             auto* sticker = dynamic_cast<U7DecalClip*>(shown);
-            if (sticker && std::ranges::find(m_frameBuffer.clips, shown) == m_frameBuffer.clips.end())
+            if (sticker && std::ranges::find(m_frameBuffer->clips, shown) == m_frameBuffer->clips.end())
                 sticker->LetGoOfStill();
         }
     }
-    m_shownClips = m_frameBuffer.clips;
+    m_shownClips = m_frameBuffer->clips;
     m_cutter.NotifyPlayTime(time);
-    m_frameBuffer.time = time;
+    m_frameBuffer->time = time;
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.
-    const auto unread = std::ranges::find_if(m_frameBuffer.clips, &U7TrackClip::MediaReadFailed);
-    if (unread != m_frameBuffer.clips.end()) {
+    const auto unread = std::ranges::find_if(m_frameBuffer->clips, &U7TrackClip::MediaReadFailed);
+    if (unread != m_frameBuffer->clips.end()) {
         m_unreadMedia = (*unread)->GetFilepath();
         qWarning() << "U7Muxer: cannot read" << m_unreadMedia << "for" << time.toNormalTime() << "ms";
         return false;
     }
     // A film that shows the faces its user asked to hide is no film of theirs.
-    for (const U7TrackClip* clip : m_frameBuffer.clips) {
+    for (const U7TrackClip* clip : m_frameBuffer->clips) {
         const auto* visual = dynamic_cast<const VisualClip*>(clip);
         if (const QString reason = visual ? visual->FaceCoveringUnavailable() : QString(); !reason.isEmpty()) {
             m_uncoveredFaces =
@@ -239,13 +247,13 @@ bool U7Muxer::WriteFrame(U7Time time)
     }
     const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
                                    frame.timeMs};
-    const VideoFramePlanes picture = UntouchedPicture(untouched, m_frameBuffer.clips);
+    const VideoFramePlanes picture = UntouchedPicture(untouched, m_frameBuffer->clips);
     if (picture)
         return WritePicture(picture);
     // A video at the bottom that would only be copied is left out of the drawing and laid under what is drawn in its
     // own samples: a pass over the whole frame less, and its colours as decoded.
     // Videos right above it that are only scaled and placed are scaled in their samples and laid over it too.
-    Underlay underlay = m_frameBuffer.IsGpuExport() ? Underlay() : UntouchedUnderlay(untouched, m_frameBuffer.clips);
+    Underlay underlay = m_frameBuffer->IsGpuExport() ? Underlay() : UntouchedUnderlay(untouched, m_frameBuffer->clips);
     // The two videos of a cross-dissolve are mixed in their samples into the picture below.
     if (underlay && underlay.incoming.picture) {
         underlay.picture = m_encoder->MixPictures(underlay.picture, underlay.incoming.picture, underlay.incoming.share);
@@ -269,24 +277,24 @@ bool U7Muxer::WriteFrame(U7Time time)
     PictureBelow below{std::move(underlay.picture), {}};
     // Where a clip above blends with the video, the video is drawn there too, and only there.
     if (underlay && underlay.beneathBlends.isEmpty())
-        std::erase(m_frameBuffer.clips, underlay.clip);
+        std::erase(m_frameBuffer->clips, underlay.clip);
     for (LaidVideo& inset : underlay.insets) {
-        std::erase(m_frameBuffer.clips, inset.clip);
+        std::erase(m_frameBuffer->clips, inset.clip);
         below.insets.push_back(std::move(inset.placed));
     }
     m_layersLaid += std::ssize(below.insets);
     // Where every clip is laid, nothing is left to draw.
-    if (underlay && !DrawsAny(m_frameBuffer.clips))
+    if (underlay && !DrawsAny(m_frameBuffer->clips))
         return WritePicture(below.picture, below.insets);
     ++m_framesComposed;
     m_framesOverPictures += static_cast<bool>(underlay);
     m_drawnAside = true;
-    m_frameBuffer.transparent = static_cast<bool>(underlay);
-    m_frameBuffer.lowestWithin = underlay.beneathBlends;
+    m_frameBuffer->transparent = static_cast<bool>(underlay);
+    m_frameBuffer->lowestWithin = underlay.beneathBlends;
     m_underlays.push_back(std::move(below));
     const bool requested = Request();
-    m_frameBuffer.transparent = false;
-    m_frameBuffer.lowestWithin = {};
+    m_frameBuffer->transparent = false;
+    m_frameBuffer->lowestWithin = {};
     return requested;
 }
 
@@ -302,12 +310,12 @@ bool U7Muxer::Request()
         qWarning("U7Muxer: no video output to draw the frames with");
         return false;
     }
-    m_cutter.PlayClips(&m_frameBuffer);
+    m_cutter.PlayClips(m_frameBuffer);
     const bool written = WritePendingFrame();
     // Whatever became of the frame before, the play thread must be done with the buffer before it may go.
-    const bool answered = m_frameBuffer.WaitForImageData(kLongestFrame);
+    const bool answered = m_frameBuffer->WaitForImageData(kLongestFrame);
     if (answered)
-        m_pendingFrame = m_frameBuffer.PopImageData();
+        m_pendingFrame = m_frameBuffer->PopImageData();
     // An answer brings the oldest frame that was asked for and not yet handed over.
     if (m_pendingFrame && !m_underlays.empty()) {
         m_pendingUnderlay = std::move(m_underlays.front());

@@ -125,7 +125,8 @@ private:
     QSize m_size;
     U7Time m_audioTime;
 
-    RenderImageBuffer m_frameBuffer;
+    /// Shared with the request queued for the play thread, which outlives a wait given up.
+    std::shared_ptr<RenderImageBuffer> m_frameBuffer = std::make_shared<RenderImageBuffer>();
     /// The last frame handed over, which is encoded while the next one is drawn; valid until the buffer's next pop.
     std::optional<RenderImageBuffer::Image> m_pendingFrame;
     /// What the pending frame goes over; none when it was drawn whole.

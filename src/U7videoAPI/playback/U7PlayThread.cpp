@@ -138,7 +138,7 @@ void U7PlayThread::ResumeUserPreviewAndPlayback()
     m_worker->ResumeUserPreviewAndPlayback();
 }
 
-void U7PlayThread::PlayClips(RenderImageBuffer* buffer)
+void U7PlayThread::PlayClips(std::shared_ptr<RenderImageBuffer> buffer)
 {
     if (buffer && !Post([this, buffer] { m_worker->playClips(*buffer); }))
         buffer->PushImageData(nullptr);

@@ -51,8 +51,8 @@ public:
     void SuspendUserPreviewAndPlayback();
     void ResumeUserPreviewAndPlayback();
 
-    /// Draws the buffer's clips at its time; the frame arrives in the buffer.
-    void PlayClips(RenderImageBuffer* buffer);
+    /// Draws the buffer's clips at its time; the frame arrives in the buffer, which the request keeps alive.
+    void PlayClips(std::shared_ptr<RenderImageBuffer> buffer);
     /// Draws one still, or about `count` stills spread over the timeline, into a ring of frames at the output's size.
     void RenderImage(const U7Time& time, std::shared_ptr<ImageRingBuffer> buffer);
     void RenderImageSequence(int count, std::shared_ptr<ImageRingBuffer> buffer);

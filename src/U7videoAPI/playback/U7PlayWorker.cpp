@@ -281,6 +281,11 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
     if (draws) {
         U7PreviewScene& scene = *m_scene;
         const std::scoped_lock lock(scene.Mutex());
+        // Asked under the lock, which whoever deletes the clips after the driver gave up takes too.
+        if (buffer.GivenUp()) {
+            buffer.PushImageData(nullptr);
+            return;
+        }
         const U7PreviewSetting& canvas = scene.GetPreviewSettings();
         m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips,
                                     buffer.transparent, buffer.lowestWithin);

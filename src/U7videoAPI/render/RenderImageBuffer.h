@@ -4,6 +4,7 @@
 
 #include <QRect>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -18,7 +19,8 @@
 class U7TrackClip;
 class U7D3D11GpuFrameRing;
 
-/// Carries rendered frames from the play thread to the export driver, which owns it. Frames are RGBA.
+/// Carries rendered frames from the play thread to the export driver. The driver and each request queued for it own
+/// it together, so that a request still queued when the driver has stopped waiting finds it. Frames are RGBA.
 /// Each has storage of its own, so the next frame can be drawn while the last one is being encoded.
 ///
 /// The driver asks for one frame at a time and waits for the answer to each request before it makes the next. An
@@ -63,6 +65,10 @@ public:
     void PushNothing();
     /// Waits until an answer is queued; false when the time ran out.
     bool WaitForImageData(std::chrono::milliseconds timeout);
+    /// Said by a driver that waits for no more answers (it has given up on a frame, or is going): a request still
+    /// queued then draws nothing, as the clips that it names may be gone by the time it runs.
+    void GiveUp() { m_givenUp = true; }
+    bool GivenUp() const { return m_givenUp; }
     /// The oldest answer's frame, valid until the next PopImageData or Init. None when nothing is queued or the
     /// answer brought no frame.
     std::optional<Image> PopImageData();
@@ -99,6 +105,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_pushed;
+    std::atomic<bool> m_givenUp = false;
     std::size_t m_frameBytes = 0;
     std::uint64_t m_film = 0;
     std::deque<Answer> m_queue;

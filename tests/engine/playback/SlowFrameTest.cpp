@@ -8,6 +8,8 @@
 #include "media/U7ThumbnailStore.h"
 #include "media/U7VideoContext.h"
 #include "playback/ImageRingBuffer.h"
+#include "playback/U7Muxer.h"
+#include "render/RenderImageBuffer.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -177,4 +179,47 @@ TEST_F(SlowFrame, TheFirstFrameOfFreshMediaDecodesNothingThatTheTopVideoHides)
 
     EXPECT_EQ(ShownAt(Frame(5)), 5);
     EXPECT_LE(U7VideoContext::OpenDecoderCount() - openBefore, 2) << "the hidden videos were decoded";
+}
+
+// An export that gave up waiting for its frame goes, and the draft is edited on: the request still queued keeps the
+// buffer that it answers in, and draws none of the clips that it names, which may be gone.
+TEST_F(SlowFrame, AFrameAnExportGaveUpOnKeepsItsBufferAndDrawsNoClipThatWentMeanwhile)
+{
+    ASSERT_TRUE(video);
+    FrameDecodes::SetTestDelay(10s);
+    draft->Preview(Frame(5));
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+
+    const U7PreviewSetting canvas = draft->GetPreviewSettings();
+    auto buffer = std::make_shared<RenderImageBuffer>();
+    buffer->Init(canvas.width, canvas.height);
+    buffer->time = Frame(5);
+    buffer->clips = {video};
+    PlayThread().PlayClips(buffer);
+    ASSERT_FALSE(buffer->WaitForImageData(200ms)) << "the frame before was not slow";
+    buffer->GiveUp();
+    const std::weak_ptr<RenderImageBuffer> queued = buffer;
+    buffer.reset();
+    EXPECT_FALSE(queued.expired()) << "the request queued for the play thread does not keep the buffer";
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {})));
+
+    FrameDecodes::SetTestDelay({});
+    ASSERT_TRUE(PlayThread().WaitForRequests());
+    EXPECT_TRUE(queued.expired());
+    // The play thread goes on drawing the draft as it now is.
+    EXPECT_EQ(ShownAt(Frame(5)), kStillNumber);
+}
+
+// A frame of playback that does not end in time keeps an export from starting: the film's first frames would be drawn
+// with the clips placed where that frame places them. The export fails, and says so, rather than write such a film.
+TEST_F(SlowFrame, AnExportFailsWhenPlaybackDoesNotLeaveTheDraftInTime)
+{
+    ASSERT_TRUE(video);
+    FrameDecodes::SetTestDelay(120s);
+    draft->StartPlay(PlayContent::Video);
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+
+    U7Muxer muxer(*draft.Cutter(), test::ScratchPath("film.mp4"), {.resolution = ExportResolution::Res480P});
+    EXPECT_EQ(muxer.StepMux(false), U7Muxer::kFailed);
+    FrameDecodes::SetTestDelay({});
 }

@@ -11,7 +11,7 @@ ExportStage::ExportStage(U7Cutter& cutter, QSize size)
 {
     cutter.SuspendUserPreviewAndPlayback();
     // The film's frames position the clips as the pictures of playback do, so none of those may still be drawn.
-    cutter.StopPlayAndWait();
+    m_playbackLeft = cutter.StopPlayAndWait();
     cutter.SwitchPlayTo();
     U7ProjectManager::Instance().HoldAutoSave(true);
     m_playTime = cutter.GetCurTime();

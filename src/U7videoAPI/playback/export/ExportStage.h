@@ -22,6 +22,9 @@ public:
     /// set up for the export as the stage's start sets up one that was bound already. A film whose every frame goes
     /// to the encoder as decoded never asks.
     bool ReadyToDraw();
+    /// False when playback was still drawing the draft when the time to wait for it ran out, or could not be waited
+    /// for: the film's frames would then be drawn with clips placed as playback placed them, so none may be made.
+    bool PlaybackLeft() const { return m_playbackLeft; }
 
 private:
     U7Cutter& m_cutter;
@@ -29,4 +32,5 @@ private:
     U7VideoProxyManager::OriginalsOnly m_originalsOnly;
     bool m_wasSuspended;
     U7Time m_playTime;
+    bool m_playbackLeft = false;
 };
