@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -1653,10 +1654,13 @@ TEST_F(Export, TheUsersOwnFilesThatLookLikeAKilledExportsStayThroughAnExportInto
 TEST_F(Export, AnExportIsMadeWholeWhereItsPartFileCannotBeRecorded)
 {
     const QString record = QDir(platform::DataFolder()).filePath("unfinished-files");
-    // The draft's own workers may be entering their files meanwhile, so the folder may need more than one try.
-    ASSERT_TRUE(test::WaitUntil([&] { return QDir(record).removeRecursively(); }));
-    // Where the record's folder should be, a file: nothing can be entered under it.
-    test::WriteFile(record, "in the way");
+    // Where the record's folder should be, a file: nothing can be entered under it. The draft's own workers may be
+    // entering their files meanwhile, and make the folder again, so it may take more than one try.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        QDir(record).removeRecursively();
+        QFile inTheWay(record);
+        return inTheWay.open(QIODevice::WriteOnly | QIODevice::NewOnly) && inTheWay.write("in the way") == 10;
+    }));
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 10}));
     ASSERT_EQ(Run().back(), 100);
     EXPECT_EQ(std::ssize(FrameNumbers(film)), 10);
