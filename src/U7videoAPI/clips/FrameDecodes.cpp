@@ -63,6 +63,8 @@ U7VideoProxyContext* SharedVideoMedia::Locked::operator->() const
 FrameDecodes::Collect::Collect(FrameDecodes& decodes) : m_outer(std::exchange(t_collecting, &decodes))
 {
     ++decodes.m_gathering;
+    // What an earlier gathering wanted and this one does not is not done: the clip has gone, or wants other work.
+    decodes.m_work.clear();
 }
 
 FrameDecodes::Collect::~Collect()
@@ -89,12 +91,18 @@ bool FrameDecodes::Want(const SharedVideoMedia& media, std::int64_t mediaMs)
     return standing;
 }
 
+void FrameDecodes::WantWork(std::function<void()> work)
+{
+    m_work.push_back(std::move(work));
+}
+
 bool FrameDecodes::Settled() const
 {
     if (!m_delayServed && CurrentTestDelay() > std::chrono::milliseconds::zero())
         return false;
-    return std::ranges::all_of(
-        m_decodes, [&](const Decode& decode) { return decode.gathering != m_gathering || decode.standing; });
+    return m_work.empty() && std::ranges::all_of(m_decodes, [&](const Decode& decode) {
+               return decode.gathering != m_gathering || decode.standing;
+           });
 }
 
 void FrameDecodes::Run()
@@ -110,6 +118,9 @@ void FrameDecodes::Run()
         if (media->Initialized())
             media->Play(decode.mediaMs);
     }
+    // After the decodes, as work such as effects on a picture may need what they decoded.
+    for (const std::function<void()>& work : std::exchange(m_work, {}))
+        work();
 }
 
 void FrameDecodes::SetTestDelay(std::chrono::milliseconds delay)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -72,9 +73,15 @@ public:
     /// The frame wants those media at that media time. Returns whether they stand there already, so that asking for
     /// their picture decodes nothing.
     bool Want(const SharedVideoMedia& media, std::int64_t mediaMs);
-    /// Whether the media of the latest gathering all stand where it wanted them.
+    /// The frame needs work that reads no scene, such as a picture read from its file or effects run on a decoded
+    /// picture: `Run` carries it out without the scene's lock, and the clip that asked finds its result when it is
+    /// gathered again. `work` holds nothing of the clip but what it shares with it (a shared slot for the result,
+    /// copies of its settings), as the clip may be edited or deleted while it runs.
+    void WantWork(std::function<void()> work);
+    /// Whether the media of the latest gathering all stand where it wanted them, and it wanted no work.
     bool Settled() const;
-    /// Decodes what the latest gathering wanted and did not find. Never under the scene's lock.
+    /// Decodes what the latest gathering wanted and did not find, then does the work it wanted. Never under the
+    /// scene's lock.
     void Run();
 
     /// For tests, which need a frame that takes long: from now on the first `Run` of each frame lasts at least this
@@ -91,6 +98,8 @@ private:
     };
 
     std::vector<Decode> m_decodes;
+    /// Wanted by the latest gathering, and not yet done.
+    std::vector<std::function<void()>> m_work;
     int m_gathering = 0;
     bool m_delayServed = false;
 };
