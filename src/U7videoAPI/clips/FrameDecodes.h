@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/SceneLock.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -117,6 +119,7 @@ auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use us
         {
             const std::scoped_lock lock(sceneLock);
             if (gathering == kMostGatherings) {
+                const scene_waits::SlowWorkAllowed lastGathering;
                 auto clips = gather();
                 return use(clips);
             }

@@ -13,6 +13,8 @@ namespace {
 
 /// The scene locks that this thread holds, each hold counted.
 thread_local int t_sceneHolds = 0;
+/// How many `SlowWorkAllowed` are open on this thread.
+thread_local int t_slowWorkAllowed = 0;
 
 } // namespace
 
@@ -65,13 +67,10 @@ bool ChecksSceneWaits()
 #endif
 }
 
-bool MayWait(const char* threads, const char* call)
+namespace {
+
+bool Refuse(const QString& message)
 {
-    if (!SceneLock::AnyHeldByThisThread())
-        return true;
-    const QString message = QStringLiteral("%1 waits for %2 while this thread holds a scene's lock, which they may be "
-                                           "waiting for. The calling thread is in:\n%3")
-                                .arg(QString::fromUtf8(call), QString::fromUtf8(threads), platform::CallStackText());
     if (ChecksSceneWaits()) {
         std::fprintf(stderr, "%s", qPrintable(message));
         std::fflush(stderr);
@@ -79,6 +78,37 @@ bool MayWait(const char* threads, const char* call)
     }
     qWarning().noquote() << message;
     return false;
+}
+
+} // namespace
+
+bool MayWait(const char* threads, const char* call)
+{
+    if (!SceneLock::AnyHeldByThisThread())
+        return true;
+    return Refuse(
+        QStringLiteral("%1 waits for %2 while this thread holds a scene's lock, which they may be waiting for. "
+                       "The calling thread is in:\n%3")
+            .arg(QString::fromUtf8(call), QString::fromUtf8(threads), platform::CallStackText()));
+}
+
+bool MayWorkSlowly(const char* work)
+{
+    if (!SceneLock::AnyHeldByThisThread() || t_slowWorkAllowed > 0)
+        return true;
+    return Refuse(QStringLiteral("%1 runs while this thread holds a scene's lock, which an edit on the window's thread "
+                                 "may be waiting for. The calling thread is in:\n%2")
+                      .arg(QString::fromUtf8(work), platform::CallStackText()));
+}
+
+SlowWorkAllowed::SlowWorkAllowed()
+{
+    ++t_slowWorkAllowed;
+}
+
+SlowWorkAllowed::~SlowWorkAllowed()
+{
+    --t_slowWorkAllowed;
 }
 
 } // namespace scene_waits

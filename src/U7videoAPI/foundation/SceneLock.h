@@ -50,4 +50,20 @@ bool ChecksSceneWaits();
 /// one, the check ends the process with the call, the threads and the calling thread's functions in its message.
 bool MayWait(const char* threads, const char* call);
 
+/// True when the calling thread may do slow work of a frame (effects on a picture, a picture read from its file, a
+/// text laid out), that is when it holds no scene's lock or a `SlowWorkAllowed` is open on it. Otherwise it ends the
+/// process as `MayWait` does, or logs and returns false where checks are off; the caller then does the work anyway,
+/// as the frame needs it. Such work is asked for with `FrameDecodes::WantWork` while the frame is gathered.
+bool MayWorkSlowly(const char* work);
+
+/// Open on a thread for as long as it lives: slow work done there under a scene's lock is meant, as in the last
+/// gathering of a frame that edits kept unsettled, which does everything there and then.
+class SlowWorkAllowed {
+public:
+    SlowWorkAllowed();
+    ~SlowWorkAllowed();
+    SlowWorkAllowed(const SlowWorkAllowed&) = delete;
+    SlowWorkAllowed& operator=(const SlowWorkAllowed&) = delete;
+};
+
 } // namespace scene_waits
