@@ -103,9 +103,12 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
     FitLeastSizesInto(room.size());
     if (!m_monitor->InitOutput()) {
         const bool d3d11 = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::D3D11;
-        Prompts::Critical(nullptr, tr("错误"),
-                          d3d11 ? tr("渲染输出初始化失败（Direct3D 11 / OpenGL 回退均不可用），请更新显卡驱动")
-                                : tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
+        QString text = d3d11 ? tr("渲染输出初始化失败（Direct3D 11 / OpenGL 回退均不可用），请更新显卡驱动")
+                             : tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动");
+        // The driver did its part there: what failed is the thread that draws the preview.
+        if (Cutter().LastOutputFailure() == U7Cutter::OutputFailure::PlayThread)
+            text = tr("预览的播放线程未能启动，请关闭其他程序后重新打开");
+        Prompts::Critical(nullptr, tr("错误"), text);
         // No draft is open yet, and the engine's threads would not survive the destructors of statics.
         std::_Exit(EXIT_FAILURE);
     }
