@@ -90,7 +90,8 @@ void FailOnRefusedWaits(QtMsgType type, const QMessageLogContext& context, const
 } // namespace
 
 // CTest runs each test in a process of its own, so each has a fresh HOME and fresh singletons.
-// The application's tests, and a run that holds a test with "OnScreen" in its name, also get a display of their own.
+// The application's tests, and a run that holds a test with "OnScreen" in its name, also get a display of their own. A
+// run of only tests with "SmallScreen" in their names gets the screen of a small laptop.
 // Tests of sound heard as it plays ("RealTime" ones) want their server before anything of the run first uses Qt
 // Multimedia.
 // A process that repeats or shuffles tests gives each one its own scratch folder (see Sandbox).
@@ -107,7 +108,11 @@ int main(int argc, char** argv)
     const test::Watchdog watchdog;
     const test::Sandbox sandbox;
     std::optional<test::PrivateDisplay> display;
-    if (VELDRA_TESTS_ON_SCREEN || RunHolds([](std::string_view name) { return name.find("OnScreen") != name.npos; }))
+    const auto onSmallScreen = [](std::string_view name) { return name.find("SmallScreen") != name.npos; };
+    if (RunHolds(onSmallScreen) && !RunHolds(std::not_fn(onSmallScreen)))
+        display.emplace(test::kSmallScreen);
+    else if (VELDRA_TESTS_ON_SCREEN ||
+             RunHolds([](std::string_view name) { return name.find("OnScreen") != name.npos; }))
         display.emplace();
     if (RunHolds([](std::string_view name) { return name.starts_with("RealTime"); }))
         test::PrivateSound();

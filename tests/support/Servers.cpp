@@ -54,10 +54,13 @@ ChildProgram::~ChildProgram()
     waitpid(m_pid, nullptr, 0);
 }
 
-PrivateDisplay::PrivateDisplay()
+PrivateDisplay::PrivateDisplay() : PrivateDisplay("1920x1080") {}
+
+PrivateDisplay::PrivateDisplay(const QString& screenSize)
 {
     const QString numberFile = ScratchPath("display/number");
-    m_server.emplace(QStringList{"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-noreset"}, numberFile);
+    m_server.emplace(QStringList{"Xvfb", "-displayfd", "1", "-screen", "0", screenSize + "x24", "-noreset"},
+                     numberFile);
     if (!WaitUntil([&] { return ReadFile(numberFile).endsWith('\n'); }))
         qFatal("Xvfb did not start");
     qputenv("DISPLAY", ':' + ReadFile(numberFile).trimmed());

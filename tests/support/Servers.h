@@ -19,10 +19,16 @@ private:
     pid_t m_pid;
 };
 
+/// The screen of a small laptop, which a run of only tests with "SmallScreen" in their names gets.
+inline constexpr const char* kSmallScreen = "1024x600";
+
 /// An X server with a window manager for this process alone. Made before the application object.
 class PrivateDisplay {
 public:
+    /// The screen of a desk: 1920x1080.
     PrivateDisplay();
+    /// "1024x600", say.
+    explicit PrivateDisplay(const QString& screenSize);
 
 private:
     std::optional<ChildProgram> m_server;

@@ -1,5 +1,6 @@
 #include "clipmodel/CloudMediaIndex.h"
 
+#include "PlatformLock.h"
 #include "PlatformOpen.h"
 
 #include "AtomicFile.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,11 @@ namespace {
 
 /// One entry a line: key|path below the cache folder|last use.
 constexpr auto kIndexFile = "/medias.txt";
+/// Taken by whoever writes the index, so that two programs sharing the drafts root each keep the other's entries.
+constexpr auto kIndexLock = "/medias.txt.lock";
+/// A writer holds the lock only to read, merge and rename a small file; past this the index is written later instead.
+constexpr std::chrono::milliseconds kLockWait(2000);
+constexpr std::chrono::milliseconds kLockRetry(5);
 constexpr std::int64_t kNeverTrimmedBytes = 2'000'000'000;
 constexpr std::int64_t kVolumeShare = 10;
 
@@ -31,34 +39,95 @@ QString DistinctName(const QString& key, const QString& plainName)
     return suffix.isEmpty() ? digest : digest + '.' + suffix;
 }
 
+std::unique_ptr<platform::FileLock> TakeLock(const QString& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        if (auto lock = platform::FileLock::TryTake(path))
+            return lock;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+}
+
 } // namespace
 
 void CloudMediaIndex::Open(const QString& cacheFolder)
 {
     *this = {};
     m_folder = QDir(cacheFolder).absolutePath();
+    for (auto& [key, entry] : ReadStored().value_or(Stored{})) {
+        if (m_entries.try_emplace(key, entry).second)
+            m_owners.try_emplace(entry.path, key);
+    }
+}
+
+std::optional<CloudMediaIndex::Stored> CloudMediaIndex::ReadStored() const
+{
     QFile file(m_folder + kIndexFile);
     // A cache that has never kept anything has no index yet, and that is no failure to speak of.
-    if (!QFileInfo::exists(file.fileName()))
-        return;
+    if (m_folder.isEmpty() || !QFileInfo::exists(file.fileName()))
+        return Stored{};
     if (!platform::OpenForReading(file, QIODevice::Text)) {
         qWarning("CloudMediaManager: the index %s cannot be read: %s", qUtf8Printable(file.fileName()),
                  qUtf8Printable(file.errorString()));
-        return;
+        return std::nullopt;
     }
+    Stored stored;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         const QStringList fields = line.split(u'|');
-        if (fields.size() != 3 || !Holds(m_folder + fields[1]))
+        if (fields.size() == 3 && Holds(m_folder + fields[1]))
+            stored.emplace_back(fields[0], Entry{m_folder + fields[1], fields[2].toLongLong()});
+    }
+    return stored;
+}
+
+void CloudMediaIndex::MergeStored()
+{
+    const std::optional<Stored> read = ReadStored();
+    // A file that cannot be read now says nothing of what others dropped; what they added is written over.
+    if (!read)
+        return;
+    std::map<QString, Entry> stored;
+    for (const auto& [key, entry] : *read)
+        stored.try_emplace(key, entry);
+    // An entry that this program has not touched since the file was last read or written, and that the file no longer
+    // holds, was dropped by another program.
+    for (auto next = m_entries.begin(); next != m_entries.end();) {
+        if (stored.contains(next->first) || m_touched.contains(next->first)) {
+            ++next;
             continue;
-        if (m_entries.try_emplace(fields[0], Entry{m_folder + fields[1], fields[2].toLongLong()}).second)
-            m_owners.try_emplace(m_folder + fields[1], fields[0]);
+        }
+        if (const auto owner = m_owners.find(next->second.path);
+            owner != m_owners.end() && owner->second == next->first)
+            m_owners.erase(owner);
+        next = m_entries.erase(next);
+    }
+    for (const auto& [key, entry] : stored) {
+        // What this program dropped stays dropped; what another program added or used since is kept.
+        if (m_dropped.contains(key))
+            continue;
+        const auto [kept, added] = m_entries.try_emplace(key, entry);
+        if (added)
+            m_owners.try_emplace(entry.path, key);
+        else if (kept->second.path == entry.path)
+            kept->second.lastUseMs = std::max(kept->second.lastUseMs, entry.lastUseMs);
     }
 }
 
 void CloudMediaIndex::Save()
 {
-    if (!std::exchange(m_changed, false))
+    if (!std::exchange(m_changed, false) || m_folder.isEmpty())
         return;
+    const std::unique_ptr<platform::FileLock> lock = TakeLock(m_folder + kIndexLock);
+    if (!lock) {
+        qWarning("CloudMediaManager: the index %s is being written by another program",
+                 qUtf8Printable(m_folder + kIndexFile));
+        m_changed = true;
+        return;
+    }
+    MergeStored();
     QString text;
     for (const auto& [key, entry] : m_entries) {
         const QString line = key + '|' + entry.path.mid(m_folder.size()) + '|' + QString::number(entry.lastUseMs);
@@ -66,7 +135,10 @@ void CloudMediaIndex::Save()
         if (Holds(entry.path) && line.count(u'|') == 2 && !line.contains(u'\n'))
             text += line + '\n';
     }
-    if (!m_folder.isEmpty() && !AtomicFile::Write(m_folder + kIndexFile, text.toUtf8())) {
+    if (AtomicFile::Write(m_folder + kIndexFile, text.toUtf8())) {
+        m_dropped.clear();
+        m_touched.clear();
+    } else {
         qWarning("CloudMediaManager: the index %s cannot be written", qUtf8Printable(m_folder + kIndexFile));
         m_changed = true;
     }
@@ -88,10 +160,12 @@ QString CloudMediaIndex::Find(const QString& address)
     m_changed = true;
     if (file.size() == 0) {
         QFile::remove(file.filePath());
+        m_dropped.insert(found->first);
         m_entries.erase(found);
         return {};
     }
     found->second.lastUseMs = TimeAlgor::getMilliseconds();
+    m_touched.insert(found->first);
     return found->second.path;
 }
 
@@ -120,6 +194,7 @@ void CloudMediaIndex::Add(const QString& address, const QString& path)
         return;
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
     m_entries.insert_or_assign(key, Entry{path, TimeAlgor::getMilliseconds()});
+    m_touched.insert(key);
     m_owners.try_emplace(path, key);
     m_changed = true;
     // At once, because a file that a crash leaves unrecorded would never be used or trimmed again.
@@ -145,6 +220,7 @@ void CloudMediaIndex::CleanDisk()
             continue;
         excess -= QFileInfo(path).size();
         if (QFile::remove(path)) {
+            m_dropped.insert(next->second);
             m_entries.erase(next->second);
             m_changed = true;
         }

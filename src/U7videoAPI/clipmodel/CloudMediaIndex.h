@@ -4,14 +4,20 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 /// Which file of the cloud media cache holds which address, and when it was last used. Addresses that differ only
-/// in scheme or query count as one. No lock: CloudMediaManager guards it.
+/// in scheme or query count as one. No lock: CloudMediaManager guards it. Other programs that share the drafts root
+/// share the file: a write merges what they wrote since, under a lock beside the file.
 class CloudMediaIndex {
 public:
     /// Reads the index of that folder, if it has one.
     void Open(const QString& cacheFolder);
-    /// Writes the index where anything in it has changed since it was read or last written.
+    /// Writes the index where anything in it has changed since it was read or last written, keeping the entries that
+    /// another program wrote meanwhile, except those this one dropped.
     void Save();
     /// Empty until opened.
     const QString& Folder() const { return m_folder; }
@@ -34,6 +40,12 @@ private:
     };
 
     bool Holds(const QString& path) const;
+    using Stored = std::vector<std::pair<QString, Entry>>;
+
+    /// The entries of the file as it now is: none where there is no file, nothing where it cannot be read.
+    std::optional<Stored> ReadStored() const;
+    /// Takes in what another program wrote since: its new entries, later uses of the shared ones, and its drops.
+    void MergeStored();
 
     QString m_folder;
     std::map<QString, Entry> m_entries;  ///< By key.
@@ -41,4 +53,8 @@ private:
     /// Whether an entry was added, used or dropped since the file was read or written: writing it costs a flush to
     /// the disk, which an unchanged index need not pay.
     bool m_changed = false;
+    /// Keys dropped since the last write, which the file may still hold.
+    std::set<QString> m_dropped;
+    /// Keys added or used since the last write.
+    std::set<QString> m_touched;
 };

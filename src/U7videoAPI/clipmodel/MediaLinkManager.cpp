@@ -4,6 +4,7 @@
 #include "clipmodel/ResourceType.h"
 #include "foundation/LazyInstance.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -65,6 +66,13 @@ std::vector<QString> MediaLinkManager::GetLostMaterials() const
     for (const auto& entry : m_lostFiles)
         paths.push_back(entry.first);
     return paths;
+}
+
+int MediaLinkManager::LostDurationMs(const QString& path) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_lostFiles.find(path);
+    return found == m_lostFiles.end() ? 0 : std::max(found->second.durationMs, 0);
 }
 
 bool MediaLinkManager::IsFileMatch(const QString& lostPath, const QString& candidate) const

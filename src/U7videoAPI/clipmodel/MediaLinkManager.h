@@ -25,6 +25,8 @@ public:
     bool HasLostMaterial(const QString& path) const;
     /// Sorted.
     std::vector<QString> GetLostMaterials() const;
+    /// How long the lost file was as the draft recorded it; 0 when that is not known.
+    int LostDurationMs(const QString& path) const;
 
     /// Whether `candidate` is of the same kind and size as the lost file, and as long to within a second. What is not
     /// known of the lost file is not compared, but the candidate must be a readable file of its kind all the same.

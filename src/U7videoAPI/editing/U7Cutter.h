@@ -64,6 +64,15 @@ public:
     bool OutputReady();
     /// Ends the play thread and the output. Needs the application object, so engine teardown calls it.
     void UninitializeOutput();
+    /// What the last binding of the output that was waited for failed at.
+    enum class OutputFailure {
+        None,
+        /// No output started on the window: the graphics driver is missing or too old.
+        Output,
+        /// An output started, but the play thread that draws into it did not.
+        PlayThread,
+    };
+    OutputFailure LastOutputFailure() const { return m_outputFailure; }
     const U7VideoOutputBase* GetOutput() const override { return m_output.get(); }
     U7VideoOutputBase* GetOutput() override { return m_output.get(); }
     U7PlayThread* GetPlayThread() const { return _playThread; }
@@ -349,6 +358,7 @@ private:
     std::optional<platform::WindowHandle> m_outputOnFirstDraw;
     /// The output being bound by StartInitializingOutput's thread: null when that failed.
     std::future<std::unique_ptr<U7VideoOutputBase>> m_outputStarting;
+    OutputFailure m_outputFailure = OutputFailure::None;
     bool m_previewEnabled = true;
     int m_editDepth = 0;
     int m_propertyBatchDepth = 0;

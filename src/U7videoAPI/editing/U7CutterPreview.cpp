@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <system_error>
+
 namespace {
 
 constexpr std::chrono::seconds kThumbnailTimeout(10);
@@ -24,9 +26,15 @@ bool U7Cutter::InitializeOutput(const platform::WindowHandle& window)
 void U7Cutter::StartInitializingOutput(const platform::WindowHandle& window)
 {
     UninitializeOutput();
-    // Made here, where the scene is read, so that the thread touches only the output.
-    m_outputStarting =
-        std::async(std::launch::async, &U7Cutter::BindOutput, this, U7VideoOutputFactory::Create(*this), window);
+    try {
+        // Made here, where the scene is read, so that the thread touches only the output.
+        m_outputStarting =
+            std::async(std::launch::async, &U7Cutter::BindOutput, this, U7VideoOutputFactory::Create(*this), window);
+    } catch (const std::system_error& error) {
+        // A system out of threads: the output is bound where it is waited for instead, on the caller's thread.
+        qWarning("U7Cutter: no thread to start the output on (%s), so it starts when it is waited for", error.what());
+        m_outputOnFirstDraw = window;
+    }
 }
 
 std::unique_ptr<U7VideoOutputBase> U7Cutter::BindOutput(std::unique_ptr<U7VideoOutputBase> output,
@@ -43,13 +51,16 @@ std::unique_ptr<U7VideoOutputBase> U7Cutter::BindOutput(std::unique_ptr<U7VideoO
 
 bool U7Cutter::StartPlayThread(std::unique_ptr<U7VideoOutputBase> output)
 {
-    if (!output)
+    if (!output) {
+        m_outputFailure = OutputFailure::Output;
         return false;
+    }
     m_output = std::move(output);
     _playThread = new U7PlayThread(*this);
     s_playedScene = this;
     if (!_playThread->Init())
         UninitializeOutput();
+    m_outputFailure = _playThread ? OutputFailure::None : OutputFailure::PlayThread;
     return _playThread != nullptr;
 }
 

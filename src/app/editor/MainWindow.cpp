@@ -39,6 +39,10 @@ using namespace editor;
 namespace {
 
 constexpr QSize kNormalSize{1440, 900};
+/// The least sizes that the panels keep where the screen has room for them.
+constexpr int kPlayerLeastHeight = 400;
+constexpr int kResourcesLeastWidth = 500;
+constexpr int kPropertiesLeastWidth = 360;
 constexpr int kDockGripHeight = 10;
 constexpr double kSidePanelShare = 0.3;
 constexpr double kTimelineShare = 0.38;
@@ -78,7 +82,7 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
 
     QDockWidget* player = MakeDock(QT_TR_NOOP("播放器"), nullptr);
     player->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    player->setMinimumHeight(400);
+    player->setMinimumHeight(kPlayerLeastHeight);
     m_monitor = new MonitorWidget(player);
     player->setWidget(m_monitor);
     setCentralWidget(player);
@@ -96,11 +100,15 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
     connect(m_reveal, &PreviewReveal::revealed, this, &EditorWindow::windowRevealed);
 
     CreatePanels();
+    FitLeastSizesInto(room.size());
     if (!m_monitor->InitOutput()) {
         const bool d3d11 = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::D3D11;
-        Prompts::Critical(nullptr, tr("错误"),
-                          d3d11 ? tr("渲染输出初始化失败（Direct3D 11 / OpenGL 回退均不可用），请更新显卡驱动")
-                                : tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
+        QString text = d3d11 ? tr("渲染输出初始化失败（Direct3D 11 / OpenGL 回退均不可用），请更新显卡驱动")
+                             : tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动");
+        // The driver did its part there: what failed is the thread that draws the preview.
+        if (Cutter().LastOutputFailure() == U7Cutter::OutputFailure::PlayThread)
+            text = tr("预览的播放线程未能启动，请关闭其他程序后重新打开");
+        Prompts::Critical(nullptr, tr("错误"), text);
         // No draft is open yet, and the engine's threads would not survive the destructors of statics.
         std::_Exit(EXIT_FAILURE);
     }
@@ -315,7 +323,7 @@ void MainWindow::CreatePanels()
     m_resources = new SplitManager(resources);
     resources->setWidget(m_resources);
     addDockWidget(Qt::LeftDockWidgetArea, resources);
-    DockOf(m_resources)->setMinimumWidth(500);
+    DockOf(m_resources)->setMinimumWidth(kResourcesLeastWidth);
     m_resources->highlightDefaultButtons();
     connect(m_titleBar, &EditorTitleBar::searchRequested, this,
             [this](const QString& text) { MaterialSearchDialog::showDialog(this, tr("素材搜索"), text); });
@@ -325,7 +333,7 @@ void MainWindow::CreatePanels()
     m_properties = new PropertyWidget(properties);
     properties->setWidget(m_properties);
     addDockWidget(Qt::RightDockWidgetArea, properties);
-    DockOf(m_properties)->setMinimumWidth(360);
+    DockOf(m_properties)->setMinimumWidth(kPropertiesLeastWidth);
     connect(m_resources, &SplitManager::switchToSubPage, m_properties, &PropertyWidget::OnPageChanged);
     connect(m_properties, &PropertyWidget::showProgressBar, this, &MainWindow::showProgressDetail);
     connect(m_properties, &PropertyWidget::setProgressBar, this, &MainWindow::setProgressDetail);
@@ -341,6 +349,35 @@ void MainWindow::CreatePanels()
     connect(m_timeline, &TimelineWidget::propertyPageRequested, this, &MainWindow::switchPropertyUI);
     connect(m_timeline, &TimelineWidget::imageToVideoRequested, this,
             [this](bool choosePicture) { OpenImageToVideo(*this, choosePicture); });
+}
+
+void MainWindow::FitLeastSizesInto(const QSize& room)
+{
+    const QSize excess = minimumSizeHint() - room;
+    // What a dock's own least size may give up: down to what its panel needs.
+    const auto spare = [](const QDockWidget* dock, Qt::Orientation across) {
+        const QWidget* grip = dock->titleBarWidget();
+        const QSize needed = dock->widget()->minimumSizeHint() + QSize(0, grip ? grip->sizeHint().height() : 0);
+        return across == Qt::Horizontal ? std::max(0, dock->minimumWidth() - needed.width())
+                                        : std::max(0, dock->minimumHeight() - needed.height());
+    };
+    if (excess.width() > 0) {
+        QDockWidget* sides[] = {DockOf(m_resources), DockOf(m_properties)};
+        const int spareInAll = spare(sides[0], Qt::Horizontal) + spare(sides[1], Qt::Horizontal);
+        // Each side gives up its part of the excess, as its spare room is of both sides'.
+        for (QDockWidget* dock : sides) {
+            if (spareInAll > 0) {
+                const int given =
+                    std::min(spare(dock, Qt::Horizontal),
+                             (excess.width() * spare(dock, Qt::Horizontal) + spareInAll - 1) / spareInAll);
+                dock->setMinimumWidth(dock->minimumWidth() - given);
+            }
+        }
+    }
+    if (excess.height() > 0) {
+        QDockWidget* player = DockOf(m_monitor);
+        player->setMinimumHeight(player->minimumHeight() - std::min(excess.height(), spare(player, Qt::Vertical)));
+    }
 }
 
 std::vector<QDockWidget*> MainWindow::SideDocks() const

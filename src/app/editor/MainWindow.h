@@ -78,6 +78,9 @@ private:
     // The window.
     QDockWidget* MakeDock(const char* title, QWidget* panel);
     void CreatePanels();
+    /// Lowers the panels' least sizes, no lower than what their contents need, where the window would not fit the room
+    /// of its screen with them.
+    void FitLeastSizesInto(const QSize& room);
     /// The panels, without the monitor.
     std::vector<QDockWidget*> SideDocks() const;
     Qt::Orientation AcrossOf(QDockWidget* dock) const;

@@ -180,3 +180,28 @@ TEST(WindowLayout, AWindowThatIsNeverMaximisedIsLaidOutAtItsOwnSizeAndRevealed)
     ASSERT_NE(window.size(), window.screen()->availableSize());
     EXPECT_EQ(PanelSizes(window), SharesOf(window.size()));
 }
+
+TEST(WindowLayout, OnASmallScreenTheWholeWindowFitsAndEveryPanelHasTheRoomItNeeds)
+{
+    AppWindow editor;
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    MainWindow& window = editor.window;
+    const QRect room = window.screen()->availableGeometry();
+    if (room.size() != QSize(1024, 600))
+        GTEST_SKIP() << "Runs alone, on the small screen that a run of it alone gets";
+    const QSignalSpy revealed(&window, &EditorWindow::windowRevealed);
+    window.showWhenPreviewReady();
+    ASSERT_TRUE(WaitUntil([&] { return !revealed.isEmpty(); }));
+    RunEventsFor(200ms);
+    EXPECT_TRUE(room.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << 'x' << window.frameGeometry().height();
+    EXPECT_EQ(window.size(), room.size());
+    for (const QDockWidget* dock : window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QWidget* panel = dock->widget();
+        EXPECT_TRUE(room.contains(QRect(panel->mapToGlobal(QPoint()), panel->size())))
+            << dock->objectName().toStdString();
+        const QSize least = panel->minimumSizeHint().expandedTo(panel->minimumSize());
+        EXPECT_GE(panel->width(), least.width()) << dock->objectName().toStdString();
+        EXPECT_GE(panel->height(), least.height()) << dock->objectName().toStdString();
+    }
+}

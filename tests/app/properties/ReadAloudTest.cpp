@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -105,6 +106,25 @@ TEST(ReadAloud, TheTextIsReadWithAVoiceOfTheServiceAndTheSpeechArrivesAmongTheDu
     EXPECT_TRUE(WaitUntil([&] { return results->isVisible(); }));
     EXPECT_TRUE(WaitUntil([&] { return results->findChildren<ManagerAIVoiceItem*>().size() == 1; }));
     EXPECT_TRUE(reading.editor.prompts.texts.isEmpty()) << qPrintable(reading.editor.prompts.texts.join('\n'));
+}
+
+TEST(ReadAloud, VoicesThatDidNotComeAreToldInTheEmptyListAndAskedForAgainWhenThePageIsNextShown)
+{
+    CloudService service;
+    service.Script(kVoices, {.status = 503, .times = Fault::kAlways});
+    Reading reading(service, "你好", Text_Read_Basic);
+    const auto* failure = reading.shown->findChild<QLabel*>("voiceListFailure");
+    ASSERT_TRUE(failure);
+    ASSERT_TRUE(WaitUntil([&] { return failure->isVisible(); }));
+    EXPECT_EQ(failure->text(), "没有获取到音色，请检查网络后重试");
+    EXPECT_TRUE(reading.Names().isEmpty());
+
+    service.Release(kVoices);
+    reading.shown->hide();
+    reading.shown->show();
+    ASSERT_TRUE(WaitUntil([&] { return reading.Names() == QStringList{"晓晓", "Emma"}; }));
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_EQ(reading.Chosen(), 9001);
 }
 
 namespace {

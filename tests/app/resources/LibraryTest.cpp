@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTableWidget>
 
 using namespace test;
 
@@ -259,6 +260,28 @@ TEST(LostMedia, OneChoiceLinksTheRestOfItsFolderAndEscapeLinksNothing)
         ShowMediaLinkDialog(&panel.widget, {});
         EXPECT_EQ(MediaLinkManager::GetInstance().GetLostMaterials().size(), confirm ? 1 : 3);
     }
+}
+
+TEST(LostMedia, ThePromptShowsHowLongEachLostFileWasWhereTheDraftKnows)
+{
+    Panel panel;
+    const QStringList files{MakeSound("tone.wav", 2), MakeVideo("long.mp4", {.frames = 95}), MakePicture("still.png")};
+    panel.Import(files, 3);
+    Reopen([&] {
+        for (const QString& file : files)
+            QFile::remove(file);
+    });
+
+    QStringList shown;
+    WhenShown<MediaLinkDialog>([&](MediaLinkDialog* dialog) {
+        const auto* table = dialog->findChild<QTableWidget*>();
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << table->item(row, 0)->text() + ' ' + table->item(row, 2)->text();
+        Press(dialog, "关闭");
+    });
+    ShowMediaLinkDialog(&panel.widget, {});
+    shown.sort();
+    EXPECT_EQ(shown.join(", ").toStdString(), "long.mp4 00:03, still.png --:--, tone.wav 00:02");
 }
 
 TEST(LostMedia, AClipWhoseFileTheMediaListLacksIsLinkedFromItsMenu)

@@ -2,6 +2,7 @@
 
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/ArrivedMedia.h"
+#include "clipmodel/CloudMediaIndex.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
@@ -20,6 +21,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -224,6 +226,58 @@ TEST_F(CloudMedia, ExitWritesTheIndexOnlyWhereAnEntryWasUsedAddedOrDropped)
     EXPECT_TRUE(written.startsWith("h//a|/Video/a|")) << written.toStdString();
     EXPECT_FALSE(written.contains("two|fields"));
     EXPECT_NE(written, "h//a|/Video/a|30\n");
+}
+
+TEST(SharedCloudIndex, TwoProgramsThatKeepCopiesAtOnceEachFindTheirOwnAndTheOthersAfterwards)
+{
+    const QString folder = test::ScratchPath("shared/.cloudMediaCache");
+    constexpr int kEach = 30;
+    const auto address = [](char program, int n) {
+        return QStringLiteral("https://h/%1/%1%2.mp4").arg(program).arg(n);
+    };
+    // Each writer stands for a program: its own index, opened before the other has written anything.
+    const auto keep = [&](char program) {
+        CloudMediaIndex index;
+        index.Open(folder);
+        for (int n = 0; n < kEach; ++n) {
+            const QString path = index.ClaimPath(address(program, n), "Video");
+            test::WriteFile(path, QByteArray(1, program));
+            index.Add(address(program, n), path);
+        }
+    };
+    std::thread first(keep, 'a');
+    std::thread second(keep, 'b');
+    first.join();
+    second.join();
+
+    CloudMediaIndex later;
+    later.Open(folder);
+    for (const char program : {'a', 'b'}) {
+        for (int n = 0; n < kEach; ++n)
+            EXPECT_EQ(test::ReadFile(later.Find(address(program, n))), QByteArray(1, program)) << program << n;
+    }
+}
+
+TEST(SharedCloudIndex, AnEntryOneProgramDroppedIsNotWrittenBackByAnotherThatNeverUsedIt)
+{
+    const QString folder = test::ScratchPath("dropped/.cloudMediaCache");
+    test::WriteFile(folder + "/Video/gone", {});
+    test::WriteFile(folder + "/Video/kept", "kept");
+    test::WriteFile(folder + "/medias.txt", "h//gone|/Video/gone|10\nh//kept|/Video/kept|20\n");
+    CloudMediaIndex dropping;
+    dropping.Open(folder);
+    CloudMediaIndex other;
+    other.Open(folder);
+    // An empty copy is deleted when it is looked up.
+    EXPECT_EQ(dropping.Find("https://h/gone"), "");
+    dropping.Save();
+    test::WriteFile(folder + "/Video/new", "new");
+    other.Add("https://h/new", folder + "/Video/new");
+
+    const QByteArray stored = test::ReadFile(folder + "/medias.txt");
+    EXPECT_FALSE(stored.contains("h//gone|")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("h//kept|/Video/kept|")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("h//new|/Video/new|")) << stored.toStdString();
 }
 
 TEST(EngineStart, ClearsWhatAnOlderVersionLeftHalfDownloadedAndNobodysFinishedFile)

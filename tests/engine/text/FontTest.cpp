@@ -299,6 +299,15 @@ TEST_F(KeptFontList, ADamagedOrStrangeListIsReadAnewAndWrittenAgain)
             return QJsonDocument(list).toJson();
         };
     };
+    // Each time of the list's folders changed.
+    const auto editedTimes = [&](const std::function<double(double)>& change) {
+        return edited([change](QJsonObject& list) {
+            QJsonObject folders = list["folders"].toObject();
+            for (QJsonValueRef time : folders)
+                time = change(time.toDouble());
+            list["folders"] = folders;
+        });
+    };
     const struct {
         const char* damage;
         std::function<QByteArray(const QByteArray&)> make;
@@ -320,6 +329,9 @@ TEST_F(KeptFontList, ADamagedOrStrangeListIsReadAnewAndWrittenAgain)
              list["faces"] = faces;
          })},
         {"larger than any list of fonts", [](const QByteArray& kept) { return kept + QByteArray(65 << 20, ' '); }},
+        {"a time with a fraction", editedTimes([](double time) { return time >= 0 ? time + 0.5 : time; })},
+        {"a time beyond any clock", editedTimes([](double) { return 1e300; })},
+        {"a time before any clock", editedTimes([](double) { return -1e300; })},
     };
     for (const auto& [damage, make] : cases) {
         QFile::remove(U7FontDatabase::ListFile());

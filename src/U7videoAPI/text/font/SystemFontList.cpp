@@ -14,11 +14,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 /// Raised whenever what a face is registered under would be read otherwise, so that a list of before is read anew.
 constexpr int kVersion = 1;
 constexpr qint64 kAbsent = -1;
+/// The latest time that a list may hold, in milliseconds: 2^53, past which a double holds no longer every whole number.
+constexpr double kLatestTime = 9'007'199'254'740'992.0;
 /// Far above the list of any machine's fonts (a few hundred bytes a face): a larger file is not one of ours.
 constexpr qint64 kMostListBytes = 64 << 20;
 
@@ -48,9 +52,12 @@ std::optional<FontFolderTimes> TimesOf(const QJsonValue& value)
     FontFolderTimes times;
     const QJsonObject folders = value.toObject();
     for (auto folder = folders.begin(); folder != folders.end(); ++folder) {
-        if (!folder->isDouble())
+        // A time is a whole number of milliseconds that a double holds exactly, or the mark of an absent root: any
+        // other number (a fraction, one beyond the range of a time, not a number) is of a damaged list.
+        const double time = folder->isDouble() ? folder->toDouble() : std::nan("");
+        if (!(time == static_cast<double>(kAbsent) || (time >= 0 && time <= kLatestTime)) || time != std::floor(time))
             return std::nullopt;
-        times.insert(folder.key(), static_cast<qint64>(folder->toDouble()));
+        times.insert(folder.key(), static_cast<qint64>(time));
     }
     return times;
 }

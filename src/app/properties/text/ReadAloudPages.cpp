@@ -3,6 +3,7 @@
 #include "api/CallOutcome.h"
 #include "home/EditorWindow.h"
 #include "kit/FlowLayout.h"
+#include "kit/Labels.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
@@ -189,6 +190,12 @@ QWidget* BaseVoiceEffectPropertySub::SetupContentUI()
     voices->setObjectName("voiceFlowWidget");
     MakeVoiceFlow(voices);
     column->addWidget(voices);
+    m_failure = MakeLabel({}, content, "@dimText");
+    m_failure->setObjectName("voiceListFailure");
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setWordWrap(true);
+    m_failure->hide();
+    column->addWidget(m_failure);
     column->addStretch(1);
     return content;
 }
@@ -199,10 +206,27 @@ void BaseVoiceEffectPropertySub::showEvent(QShowEvent* event)
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(false);
 }
 
+void BaseVoiceEffectPropertySub::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateFailure();
+    VoiceReadingPage::changeEvent(event);
+}
+
+void BaseVoiceEffectPropertySub::RetranslateFailure()
+{
+    m_failure->setText(tr("没有获取到音色，请检查网络后重试"));
+}
+
 void BaseVoiceEffectPropertySub::SetVioceList(int code, const std::vector<U7VoiceTemplate>& voices)
 {
-    if (code != 0)
+    // A list that failed keeps the voices it has; an empty one says why it is empty.
+    if (code != 0) {
+        RetranslateFailure();
+        m_failure->setVisible(!HasVoices());
         return;
+    }
+    m_failure->hide();
     const bool wasEmpty = !HasVoices();
     for (const U7VoiceTemplate& voice : voices) {
         // The user's own voices belong to the clone page.

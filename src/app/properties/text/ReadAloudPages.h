@@ -71,9 +71,14 @@ public:
 protected:
     bool ShowsResults() const override { return true; }
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void SetVioceList(int code, const std::vector<U7VoiceTemplate>& voices);
+    void RetranslateFailure();
+
+    /// In the empty list, while the voices did not come; each show asks for them again.
+    QLabel* m_failure = nullptr;
 };
 
 /// The form of the voice clone page, built into the page's content.

@@ -219,7 +219,7 @@ void ShowMediaLinkDialog(QWidget* parent, const QString& path)
         return;
     QList<MediaLinkEntry> entries;
     for (const QString& lost : path.isEmpty() ? links.GetLostMaterials() : std::vector{path})
-        entries.append({QFileInfo(lost).fileName(), lost});
+        entries.append({QFileInfo(lost).fileName(), lost, links.LostDurationMs(lost)});
 
     MediaLinkDialog dialog(parent);
     dialog.setEntries(entries);
