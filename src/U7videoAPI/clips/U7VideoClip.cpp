@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -203,6 +204,24 @@ void U7VideoClip::Preview(const U7Time& time)
     // A file removed meanwhile shows only when its decoder has to be opened again.
     const QString path = m_media->GetFilePath();
     m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);
+    // Once the media stand at the time, the effects on their picture are the frame's work too, done as its decodes are.
+    if (FrameDecodes* frame = FrameDecodes::Collecting()) {
+        if (std::optional<FrameEffects> effects = FrameEffectsNow()) {
+            const std::int64_t time = effects->source.time;
+            const bool proxy = m_media->UsesProxy();
+            m_cpuEffects.Want(
+                *frame, effects->source,
+                [media = m_media, time, proxy]() -> std::optional<U7Image> {
+                    // The decoder writes its next frame over this one's pixels: they are copied under the media's
+                    // lock, if it still shows the frame.
+                    const auto locked = media.operator->();
+                    if (locked->GetPlayFrameTime() != time || locked->UsesProxy() != proxy)
+                        return std::nullopt;
+                    return OwnCopy(locked->GetPlayFrame());
+                },
+                std::move(effects->effects));
+        }
+    }
 }
 
 bool U7VideoClip::MediaReadFailed() const
@@ -269,22 +288,33 @@ VideoFramePlanes U7VideoClip::GetFramePlanes() const
     return m_media->GetFramePlanes();
 }
 
+std::optional<U7VideoClip::FrameEffects> U7VideoClip::FrameEffectsNow() const
+{
+    if (!CoversFacesNow() && !RetouchesNow())
+        return std::nullopt;
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
+    const std::int64_t time = m_media->GetPlayFrameTime();
+    const std::int64_t faceTime = FacePrivacyTimeMs(analysis.get());
+    // The same decoded frame covered at another time is another picture, and so is one of the proxy or of another
+    // size.
+    constexpr std::uint64_t kFaceTimeMix = 0x9E3779B97F4A7C15;
+    constexpr std::uint64_t kPictureMix = 0xD6E8FEB86659FD93;
+    const VideoParam& video = m_media->GetVideoParam();
+    const auto picture = (static_cast<std::uint64_t>(video.outputWidth) << 32) ^
+                         static_cast<std::uint64_t>(video.outputHeight) ^ (m_media->UsesProxy() ? 1ULL << 63 : 0);
+    const std::uint64_t key = CpuEffectsKey(analysis.get()) ^
+                              (faceTime == time ? 0 : static_cast<std::uint64_t>(faceTime) * kFaceTimeMix) ^
+                              (picture * kPictureMix);
+    const std::shared_ptr<const void> media = m_media.Identity();
+    return FrameEffects{{media.get(), time, key, media}, CpuEffects(analysis, faceTime, false)};
+}
+
 U7Image U7VideoClip::GetPlayFrame()
 {
-    const U7Image frame = m_media->GetPlayFrame();
-    if (!FacePrivacy().enabled && !RetouchesNow())
-        return frame;
-    const std::int64_t time = m_media->GetPlayFrameTime();
-    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
-    const std::int64_t faceTime = FacePrivacyTimeMs(analysis.get());
-    // The same decoded frame covered at another time is another picture.
-    constexpr std::uint64_t kFaceTimeMix = 0x9E3779B97F4A7C15;
-    const std::uint64_t key =
-        CpuEffectsKey() ^ (faceTime == time ? 0 : static_cast<std::uint64_t>(faceTime) * kFaceTimeMix);
-    // Retouched first, so that the faces to hide are hidden as they are shown.
-    return m_cpuEffects.Apply(frame, time, key, [&](const U7Image& picture) {
-        return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), faceTime, FacePrivacy(), GetIDString(), false);
-    });
+    const std::optional<FrameEffects> effects = FrameEffectsNow();
+    if (!effects)
+        return m_media->GetPlayFrame();
+    return m_cpuEffects.Apply(m_media->GetPlayFrame(), effects->source, effects->effects);
 }
 
 U7Image U7VideoClip::GetKeyFrame(const U7Time& time)
@@ -295,6 +325,8 @@ U7Image U7VideoClip::GetKeyFrame(const U7Time& time)
     // Asked for now, even while a frame is being gathered.
     if (std::exchange(m_decodePending, false))
         m_media->Play(m_requestedMediaMs);
+    // Whoever asks for a key frame waits for it, faces hidden, as it decodes it: its effects are made here too.
+    const scene_waits::SlowWorkAllowed askedForNow;
     return OwnCopy(GetPlayFrame());
 }
 
