@@ -321,15 +321,25 @@ bool U7BeautyRetouchEngine::HasBodyModels() const
     return m_impl->bodyLoaded;
 }
 
+bool U7BeautyRetouchEngine::HasAllModelsFor(const U7BeautyRetouchState& state) const
+{
+    return (!state.NeedFace() || HasFaceModels()) && (!state.NeedBody() || HasBodyModels());
+}
+
 bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
 {
-    return state.ShouldApply() && EnsureLoaded() &&
-           ((state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels()));
+    if (!state.ShouldApply())
+        return false;
+    // Asked while a frame is gathered under its scene's lock: with nothing left to load, the answer does not wait for
+    // a retouch under way on another thread.
+    if (HasAllModelsFor(state))
+        return true;
+    return EnsureLoaded() && ((state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels()));
 }
 
 std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)
 {
-    if (!state.ShouldApply())
+    if (!state.ShouldApply() || HasAllModelsFor(state))
         return {};
     EnsureLoaded();
     const std::lock_guard lock(m_impl->mutex);

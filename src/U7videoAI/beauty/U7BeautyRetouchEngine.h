@@ -23,6 +23,9 @@ public:
     bool EnsureLoaded(std::string* error = nullptr);
     bool HasFaceModels() const;
     bool HasBodyModels() const;
+    /// Whether every stage that a frame in that state asks for has its models loaded; asks nothing of a retouch under
+    /// way.
+    bool HasAllModelsFor(const U7BeautyRetouchState& state) const;
     /// Whether `ApplyRgba` would retouch a frame in that state: it asks for a stage whose models are loaded (loading
     /// them when due). When not, a frame is drawn as it would be with the retouch off.
     bool WouldRetouch(const U7BeautyRetouchState& state);

@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QPainter>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -132,6 +136,46 @@ TEST(BeautyEngine, SaysWhichStageAskedForCannotRunAndWhyUntilItsModelsArrive)
     InstallStandIn(Engine::kParserFile);
     EXPECT_EQ(engine.Shortfall(face), "");
     EXPECT_EQ(engine.Shortfall(both), noBody);
+}
+
+// A frame being gathered asks whether its pictures are retouched while it holds its scene, and a retouch may be under
+// way on another thread, as an export's: once the models that the answer needs are there, it waits for none.
+TEST(BeautyEngine, AskingWhetherAFrameIsRetouchedWaitsForNoRetouchUnderWay)
+{
+    VELDRA_INSTALL_BEAUTY_MODELS();
+    const test::RgbaFrame frame = test::FaceFrame({1920, 1080}, {800, 120}, 500);
+    Engine& engine = Engine::Instance();
+    ASSERT_TRUE(engine.EnsureLoaded());
+    const U7BeautyRetouchState state = StateWith(static_cast<std::size_t>(Smooth), 80);
+    const auto retouch = [&] {
+        QImage retouched = frame.image.copy();
+        return engine.ApplyRgba(retouched.bits(), retouched.width(), retouched.height(),
+                                static_cast<int>(retouched.bytesPerLine()), state, "clip");
+    };
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(retouch());
+    const auto oneRetouch = std::chrono::steady_clock::now() - began;
+
+    std::atomic<int> retouched = 0;
+    std::atomic<bool> done = false;
+    std::thread retoucher([&] {
+        while (!done) {
+            retouch();
+            ++retouched;
+        }
+    });
+    std::chrono::steady_clock::duration longest{};
+    while (retouched < 6) {
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_TRUE(engine.WouldRetouch(state));
+        EXPECT_EQ(engine.Shortfall(state), "");
+        longest = std::max(longest, std::chrono::steady_clock::now() - asked);
+    }
+    done = true;
+    retoucher.join();
+    EXPECT_LT(longest, oneRetouch / 4) << "an answer waited for a retouch of "
+                                       << std::chrono::duration_cast<std::chrono::milliseconds>(oneRetouch).count()
+                                       << " ms";
 }
 
 TEST(BeautyEngine, EveryFaceSliderChangesTheFrameAroundTheFaceAndNowhereElse)
