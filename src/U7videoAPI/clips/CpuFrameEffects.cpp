@@ -79,13 +79,21 @@ bool CpuFrameEffects::Want(FrameDecodes& frame, const CpuEffectsSource& source, 
 {
     if (m_slot->Find(source))
         return true;
-    // The clip may be edited or deleted while the work runs: it keeps the slot alive, and puts its result under what
-    // it was made from, so that a later edit finds it stale, never wrong.
-    frame.WantWork([slot = m_slot, source, picture = std::move(picture), effects = std::move(effects)] {
-        if (const std::optional<U7Image> start = picture())
-            slot->Put(source, Made(*start, effects));
+    WantAfterDecode(frame, [source, picture = std::move(picture), effects = std::move(effects)] {
+        std::optional<U7Image> start = picture();
+        return start ? std::optional<Prepared>({source, *std::move(start), effects}) : std::nullopt;
     });
     return false;
+}
+
+void CpuFrameEffects::WantAfterDecode(FrameDecodes& frame, Prepare prepare)
+{
+    // The clip may be edited or deleted while the work runs: it keeps the slot alive, and puts its result under what
+    // it was made from, so that a later edit finds it stale, never wrong.
+    frame.WantWork([slot = m_slot, prepare = std::move(prepare)] {
+        if (const std::optional<Prepared> prepared = prepare(); prepared && !slot->Find(prepared->source))
+            slot->Put(prepared->source, Made(prepared->picture, prepared->effects));
+    });
 }
 
 U7Image CpuFrameEffects::Apply(const U7Image& frame, const CpuEffectsSource& source, const Effects& effects)

@@ -41,8 +41,21 @@ public:
     CpuFrameEffects& operator=(const CpuFrameEffects&);
     ~CpuFrameEffects();
 
+    /// What a result is made of: the picture to start from, the effects, and what it is made from.
+    struct Prepared {
+        CpuEffectsSource source;
+        U7Image picture;
+        Effects effects;
+    };
+    /// Finds what to make a result of, without the scene's lock; nothing when the picture then needs no effects, or
+    /// no longer shows what was asked for.
+    using Prepare = std::function<std::optional<Prepared>()>;
+
     /// Whether the result made from `source` is there; if not, `frame`, which is being gathered, is asked to make it.
     bool Want(FrameDecodes& frame, const CpuEffectsSource& source, Source picture, Effects effects);
+    /// Asks `frame`, which is being gathered and is still to decode the picture, to make the result of what `prepare`
+    /// finds once it has: the frame that shows the picture then finds its effects made with its decode.
+    void WantAfterDecode(FrameDecodes& frame, Prepare prepare);
     /// The result made from `source`, which `frame` shows: the one that the frame's work made, or, where none did, as
     /// in a frame gathered without asking, made here and now. Hidden faces are never left out for want of it.
     U7Image Apply(const U7Image& frame, const CpuEffectsSource& source, const Effects& effects);

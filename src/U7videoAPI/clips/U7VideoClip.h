@@ -213,6 +213,9 @@ private:
         CpuFrameEffects::Effects effects;
     };
     std::optional<FrameEffects> FrameEffectsNow() const;
+    /// Asks the frame being gathered, which is still to decode the media at the time, to make their picture's effects
+    /// with its decode.
+    void WantEffectsAfterDecode(FrameDecodes& frame);
     std::int64_t ClampToPlayedRange(std::int64_t mediaMs) const;
     std::int64_t ScaleFromReference(std::int64_t ms) const;
     void SetPlayedRange(std::int64_t start, std::int64_t rawDuration);

@@ -172,12 +172,20 @@ QString VisualClip::RetouchUnavailableNow() const
 CpuFrameEffects::Effects VisualClip::CpuEffects(std::shared_ptr<const U7FacePrivacyAnalysis> analysis,
                                                 std::int64_t faceTime, bool staticImage) const
 {
+    return [effects = CpuEffectsAt(std::move(analysis), staticImage), faceTime](const U7Image& picture) {
+        return effects(picture, faceTime);
+    };
+}
+
+VisualClip::TimedEffects VisualClip::CpuEffectsAt(std::shared_ptr<const U7FacePrivacyAnalysis> analysis,
+                                                  bool staticImage) const
+{
     std::optional<U7BeautyRetouchState> beauty;
     if (m_beauty.ShouldApply())
         beauty = m_beauty.Evaluate(m_beautyFrame);
     // Retouched first, so that the faces to hide are hidden as they are shown.
-    return [beauty, privacy = m_facePrivacy, analysis = std::move(analysis), faceTime, staticImage,
-            clipId = GetIDString()](const U7Image& picture) {
+    return [beauty, privacy = m_facePrivacy, analysis = std::move(analysis), staticImage,
+            clipId = GetIDString()](const U7Image& picture, std::int64_t faceTime) {
         U7Image retouched = beauty ? U7BeautyRetouchApply::ApplyIfNeeded(picture, *beauty, clipId) : picture;
         return U7FacePrivacyApply::ApplyIfNeeded(std::move(retouched), faceTime, privacy, analysis.get(), staticImage);
     };

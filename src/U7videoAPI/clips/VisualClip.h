@@ -10,6 +10,7 @@
 #include "clips/U7VideoPropertyInterface.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /// What video and sticker clips share: a picture from a media file, with the visual properties, the face-privacy
@@ -78,6 +79,9 @@ protected:
     /// lock while the clip is edited.
     CpuFrameEffects::Effects CpuEffects(std::shared_ptr<const U7FacePrivacyAnalysis> analysis, std::int64_t faceTime,
                                         bool staticImage) const;
+    /// The same, with the time at which faces are looked up given with each picture.
+    using TimedEffects = std::function<U7Image(const U7Image& picture, std::int64_t faceTime)>;
+    TimedEffects CpuEffectsAt(std::shared_ptr<const U7FacePrivacyAnalysis> analysis, bool staticImage) const;
 
     virtual AnalysedMedia GetAnalysedMedia() const = 0;
     /// Takes the analysis that the records hold, or asks for one when face privacy is on without it.
