@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -104,6 +105,27 @@ void Guarded(const char* what, Step&& step)
     } catch (const std::exception& failure) {
         qWarning().noquote() << "Beauty retouch:" << what << "skipped for this frame:" << failure.what();
     }
+}
+
+struct TestDelay {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::chrono::milliseconds delay{};
+    std::atomic<int> underWay{0};
+};
+
+TestDelay& Delay()
+{
+    static TestDelay delay;
+    return delay;
+}
+
+void ServeTestDelay()
+{
+    TestDelay& delay = Delay();
+    std::unique_lock lock(delay.mutex);
+    const auto until = std::chrono::steady_clock::now() + delay.delay;
+    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
 }
 
 } // namespace
@@ -355,6 +377,20 @@ std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)
     return shortfall;
 }
 
+void U7BeautyRetouchEngine::SetTestDelay(std::chrono::milliseconds delay)
+{
+    {
+        const std::scoped_lock lock(Delay().mutex);
+        Delay().delay = delay;
+    }
+    Delay().changed.notify_all();
+}
+
+int U7BeautyRetouchEngine::RetouchesUnderWay()
+{
+    return Delay().underWay;
+}
+
 std::uint32_t U7BeautyRetouchEngine::LoadGeneration() const
 {
     return m_impl->loadGeneration.load();
@@ -369,6 +405,11 @@ bool U7BeautyRetouchEngine::ApplyRgba(std::uint8_t* rgba, int width, int height,
     if (stride <= 0)
         stride = width * 4;
     const std::lock_guard lock(m_impl->mutex);
+    ++Delay().underWay;
+    ServeTestDelay();
+    struct Done {
+        ~Done() { --Delay().underWay; }
+    } const done;
     Impl& impl = *m_impl;
 
     const cv::Mat pixels(height, width, CV_8UC4, rgba, static_cast<std::size_t>(stride));

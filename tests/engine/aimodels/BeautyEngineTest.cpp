@@ -3,15 +3,15 @@
 #include "support/EngineStage.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QPainter>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -142,40 +142,31 @@ TEST(BeautyEngine, SaysWhichStageAskedForCannotRunAndWhyUntilItsModelsArrive)
 // way on another thread, as an export's: once the models that the answer needs are there, it waits for none.
 TEST(BeautyEngine, AskingWhetherAFrameIsRetouchedWaitsForNoRetouchUnderWay)
 {
+    using namespace std::chrono_literals;
     VELDRA_INSTALL_BEAUTY_MODELS();
-    const test::RgbaFrame frame = test::FaceFrame({1920, 1080}, {800, 120}, 500);
+    const test::RgbaFrame frame = test::FaceFrame({640, 400}, {300, 40}, 300);
     Engine& engine = Engine::Instance();
     ASSERT_TRUE(engine.EnsureLoaded());
     const U7BeautyRetouchState state = StateWith(static_cast<std::size_t>(Smooth), 80);
-    const auto retouch = [&] {
-        QImage retouched = frame.image.copy();
-        return engine.ApplyRgba(retouched.bits(), retouched.width(), retouched.height(),
-                                static_cast<int>(retouched.bytesPerLine()), state, "clip");
-    };
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(retouch());
-    const auto oneRetouch = std::chrono::steady_clock::now() - began;
 
-    std::atomic<int> retouched = 0;
-    std::atomic<bool> done = false;
+    Engine::SetTestDelay(10s);
     std::thread retoucher([&] {
-        while (!done) {
-            retouch();
-            ++retouched;
-        }
+        QImage retouched = frame.image.copy();
+        engine.ApplyRgba(retouched.bits(), retouched.width(), retouched.height(),
+                         static_cast<int>(retouched.bytesPerLine()), state, "clip");
     });
-    std::chrono::steady_clock::duration longest{};
-    while (retouched < 6) {
-        const auto asked = std::chrono::steady_clock::now();
-        EXPECT_TRUE(engine.WouldRetouch(state));
-        EXPECT_EQ(engine.Shortfall(state), "");
-        longest = std::max(longest, std::chrono::steady_clock::now() - asked);
-    }
-    done = true;
+    const bool underWay = test::WaitUntil([] { return Engine::RetouchesUnderWay() > 0; });
+    const auto asked = std::chrono::steady_clock::now();
+    const bool would = engine.WouldRetouch(state);
+    const std::string shortfall = engine.Shortfall(state);
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    Engine::SetTestDelay({});
     retoucher.join();
-    EXPECT_LT(longest, oneRetouch / 4) << "an answer waited for a retouch of "
-                                       << std::chrono::duration_cast<std::chrono::milliseconds>(oneRetouch).count()
-                                       << " ms";
+
+    ASSERT_TRUE(underWay);
+    EXPECT_TRUE(would);
+    EXPECT_EQ(shortfall, "");
+    EXPECT_LT(answered, 1s) << "the answer waited for the retouch under way";
 }
 
 TEST(BeautyEngine, EveryFaceSliderChangesTheFrameAroundTheFaceAndNowhereElse)
