@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -104,6 +105,27 @@ void Guarded(const char* what, Step&& step)
     } catch (const std::exception& failure) {
         qWarning().noquote() << "Beauty retouch:" << what << "skipped for this frame:" << failure.what();
     }
+}
+
+struct TestDelay {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::chrono::milliseconds delay{};
+    std::atomic<int> underWay{0};
+};
+
+TestDelay& Delay()
+{
+    static TestDelay delay;
+    return delay;
+}
+
+void ServeTestDelay()
+{
+    TestDelay& delay = Delay();
+    std::unique_lock lock(delay.mutex);
+    const auto until = std::chrono::steady_clock::now() + delay.delay;
+    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
 }
 
 } // namespace
@@ -321,15 +343,25 @@ bool U7BeautyRetouchEngine::HasBodyModels() const
     return m_impl->bodyLoaded;
 }
 
+bool U7BeautyRetouchEngine::HasAllModelsFor(const U7BeautyRetouchState& state) const
+{
+    return (!state.NeedFace() || HasFaceModels()) && (!state.NeedBody() || HasBodyModels());
+}
+
 bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
 {
-    return state.ShouldApply() && EnsureLoaded() &&
-           ((state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels()));
+    if (!state.ShouldApply())
+        return false;
+    // Asked while a frame is gathered under its scene's lock: with nothing left to load, the answer does not wait for
+    // a retouch under way on another thread.
+    if (HasAllModelsFor(state))
+        return true;
+    return EnsureLoaded() && ((state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels()));
 }
 
 std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)
 {
-    if (!state.ShouldApply())
+    if (!state.ShouldApply() || HasAllModelsFor(state))
         return {};
     EnsureLoaded();
     const std::lock_guard lock(m_impl->mutex);
@@ -343,6 +375,20 @@ std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)
     if (state.NeedBody() && !impl.bodyLoaded)
         add(kBodyPair, impl.bodyReason);
     return shortfall;
+}
+
+void U7BeautyRetouchEngine::SetTestDelay(std::chrono::milliseconds delay)
+{
+    {
+        const std::scoped_lock lock(Delay().mutex);
+        Delay().delay = delay;
+    }
+    Delay().changed.notify_all();
+}
+
+int U7BeautyRetouchEngine::RetouchesUnderWay()
+{
+    return Delay().underWay;
 }
 
 std::uint32_t U7BeautyRetouchEngine::LoadGeneration() const
@@ -359,6 +405,11 @@ bool U7BeautyRetouchEngine::ApplyRgba(std::uint8_t* rgba, int width, int height,
     if (stride <= 0)
         stride = width * 4;
     const std::lock_guard lock(m_impl->mutex);
+    ++Delay().underWay;
+    ServeTestDelay();
+    struct Done {
+        ~Done() { --Delay().underWay; }
+    } const done;
     Impl& impl = *m_impl;
 
     const cv::Mat pixels(height, width, CV_8UC4, rgba, static_cast<std::size_t>(stride));

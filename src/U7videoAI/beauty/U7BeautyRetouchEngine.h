@@ -2,6 +2,7 @@
 
 #include "aimodels/U7BeautyRetouchState.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ public:
     bool EnsureLoaded(std::string* error = nullptr);
     bool HasFaceModels() const;
     bool HasBodyModels() const;
+    /// Whether every stage that a frame in that state asks for has its models loaded; asks nothing of a retouch under
+    /// way.
+    bool HasAllModelsFor(const U7BeautyRetouchState& state) const;
     /// Whether `ApplyRgba` would retouch a frame in that state: it asks for a stage whose models are loaded (loading
     /// them when due). When not, a frame is drawn as it would be with the retouch off.
     bool WouldRetouch(const U7BeautyRetouchState& state);
@@ -37,6 +41,11 @@ public:
     /// between its frames. False, with the pixels unchanged, when there is nothing to do or no model can be loaded.
     bool ApplyRgba(std::uint8_t* rgba, int width, int height, int stride, const U7BeautyRetouchState& state,
                    const std::string& cacheKey);
+
+    /// For tests, which need a retouch that takes long: from now on each retouch lasts at least this much longer,
+    /// spent as it runs, and `RetouchesUnderWay` counts those running. Zero, the default, ends any such wait at once.
+    static void SetTestDelay(std::chrono::milliseconds delay);
+    static int RetouchesUnderWay();
 
     U7BeautyRetouchEngine(const U7BeautyRetouchEngine&) = delete;
     U7BeautyRetouchEngine& operator=(const U7BeautyRetouchEngine&) = delete;

@@ -1,6 +1,9 @@
 #include "aimodels/U7BeautyRetouchApply.h"
 
 #include "aimodels/U7LocalAi.h"
+#include "foundation/SceneLock.h"
+
+#include <utility>
 
 bool U7BeautyRetouchApply::IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame)
 {
@@ -24,7 +27,14 @@ U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouch
 {
     if (frame.IsEmpty() || !settings.ShouldApply())
         return frame;
-    const U7BeautyRetouchState state = settings.Evaluate(offset);
+    return ApplyIfNeeded(std::move(frame), settings.Evaluate(offset), clipId);
+}
+
+U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouchState& state, const QString& clipId)
+{
+    if (frame.IsEmpty() || !state.ShouldApply())
+        return frame;
+    scene_waits::MayWorkSlowly("The beauty retouch");
     IU7LocalAi* features = U7LocalAi::Load();
     if (!features || !features->WouldRetouch(state))
         return frame;

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-/// Retouches a clip's frame as its beauty settings say. Called on the thread that makes the clip's frames.
+/// Retouches a clip's frame as its beauty settings say. Called by the work of a frame, without the scene's lock, on
+/// the thread that makes the clip's frames or an export's.
 class U7BeautyRetouchApply {
 public:
     /// Whether the settings change anything at that frame offset of the clip, with the models there are.
@@ -20,4 +21,6 @@ public:
     /// clips'.
     static U7Image ApplyIfNeeded(U7Image frame, const U7BeautyRetouchParams& settings, std::int64_t offset,
                                  const QString& clipId);
+    /// The same with the settings as they stand at the frame; it reads nothing of a clip.
+    static U7Image ApplyIfNeeded(U7Image frame, const U7BeautyRetouchState& state, const QString& clipId);
 };

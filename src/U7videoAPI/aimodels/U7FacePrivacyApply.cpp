@@ -2,8 +2,10 @@
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7LocalAi.h"
+#include "foundation/SceneLock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -66,9 +68,18 @@ std::vector<U7FaceBox> U7FacePrivacyAnalyzer::BoxesAtTime(const U7FacePrivacyAna
 U7Image U7FacePrivacyApply::ApplyIfNeeded(U7Image frame, std::int64_t time, const U7FacePrivacyParams& settings,
                                           const QString& clipId, bool staticImage)
 {
+    if (!settings.enabled)
+        return frame;
+    return ApplyIfNeeded(std::move(frame), time, settings, U7FacePrivacyAnalyzer::Instance()->GetResult(clipId).get(),
+                         staticImage);
+}
+
+U7Image U7FacePrivacyApply::ApplyIfNeeded(U7Image frame, std::int64_t time, const U7FacePrivacyParams& settings,
+                                          const U7FacePrivacyAnalysis* analysis, bool staticImage)
+{
     if (!settings.enabled || frame.IsEmpty() || frame.Width() <= 0 || frame.Height() <= 0)
         return frame;
-    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(clipId);
+    scene_waits::MayWorkSlowly("Hiding faces");
     if (!analysis || !analysis->ok)
         return frame;
     const std::vector<U7FaceBox> boxes = U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, time, settings, staticImage);

@@ -39,6 +39,8 @@ public:
         std::unique_lock<std::recursive_mutex> m_lock;
     };
     Locked operator->() const { return Locked(m_held); }
+    /// Whose end these media share, for telling them from other media.
+    std::shared_ptr<const void> Identity() const { return m_held; }
 
 private:
     friend class FrameDecodes;

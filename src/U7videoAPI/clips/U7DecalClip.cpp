@@ -1,11 +1,12 @@
 #include "clips/U7DecalClip.h"
 
-#include "aimodels/U7FacePrivacyApply.h"
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 
 #include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
+#include "clips/FrameDecodes.h"
 #include "clips/U7DecalImageExtractor.h"
 #include "clips/VisualParams.h"
 #include "foundation/FileStamp.h"
@@ -226,23 +227,48 @@ void U7DecalClip::Play(std::int64_t ms, PlayContent)
 void U7DecalClip::Preview(const U7Time& time)
 {
     NoteBeautyTime(time);
-    if (!m_animation || time > GetEndPos())
+    if (time > GetEndPos())
         return;
-    if (const int index = m_animation->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex)
-        ShowFrame(index);
+    if (m_animation) {
+        if (const int index = m_animation->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex)
+            ShowFrame(index);
+    }
+    // The effects on the picture are the work of the frame being gathered, done as its decodes are.
+    if (FrameDecodes* frame = FrameDecodes::Collecting()) {
+        if (std::optional<FrameEffects> effects = FrameEffectsNow()) {
+            m_cpuEffects.Want(
+                *frame, effects->source,
+                [picture = effects->picture]() -> std::optional<U7Image> {
+                    // Its pixels are never written again: a new picture of the clip comes in pixels of its own.
+                    return picture;
+                },
+                std::move(effects->effects));
+        }
+    }
+}
+
+std::optional<U7DecalClip::FrameEffects> U7DecalClip::FrameEffectsNow() const
+{
+    const bool retouch = RetouchesNow();
+    const auto analysis = FacePrivacy().enabled ? U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString()) : nullptr;
+    const bool cover =
+        analysis && analysis->ok && !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, 0, FacePrivacy(), true).empty();
+    if (!retouch && !cover)
+        return std::nullopt;
+    const U7Image& picture = Picture();
+    // A picture, still or animated, is analysed as one picture: its faces stay where they were found. Its time is
+    // left out, so a still picture is covered once; a new frame of an animation is a new picture.
+    return FrameEffects{picture,
+                        {picture.Data(), m_frameGeneration, CpuEffectsKey(analysis.get()), nullptr},
+                        CpuEffects(analysis, 0, true)};
 }
 
 U7Image U7DecalClip::GetPlayFrame()
 {
-    const U7Image& picture = Picture();
-    if (!FacePrivacy().enabled && !RetouchesNow())
-        return picture;
-    // A picture, still or animated, is analysed as one picture: its faces stay where they were found. Its time is
-    // left out, so a still picture is covered once; a new frame of an animation is a new picture.
-    const std::uint64_t key = CpuEffectsKey() ^ static_cast<std::uint64_t>(std::int64_t{m_frameGeneration});
-    return m_cpuEffects.Apply(picture, 0, key, [this](const U7Image& picture) {
-        return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), 0, FacePrivacy(), GetIDString(), true);
-    });
+    std::optional<FrameEffects> effects = FrameEffectsNow();
+    if (!effects)
+        return Picture();
+    return m_cpuEffects.Apply(effects->picture, effects->source, effects->effects);
 }
 
 U7Image U7DecalClip::GetKeyFrame(const U7Time& time)

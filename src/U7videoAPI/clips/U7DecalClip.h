@@ -4,6 +4,7 @@
 #include "clips/VisualClip.h"
 
 #include <memory>
+#include <optional>
 
 class AnimatedImage;
 class U7DecalImageExtractor;
@@ -109,6 +110,14 @@ private:
     void SetPicture(const QImage& picture);
     /// The current picture, with a still read if it is not held.
     const U7Image& Picture() const;
+    /// The effects on the processor that the picture needs, with the picture and what their result is made from;
+    /// none when it needs none. They are asked of the frame being gathered, and found by the compositor.
+    struct FrameEffects {
+        U7Image picture;
+        CpuEffectsSource source;
+        CpuFrameEffects::Effects effects;
+    };
+    std::optional<FrameEffects> FrameEffectsNow() const;
     QImage StillCutout() const;
     void SetCutout(const Cutout& cutout);
 

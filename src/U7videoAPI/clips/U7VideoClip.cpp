@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -27,6 +28,47 @@ U7Image OwnCopy(const U7Image& frame)
     U7Image copy;
     copy.Initialize(frame.Width(), frame.Height(), frame.Data());
     return copy;
+}
+
+/// The media time at which faces are looked up: the decoded frame's, unless only the position asked for has faces
+/// there, or nothing is decoded yet.
+std::int64_t FaceTimeOf(std::int64_t decoded, std::int64_t requested, const U7FacePrivacyAnalysis* analysis,
+                        const U7FacePrivacyParams& privacy)
+{
+    if (!analysis || !analysis->ok)
+        return decoded >= 0 ? decoded : requested;
+    const auto hasFaces = [&](std::int64_t time) {
+        return !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, time, privacy, false).empty();
+    };
+    // A decoder that shows an earlier frame than the one asked for (a slower film, a seek under way) would otherwise
+    // leave uncovered a face that the position asked for has.
+    if (decoded >= 0 && hasFaces(decoded))
+        return decoded;
+    if (decoded < 0)
+        return requested;
+    return requested >= 0 && hasFaces(requested) ? requested : decoded;
+}
+
+bool CoversFacesAt(std::int64_t faceTime, const U7FacePrivacyAnalysis* analysis, const U7FacePrivacyParams& privacy)
+{
+    return privacy.enabled && analysis && analysis->ok &&
+           !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, faceTime, privacy, false).empty();
+}
+
+/// What a video's effects are made from, for the frame at `time` of `media`, faces looked up at `faceTime`: the same
+/// decoded frame covered at another time is another picture, and so is one of the proxy or of another size.
+CpuEffectsSource EffectsSourceOf(const SharedVideoMedia& media, std::int64_t time, std::int64_t faceTime,
+                                 std::uint64_t effectsKey, const VideoParam& video, bool proxy)
+{
+    constexpr std::uint64_t kFaceTimeMix = 0x9E3779B97F4A7C15;
+    constexpr std::uint64_t kPictureMix = 0xD6E8FEB86659FD93;
+    const auto picture = (static_cast<std::uint64_t>(video.outputWidth) << 32) ^
+                         static_cast<std::uint64_t>(video.outputHeight) ^ (proxy ? 1ULL << 63 : 0);
+    const std::uint64_t key = effectsKey ^
+                              (faceTime == time ? 0 : static_cast<std::uint64_t>(faceTime) * kFaceTimeMix) ^
+                              (picture * kPictureMix);
+    std::shared_ptr<const void> owner = media.Identity();
+    return {owner.get(), time, key, std::move(owner)};
 }
 
 } // namespace
@@ -195,14 +237,34 @@ void U7VideoClip::Preview(const U7Time& time)
     // that would decode, or open a decoder, here under it: the gathering that settles the frame does what follows.
     if (FrameDecodes* frame = FrameDecodes::Collecting()) {
         m_decodePending = !frame->Want(m_media, m_requestedMediaMs);
-        if (m_decodePending)
+        if (m_decodePending) {
+            WantEffectsAfterDecode(*frame);
             return;
+        }
     } else {
         m_media->Play(m_requestedMediaMs);
     }
     // A file removed meanwhile shows only when its decoder has to be opened again.
     const QString path = m_media->GetFilePath();
     m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);
+    // Once the media stand at the time, the effects on their picture are the frame's work too, done as its decodes are.
+    if (FrameDecodes* frame = FrameDecodes::Collecting()) {
+        if (std::optional<FrameEffects> effects = FrameEffectsNow()) {
+            const std::int64_t time = effects->source.time;
+            const bool proxy = m_media->UsesProxy();
+            m_cpuEffects.Want(
+                *frame, effects->source,
+                [media = m_media, time, proxy]() -> std::optional<U7Image> {
+                    // The decoder writes its next frame over this one's pixels: they are copied under the media's
+                    // lock, if it still shows the frame.
+                    const auto locked = media.operator->();
+                    if (locked->GetPlayFrameTime() != time || locked->UsesProxy() != proxy)
+                        return std::nullopt;
+                    return OwnCopy(locked->GetPlayFrame());
+                },
+                std::move(effects->effects));
+        }
+    }
 }
 
 bool U7VideoClip::MediaReadFailed() const
@@ -214,30 +276,15 @@ bool U7VideoClip::MediaReadFailed() const
 
 std::int64_t U7VideoClip::FacePrivacyTimeMs(const U7FacePrivacyAnalysis* analysis) const
 {
-    const std::int64_t decoded = m_media->GetPlayFrameTime();
-    const std::int64_t requested = m_requestedMediaMs;
-    if (!analysis || !analysis->ok)
-        return decoded >= 0 ? decoded : requested;
-    const auto hasFaces = [&](std::int64_t time) {
-        return !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, time, FacePrivacy(), false).empty();
-    };
-    // A decoder that shows an earlier frame than the one asked for (a slower film, a seek under way) would otherwise
-    // leave uncovered a face that the position asked for has.
-    if (decoded >= 0 && hasFaces(decoded))
-        return decoded;
-    if (decoded < 0)
-        return requested;
-    return requested >= 0 && hasFaces(requested) ? requested : decoded;
+    return FaceTimeOf(m_media->GetPlayFrameTime(), m_requestedMediaMs, analysis, FacePrivacy());
 }
 
 bool U7VideoClip::CoversFacesNow() const
 {
-    const U7FacePrivacyParams& privacy = FacePrivacy();
-    if (!privacy.enabled)
+    if (!FacePrivacy().enabled)
         return false;
     const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
-    return analysis && analysis->ok &&
-           !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, FacePrivacyTimeMs(analysis.get()), privacy, false).empty();
+    return CoversFacesAt(FacePrivacyTimeMs(analysis.get()), analysis.get(), FacePrivacy());
 }
 
 double U7VideoClip::GetMediaFrameRate() const
@@ -269,22 +316,51 @@ VideoFramePlanes U7VideoClip::GetFramePlanes() const
     return m_media->GetFramePlanes();
 }
 
+std::optional<U7VideoClip::FrameEffects> U7VideoClip::FrameEffectsNow() const
+{
+    if (!CoversFacesNow() && !RetouchesNow())
+        return std::nullopt;
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
+    const std::int64_t time = m_media->GetPlayFrameTime();
+    const std::int64_t faceTime = FacePrivacyTimeMs(analysis.get());
+    return FrameEffects{EffectsSourceOf(m_media, time, faceTime, CpuEffectsKey(analysis.get()),
+                                        m_media->GetVideoParam(), m_media->UsesProxy()),
+                        CpuEffects(analysis, faceTime, false)};
+}
+
+void U7VideoClip::WantEffectsAfterDecode(FrameDecodes& frame)
+{
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
+    const bool retouch = RetouchesNow();
+    if (!retouch && !(FacePrivacy().enabled && analysis && analysis->ok))
+        return;
+    // Whether faces are to be hidden, and which, depends on the frame that the decode comes to.
+    m_cpuEffects.WantAfterDecode(
+        frame,
+        [media = m_media, requested = m_requestedMediaMs, privacy = FacePrivacy(), analysis, retouch,
+         effectsKey = CpuEffectsKey(analysis.get()),
+         effects = CpuEffectsAt(analysis, false)]() -> std::optional<CpuFrameEffects::Prepared> {
+            // The decoder writes its next frame over this one's pixels: they are copied under the media's lock.
+            const auto locked = media.operator->();
+            if (!locked->StandsAt(requested))
+                return std::nullopt;
+            const std::int64_t time = locked->GetPlayFrameTime();
+            const std::int64_t faceTime = FaceTimeOf(time, requested, analysis.get(), privacy);
+            if (!retouch && !CoversFacesAt(faceTime, analysis.get(), privacy))
+                return std::nullopt;
+            return CpuFrameEffects::Prepared{
+                EffectsSourceOf(media, time, faceTime, effectsKey, locked->GetVideoParam(), locked->UsesProxy()),
+                OwnCopy(locked->GetPlayFrame()),
+                [effects, faceTime](const U7Image& picture) { return effects(picture, faceTime); }};
+        });
+}
+
 U7Image U7VideoClip::GetPlayFrame()
 {
-    const U7Image frame = m_media->GetPlayFrame();
-    if (!FacePrivacy().enabled && !RetouchesNow())
-        return frame;
-    const std::int64_t time = m_media->GetPlayFrameTime();
-    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
-    const std::int64_t faceTime = FacePrivacyTimeMs(analysis.get());
-    // The same decoded frame covered at another time is another picture.
-    constexpr std::uint64_t kFaceTimeMix = 0x9E3779B97F4A7C15;
-    const std::uint64_t key =
-        CpuEffectsKey() ^ (faceTime == time ? 0 : static_cast<std::uint64_t>(faceTime) * kFaceTimeMix);
-    // Retouched first, so that the faces to hide are hidden as they are shown.
-    return m_cpuEffects.Apply(frame, time, key, [&](const U7Image& picture) {
-        return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), faceTime, FacePrivacy(), GetIDString(), false);
-    });
+    const std::optional<FrameEffects> effects = FrameEffectsNow();
+    if (!effects)
+        return m_media->GetPlayFrame();
+    return m_cpuEffects.Apply(m_media->GetPlayFrame(), effects->source, effects->effects);
 }
 
 U7Image U7VideoClip::GetKeyFrame(const U7Time& time)
@@ -295,6 +371,8 @@ U7Image U7VideoClip::GetKeyFrame(const U7Time& time)
     // Asked for now, even while a frame is being gathered.
     if (std::exchange(m_decodePending, false))
         m_media->Play(m_requestedMediaMs);
+    // Whoever asks for a key frame waits for it, faces hidden, as it decodes it: its effects are made here too.
+    const scene_waits::SlowWorkAllowed askedForNow;
     return OwnCopy(GetPlayFrame());
 }
 

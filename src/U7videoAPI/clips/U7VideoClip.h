@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class U7VideoProxyContext;
 struct U7FacePrivacyAnalysis;
@@ -205,6 +206,16 @@ private:
     /// The media time at which faces are looked up: the decoded frame's, unless only the position asked for last has
     /// faces there, or nothing is decoded yet.
     std::int64_t FacePrivacyTimeMs(const U7FacePrivacyAnalysis* analysis) const;
+    /// The effects on the processor that the frame at hand needs, with what their result is made from; none when it
+    /// needs none. They are asked of the frame being gathered, and found by the compositor.
+    struct FrameEffects {
+        CpuEffectsSource source;
+        CpuFrameEffects::Effects effects;
+    };
+    std::optional<FrameEffects> FrameEffectsNow() const;
+    /// Asks the frame being gathered, which is still to decode the media at the time, to make their picture's effects
+    /// with its decode.
+    void WantEffectsAfterDecode(FrameDecodes& frame);
     std::int64_t ClampToPlayedRange(std::int64_t mediaMs) const;
     std::int64_t ScaleFromReference(std::int64_t ms) const;
     void SetPlayedRange(std::int64_t start, std::int64_t rawDuration);

@@ -2,6 +2,7 @@
 
 #include "aimodels/U7BeautyRetouchApply.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "aimodels/U7FacePrivacyApply.h"
 #include "aimodels/U7LocalAi.h"
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/MediaMeasure.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 static_assert(U7BeautyRetouchParams::kFirstId == VisualPropertyId::Count);
 
@@ -39,10 +42,14 @@ QString VisualClip::FaceCoveringUnavailable() const
 
 std::uint64_t VisualClip::CpuEffectsKey() const
 {
+    return CpuEffectsKey(U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString()).get());
+}
+
+std::uint64_t VisualClip::CpuEffectsKey(const U7FacePrivacyAnalysis* analysis) const
+{
     constexpr std::uint64_t kAnalysisMix = 0x94D049BB133111EB;
     // A finished analysis is a new result: the faces it finds are hidden at once, on a still picture too.
-    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
-    const auto identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(analysis.get()));
+    const auto identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(analysis));
     // So do the beauty models once they arrive, and a keyed beauty setting at each frame.
     constexpr std::uint64_t kBeautyMix = 0xBF58476D1CE4E5B9;
     // A film without a retouch never loads the module for this.
@@ -162,9 +169,26 @@ QString VisualClip::RetouchUnavailableNow() const
     return U7BeautyRetouchApply::Unavailable(m_beauty, m_beautyFrame);
 }
 
-U7Image VisualClip::Retouched(U7Image frame) const
+CpuFrameEffects::Effects VisualClip::CpuEffects(std::shared_ptr<const U7FacePrivacyAnalysis> analysis,
+                                                std::int64_t faceTime, bool staticImage) const
 {
-    return U7BeautyRetouchApply::ApplyIfNeeded(std::move(frame), m_beauty, m_beautyFrame, GetIDString());
+    return [effects = CpuEffectsAt(std::move(analysis), staticImage), faceTime](const U7Image& picture) {
+        return effects(picture, faceTime);
+    };
+}
+
+VisualClip::TimedEffects VisualClip::CpuEffectsAt(std::shared_ptr<const U7FacePrivacyAnalysis> analysis,
+                                                  bool staticImage) const
+{
+    std::optional<U7BeautyRetouchState> beauty;
+    if (m_beauty.ShouldApply())
+        beauty = m_beauty.Evaluate(m_beautyFrame);
+    // Retouched first, so that the faces to hide are hidden as they are shown.
+    return [beauty, privacy = m_facePrivacy, analysis = std::move(analysis), staticImage,
+            clipId = GetIDString()](const U7Image& picture, std::int64_t faceTime) {
+        U7Image retouched = beauty ? U7BeautyRetouchApply::ApplyIfNeeded(picture, *beauty, clipId) : picture;
+        return U7FacePrivacyApply::ApplyIfNeeded(std::move(retouched), faceTime, privacy, analysis.get(), staticImage);
+    };
 }
 
 void VisualClip::RequestFacePrivacyAnalyze(bool force) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aimodels/U7BeautyRetouchParams.h"
+#include "aimodels/U7FacePrivacyAnalysis.h"
 #include "aimodels/U7FacePrivacyParams.h"
 #include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7ImageInterface.h"
@@ -9,6 +10,8 @@
 #include "clips/U7VideoPropertyInterface.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 /// What video and sticker clips share: a picture from a media file, with the visual properties, the face-privacy
 /// settings and the beauty settings. Like every clip it is guarded by its scene's lock.
@@ -69,6 +72,16 @@ protected:
     /// Changes whenever the effects worked on the processor would change the picture: with the beauty and face privacy
     /// settings and with the face analysis in use.
     std::uint64_t CpuEffectsKey() const;
+    /// The same with the face analysis in use given, as the clip's frames take it from the analyser.
+    std::uint64_t CpuEffectsKey(const U7FacePrivacyAnalysis* analysis) const;
+    /// The effects of the frame being shown, retouched as the beauty settings say at its time and then with its faces
+    /// at `faceTime` hidden, made of copies that read nothing of the clip, so that they may run without the scene's
+    /// lock while the clip is edited.
+    CpuFrameEffects::Effects CpuEffects(std::shared_ptr<const U7FacePrivacyAnalysis> analysis, std::int64_t faceTime,
+                                        bool staticImage) const;
+    /// The same, with the time at which faces are looked up given with each picture.
+    using TimedEffects = std::function<U7Image(const U7Image& picture, std::int64_t faceTime)>;
+    TimedEffects CpuEffectsAt(std::shared_ptr<const U7FacePrivacyAnalysis> analysis, bool staticImage) const;
 
     virtual AnalysedMedia GetAnalysedMedia() const = 0;
     /// Takes the analysis that the records hold, or asks for one when face privacy is on without it.
@@ -77,12 +90,9 @@ protected:
     void DeserializeFaceSettings(QDataStream& stream);
     /// The time of the frame being shown, at which the beauty settings are evaluated.
     void NoteBeautyTime(const U7Time& time) { m_beautyFrame = ClampKeyFrameOffset(GetOffsetFrame(time)); }
-    /// The frame retouched as the beauty settings say at that time, or the frame itself.
-    U7Image Retouched(U7Image frame) const;
-
     /// Found while frames are drawn, which may be on another thread than the timeline that shows it.
     std::atomic<bool> m_materialLost;
-    /// The picture handed on last, with the frame and the key it was made for.
+    /// The picture handed on last, with what it was made from.
     CpuFrameEffects m_cpuEffects;
 
 private:

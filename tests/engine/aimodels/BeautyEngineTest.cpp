@@ -3,12 +3,16 @@
 #include "support/EngineStage.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QPainter>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -132,6 +136,37 @@ TEST(BeautyEngine, SaysWhichStageAskedForCannotRunAndWhyUntilItsModelsArrive)
     InstallStandIn(Engine::kParserFile);
     EXPECT_EQ(engine.Shortfall(face), "");
     EXPECT_EQ(engine.Shortfall(both), noBody);
+}
+
+// A frame being gathered asks whether its pictures are retouched while it holds its scene, and a retouch may be under
+// way on another thread, as an export's: once the models that the answer needs are there, it waits for none.
+TEST(BeautyEngine, AskingWhetherAFrameIsRetouchedWaitsForNoRetouchUnderWay)
+{
+    using namespace std::chrono_literals;
+    VELDRA_INSTALL_BEAUTY_MODELS();
+    const test::RgbaFrame frame = test::FaceFrame({640, 400}, {300, 40}, 300);
+    Engine& engine = Engine::Instance();
+    ASSERT_TRUE(engine.EnsureLoaded());
+    const U7BeautyRetouchState state = StateWith(static_cast<std::size_t>(Smooth), 80);
+
+    Engine::SetTestDelay(10s);
+    std::thread retoucher([&] {
+        QImage retouched = frame.image.copy();
+        engine.ApplyRgba(retouched.bits(), retouched.width(), retouched.height(),
+                         static_cast<int>(retouched.bytesPerLine()), state, "clip");
+    });
+    const bool underWay = test::WaitUntil([] { return Engine::RetouchesUnderWay() > 0; });
+    const auto asked = std::chrono::steady_clock::now();
+    const bool would = engine.WouldRetouch(state);
+    const std::string shortfall = engine.Shortfall(state);
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    Engine::SetTestDelay({});
+    retoucher.join();
+
+    ASSERT_TRUE(underWay);
+    EXPECT_TRUE(would);
+    EXPECT_EQ(shortfall, "");
+    EXPECT_LT(answered, 1s) << "the answer waited for the retouch under way";
 }
 
 TEST(BeautyEngine, EveryFaceSliderChangesTheFrameAroundTheFaceAndNowhereElse)

@@ -3,8 +3,10 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyParams.h"
 #include "clipmodel/StreamIO.h"
+#include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
+#include "foundation/SceneLock.h"
 
 namespace {
 
@@ -81,6 +83,46 @@ TEST_F(FrameEffects, AFaceAtThePositionAskedForIsCoveredWhileTheDecoderStillShow
     const QImage covered = video.GetPlayFrame().ToQImage();
     EXPECT_EQ(covered.pixel(80, 45), qRgb(0, 0, 0));
     EXPECT_EQ(covered.pixel(5, 5), plain.pixel(5, 5));
+}
+
+// A frame gathered under its scene's lock hides the faces with its decodes, without the lock: the compositor, under
+// it, finds the covered picture made, as hiding it there would end the test run. A frame that is to decode a new
+// picture takes no more gatherings for it than one without faces.
+TEST_F(FrameEffects, AFramesFacesAreHiddenWithItsDecodesAndTheCompositorFindsThemHidden)
+{
+    auto& video = Add<U7VideoClip>(ResourceType::Video, test::MakeVideo("faces.mp4", {.size = {160, 90}}));
+    const QImage plain = video.GetKeyFrame(video.GetTrackPos() + Frame(5)).ToQImage();
+    video.SetParameters({{Params::kEnabled, "1"}, {Params::kStyle, "2"}});
+    ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
+        video.GetIDString(), video.GetPlaybackDecodePath(), video.GetMaterialStartPos(), video.GetRawDuration(),
+        OneFace(Frame(5).toNormalTime())));
+    SceneLock scene;
+    const auto shown = [&](const U7Time& time, int& gatherings) {
+        FrameDecodes decodes;
+        return GatherDecoded(
+            scene, decodes,
+            [&] {
+                ++gatherings;
+                video.Preview(time);
+                return 0;
+            },
+            [&](int) { return video.GetPlayFrame().ToQImage(); });
+    };
+    int plainGatherings = 0;
+    EXPECT_EQ(test::NumberOf(shown(video.GetTrackPos() + Frame(20), plainGatherings)), 20);
+    int gatherings = 0;
+    const QImage covered = shown(video.GetTrackPos() + Frame(5), gatherings);
+    EXPECT_EQ(covered.pixel(80, 45), qRgb(0, 0, 0));
+    EXPECT_EQ(covered.pixel(8, 30), plain.pixel(8, 30));
+    EXPECT_EQ(gatherings, plainGatherings);
+    EXPECT_EQ(plainGatherings, 2);
+
+    // The same frame again, with the settings changed meanwhile: what was made is stale and made anew.
+    video.SetParameters({{Params::kInvert, "1"}});
+    int again = 0;
+    const QImage inverted = shown(video.GetTrackPos() + Frame(5), again);
+    EXPECT_EQ(inverted.pixel(80, 45), plain.pixel(80, 45));
+    EXPECT_EQ(inverted.pixel(8, 30), qRgb(0, 0, 0));
 }
 
 } // namespace
