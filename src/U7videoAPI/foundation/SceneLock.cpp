@@ -8,11 +8,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
 /// The scene locks that this thread holds, each hold counted.
 thread_local int t_sceneHolds = 0;
+/// What this thread is to do once it holds no scene's lock.
+thread_local std::vector<std::function<void()>> t_afterHolds;
+
+/// -1 when the tests leave the answer to the build and the environment, else 0 or 1.
+std::atomic<int> s_checksForTests = -1;
 
 } // namespace
 
@@ -39,10 +46,16 @@ void SceneLock::Took()
 
 void SceneLock::unlock()
 {
-    --t_sceneHolds;
+    const bool lastOfThread = --t_sceneHolds == 0;
     if (--m_holds == 0)
         m_holder.store(std::thread::id(), std::memory_order_relaxed);
     m_mutex.unlock();
+    // What was put off until this thread holds no scene may itself take one and put off more, which runs in turn.
+    while (lastOfThread && t_sceneHolds == 0 && !t_afterHolds.empty()) {
+        const std::vector<std::function<void()>> works = std::exchange(t_afterHolds, {});
+        for (const auto& work : works)
+            work();
+    }
 }
 
 bool SceneLock::AnyHeldByThisThread()
@@ -54,6 +67,8 @@ namespace scene_waits {
 
 bool ChecksSceneWaits()
 {
+    if (const int forTests = s_checksForTests.load(); forTests >= 0)
+        return forTests != 0;
 #ifdef NDEBUG
     static const bool checks = [] {
         const QByteArray value = qgetenv("VELDRA_CHECK_SCENE_WAITS");
@@ -63,6 +78,11 @@ bool ChecksSceneWaits()
 #else
     return true;
 #endif
+}
+
+void SetChecksSceneWaitsForTests(std::optional<bool> checks)
+{
+    s_checksForTests = checks ? int{*checks} : -1;
 }
 
 bool MayWait(const char* threads, const char* call)
@@ -79,6 +99,13 @@ bool MayWait(const char* threads, const char* call)
     }
     qWarning().noquote() << message;
     return false;
+}
+
+void AfterHolds(std::function<void()> work)
+{
+    if (!SceneLock::AnyHeldByThisThread())
+        return work();
+    t_afterHolds.push_back(std::move(work));
 }
 
 } // namespace scene_waits
