@@ -65,7 +65,7 @@ std::chrono::milliseconds CurrentTestDelay()
     return Delay().delay;
 }
 
-void ServeTestDelay(TestDelay& delay)
+void ServeTestDelay(TestDelay& delay = Delay())
 {
     std::unique_lock lock(delay.mutex);
     const auto until = std::chrono::steady_clock::now() + delay.delay;
@@ -175,7 +175,7 @@ bool FrameDecodes::Settled() const
 void FrameDecodes::Run()
 {
     if (!std::exchange(m_delayServed, true))
-        ServeTestDelay(Delay());
+        ServeTestDelay();
     for (Decode& decode : m_decodes) {
         // What the latest gathering did not want, an opaque picture above hides: it is not decoded.
         if (decode.gathering != m_gathering || std::exchange(decode.standing, true))
