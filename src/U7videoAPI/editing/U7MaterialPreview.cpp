@@ -25,11 +25,13 @@ U7MaterialPreview::U7MaterialPreview(U7PreviewScene* editingScene)
 
 U7MaterialPreview::~U7MaterialPreview()
 {
-    if (!_playThread || s_playedScene != this)
+    if (!_playThread)
         return;
     // Requests queued before the switch find the editing scene when they run; what runs now must end first, as going on
-    // without it is no option. `Release` has made sure that this thread holds no scene, so it may wait.
-    static_cast<U7PreviewScene*>(GetParentContainer())->SwitchPlayTo();
+    // without it is no option. That may be a run of playback or a frame begun before the monitor last switched away
+    // from this scene. `Release` has made sure that this thread holds no scene, so it may wait.
+    if (s_playedScene == this)
+        static_cast<U7PreviewScene*>(GetParentContainer())->SwitchPlayTo();
     while (!StopPlayAndWait()) {
     }
 }
