@@ -11,6 +11,7 @@
 #include "media/U7VideoContext.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7Muxer.h"
+#include "playback/sound/SoundPlan.h"
 #include "render/RenderImageBuffer.h"
 #include "support/Draft.h"
 #include "support/Media.h"
@@ -98,11 +99,14 @@ TEST_F(SlowFrame, AnEditReturnsWhileAFrameIsDecodedAndTheNextFrameShowsIt)
     EXPECT_EQ(ShownAt(Frame(5)), kStillNumber);
 }
 
-// The window's thread asks what a clip's file is while the play thread decodes it, holding its media for ten seconds.
+// The window's thread asks what a clip's file is, and the sound what sounds, while the play thread decodes the clip,
+// holding its media for ten seconds.
 TEST_F(SlowFrame, TheShapeOfAClipsFileIsReadWhileItDecodes)
 {
-    auto* clip = dynamic_cast<U7VideoClip*>(video);
+    // On top, so that the frame decodes it.
+    auto* clip = dynamic_cast<U7VideoClip*>(draft.Add(test::MakeVideo("voiced.mp4", {.sound = "sine=440"})));
     ASSERT_TRUE(clip);
+    PlayThread().WaitForRequests();
     const U7PreviewSetting canvas = draft->GetPreviewSettings();
     const auto placed = clip->GetDefaultParam(canvas.width, canvas.height);
     const std::string saved = draft.Saved();
@@ -125,6 +129,8 @@ TEST_F(SlowFrame, TheShapeOfAClipsFileIsReadWhileItDecodes)
     EXPECT_FLOAT_EQ(clip->GetAspectRatio(), 320.0F / 180);
     EXPECT_FALSE(clip->IsMaterialLost());
     EXPECT_EQ(draft.Saved(), saved);
+    // The sound's reading of the draft, under the scene's lock, which an edit would wait for.
+    EXPECT_EQ(PlanSound(*draft.Cutter(), Frame(40), 1, 100).size(), 1U);
     EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the window's thread waited for the decode";
     EXPECT_FALSE(through) << "the decode ended before the reads were made";
 
