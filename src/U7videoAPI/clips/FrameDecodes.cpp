@@ -8,8 +8,32 @@
 #include <utility>
 
 struct SharedVideoMedia::Held {
+    explicit Held(std::unique_ptr<U7VideoProxyContext> opened)
+        : media(std::move(opened)), path(media->GetFilePath()), video(media->GetVideoParam())
+    {
+        Publish();
+    }
+
+    /// Under the media's lock, or before they are shared.
+    void Publish()
+    {
+        open = media->Initialized();
+        soundOpen = media->AudioInitialized();
+        QString sound = soundOpen ? media->AudioFilePath() : QString();
+        const std::scoped_lock lock(soundPathMutex);
+        soundPath.swap(sound);
+    }
+
     std::recursive_mutex mutex;
     std::unique_ptr<U7VideoProxyContext> media;
+
+    const QString path;
+    const VideoParam video;
+    std::atomic<bool> open = false;
+    std::atomic<bool> soundOpen = false;
+    /// Held only to copy the path in or out.
+    mutable std::mutex soundPathMutex;
+    QString soundPath;
 };
 
 namespace {
@@ -28,15 +52,21 @@ TestDelay& Delay()
     return delay;
 }
 
+/// Of each decode, under the media's lock.
+TestDelay& DecodeDelay()
+{
+    static TestDelay delay;
+    return delay;
+}
+
 std::chrono::milliseconds CurrentTestDelay()
 {
     const std::scoped_lock lock(Delay().mutex);
     return Delay().delay;
 }
 
-void ServeTestDelay()
+void ServeTestDelay(TestDelay& delay = Delay())
 {
-    TestDelay& delay = Delay();
     std::unique_lock lock(delay.mutex);
     const auto until = std::chrono::steady_clock::now() + delay.delay;
     delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
@@ -46,18 +76,63 @@ void ServeTestDelay()
 
 SharedVideoMedia::SharedVideoMedia() : SharedVideoMedia(std::make_unique<U7VideoProxyContext>()) {}
 
-SharedVideoMedia::SharedVideoMedia(std::unique_ptr<U7VideoProxyContext> media) : m_held(std::make_shared<Held>())
+SharedVideoMedia::SharedVideoMedia(std::unique_ptr<U7VideoProxyContext> media)
+    : m_held(std::make_shared<Held>(std::move(media)))
 {
-    m_held->media = std::move(media);
 }
 
 SharedVideoMedia::~SharedVideoMedia() = default;
 
 SharedVideoMedia::Locked::Locked(std::shared_ptr<Held> held) : m_held(std::move(held)), m_lock(m_held->mutex) {}
 
+SharedVideoMedia::Locked::~Locked()
+{
+    m_held->Publish();
+}
+
 U7VideoProxyContext* SharedVideoMedia::Locked::operator->() const
 {
     return m_held->media.get();
+}
+
+bool SharedVideoMedia::Open() const
+{
+    return m_held->open;
+}
+
+const QString& SharedVideoMedia::FilePath() const
+{
+    return m_held->path;
+}
+
+const VideoParam& SharedVideoMedia::Video() const
+{
+    return m_held->video;
+}
+
+std::int64_t SharedVideoMedia::Duration() const
+{
+    return m_held->video.durationMs;
+}
+
+bool SharedVideoMedia::SoundOpen() const
+{
+    return m_held->soundOpen;
+}
+
+QString SharedVideoMedia::SoundPath() const
+{
+    const std::scoped_lock lock(m_held->soundPathMutex);
+    return m_held->soundPath;
+}
+
+void SharedVideoMedia::SetTestDecodeDelay(std::chrono::milliseconds delay)
+{
+    {
+        const std::scoped_lock lock(DecodeDelay().mutex);
+        DecodeDelay().delay = delay;
+    }
+    DecodeDelay().changed.notify_all();
 }
 
 FrameDecodes::Collect::Collect(FrameDecodes& decodes) : m_outer(std::exchange(t_collecting, &decodes))
@@ -115,6 +190,7 @@ void FrameDecodes::Run()
             continue;
         // The clip may have been deleted or given other media since: these are still whole, and ours.
         const auto media = decode.media.operator->();
+        ServeTestDelay(DecodeDelay());
         if (media->Initialized())
             media->Play(decode.mediaMs);
     }

@@ -9,18 +9,26 @@
 #include <mutex>
 #include <vector>
 
+#include <QString>
+
+#include <atomic>
+
 class U7VideoProxyContext;
+struct VideoParam;
 
 /// The media of one video clip, shared by the clip and by a frame that decodes from them, so that an edit that
 /// deletes the clip or gives it other media meanwhile cannot pull them away from under the decode. Every call goes
 /// through the media's own lock: `media->Play(ms)` holds it for that one expression. It is taken after the scene's
-/// lock where both are held, and a frame decodes holding it alone.
+/// lock where both are held, and a frame decodes holding it alone, for as long as the decode takes. What does not
+/// change once the media are open, and whether they are, is published beside them and read without that lock, so that
+/// the window's thread never waits for a decode to learn the shape of a clip's file.
 class SharedVideoMedia {
     struct Held;
 
 public:
     /// Media not yet opened.
     SharedVideoMedia();
+    /// Media as they are after their `Initialize`, which is where what is published is taken from.
     explicit SharedVideoMedia(std::unique_ptr<U7VideoProxyContext> media);
     ~SharedVideoMedia();
     SharedVideoMedia(const SharedVideoMedia&) = default;
@@ -28,10 +36,14 @@ public:
     SharedVideoMedia(SharedVideoMedia&&) noexcept = default;
     SharedVideoMedia& operator=(SharedVideoMedia&&) noexcept = default;
 
-    /// The media under their lock, until the end of the full expression.
+    /// The media under their lock, until the end of the full expression, which then publishes whether they are open
+    /// and their sound.
     class Locked {
     public:
         explicit Locked(std::shared_ptr<Held> held);
+        ~Locked();
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
         U7VideoProxyContext* operator->() const;
 
     private:
@@ -41,6 +53,23 @@ public:
     Locked operator->() const { return Locked(m_held); }
     /// Whose end these media share, for telling them from other media.
     std::shared_ptr<const void> Identity() const { return m_held; }
+
+    /// @name Published: any thread, waiting for no decode
+    /// @{
+    /// Whether the media are open (`Initialized`).
+    bool Open() const;
+    /// Of the source, as the media's own calls give them; these stay after the media are closed.
+    const QString& FilePath() const;
+    const VideoParam& Video() const;
+    std::int64_t Duration() const;
+    /// Whether the sound is open (`AudioInitialized`), and its file.
+    bool SoundOpen() const;
+    QString SoundPath() const;
+    /// @}
+
+    /// For tests, which need a decode that takes long: from now on each decode of a frame's collection waits this much
+    /// longer holding the media's lock. Zero, the default, ends any such wait at once.
+    static void SetTestDecodeDelay(std::chrono::milliseconds delay);
 
 private:
     friend class FrameDecodes;

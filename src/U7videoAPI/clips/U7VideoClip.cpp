@@ -84,12 +84,12 @@ void U7VideoClip::SetGenProxyVideo(bool enabled)
 
 bool U7VideoClip::Initialize(const U7PreviewSetting& setting)
 {
-    m_materialLost = !m_media->Initialized() && !OpenMedia(m_material, true);
+    m_materialLost = !m_media.Open() && !OpenMedia(m_material, true);
     // A clip whose file has not yet been seen shows the stand-in, which has no file's shape.
     m_imageSizeKnown = !m_materialLost || (m_imageWidth > 0 && m_imageHeight > 0);
     SetImageParam(GetDefaultParam(setting.width, setting.height), 0);
     m_minMaterialStartPos = 0;
-    m_maxDuration = m_media->GetDuration();
+    m_maxDuration = m_media.Duration();
     SetRawDuration(m_maxDuration);
     return true;
 }
@@ -117,7 +117,7 @@ bool U7VideoClip::OpenMedia(const U7Material& material, bool allowProxy)
     m_firstFrame = {};
     SetSoundOpen(!m_audioSplitted);
     ResetAudioWaveformCache();
-    U7ThumbnailStore::Instance()->WarmupCoarse(material, m_media->GetDuration(), kThumbnailHeight);
+    U7ThumbnailStore::Instance()->WarmupCoarse(material, m_media.Duration(), kThumbnailHeight);
     return true;
 }
 
@@ -144,10 +144,10 @@ bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
         LoseMedia();
     } else if (m_reversePlay) {
         m_origin.playPath = GetFilepath();
-        m_origin.maxDuration = m_media->GetDuration();
+        m_origin.maxDuration = m_media.Duration();
     } else {
         // A file that ends before the played range begins leaves the clip its length, on the last frame.
-        const std::int64_t length = m_media->GetDuration();
+        const std::int64_t length = m_media.Duration();
         m_maxDuration = length > m_materialStartPos ? length : m_materialStartPos + m_rawDuration;
         if (m_materialStartPos + m_rawDuration > m_maxDuration)
             SetPlayedRange(m_materialStartPos, m_maxDuration - m_materialStartPos);
@@ -165,7 +165,7 @@ bool U7VideoClip::setFilePath(const QString& path)
     m_material = material;
     m_reversePlay = false;
     ForgetEnhancedMedia();
-    m_maxDuration = m_media->GetDuration();
+    m_maxDuration = m_media.Duration();
     const std::int64_t start = m_materialStartPos < m_maxDuration ? m_materialStartPos : 0;
     SetPlayedRange(start, m_maxDuration - start);
     return true;
@@ -190,7 +190,7 @@ bool U7VideoClip::PlacedAsStandIn(const U7PreviewSetting& canvas) const
 void U7VideoClip::TakeOwnSizeOverStandIn(const U7PreviewSetting& canvas)
 {
     // A draft saved while the file was out of reach may hold the stand-in's size.
-    if (!m_media->Initialized() || (m_imageSizeKnown && !PlacedAsStandIn(canvas)))
+    if (!m_media.Open() || (m_imageSizeKnown && !PlacedAsStandIn(canvas)))
         return;
     const ImageParam own = GetDefaultParam(canvas.width, canvas.height);
     std::tie(m_imageWidth, m_imageHeight) = std::pair(own.width, own.height);
@@ -199,9 +199,9 @@ void U7VideoClip::TakeOwnSizeOverStandIn(const U7PreviewSetting& canvas)
 
 float U7VideoClip::GetAspectRatio()
 {
-    if (!m_media->Initialized() && !OpenMedia(m_material, true))
+    if (!m_media.Open() && !OpenMedia(m_material, true))
         return 0;
-    const VideoParam& video = m_media->GetVideoParam();
+    const VideoParam& video = m_media.Video();
     return static_cast<float>(video.width) / static_cast<float>(video.height);
 }
 
@@ -230,7 +230,7 @@ void U7VideoClip::Preview(const U7Time& time)
 {
     NoteBeautyTime(time);
     m_decodePending = false;
-    if (!m_media->Initialized())
+    if (!m_media.Open())
         return;
     m_requestedMediaMs = MediaPositionAt(time);
     // The play thread decodes without the scene's lock. Until the media stand at the time, nothing is asked of them
@@ -245,7 +245,7 @@ void U7VideoClip::Preview(const U7Time& time)
         m_media->Play(m_requestedMediaMs);
     }
     // A file removed meanwhile shows only when its decoder has to be opened again.
-    const QString path = m_media->GetFilePath();
+    const QString& path = m_media.FilePath();
     m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);
     // Once the media stand at the time, the effects on their picture are the frame's work too, done as its decodes are.
     if (FrameDecodes* frame = FrameDecodes::Collecting()) {
@@ -289,7 +289,7 @@ bool U7VideoClip::CoversFacesNow() const
 
 double U7VideoClip::GetMediaFrameRate() const
 {
-    const VideoParam& video = m_media->GetVideoParam();
+    const VideoParam& video = m_media.Video();
     return video.frameRateNum > 0 && video.frameRateDen > 0
                ? static_cast<double>(video.frameRateNum) / video.frameRateDen
                : 0;
@@ -300,8 +300,8 @@ bool U7VideoClip::ShowsOpaquePicture() const
     // While the frame's decode is still to come, told by the frame at hand, or foretold from the stream where none is:
     // asking for the picture would decode it under the scene's lock. The gathering after the decode finds out for sure.
     if (m_decodePending && FrameDecodes::Collecting() && !m_media->HoldsFrame())
-        return m_media->GetVideoParam().opaque;
-    if (!m_media->GetVideoParam().opaque || m_media->GetPlayFrameTime() < 0)
+        return m_media.Video().opaque;
+    if (!m_media.Video().opaque || m_media->GetPlayFrameTime() < 0)
         return false;
     // A stream may change its format midway; the planes of the picture have the last word.
     const VideoFramePlanes::Layout layout = m_media->GetFramePlanes().layout;
@@ -395,8 +395,8 @@ std::pair<int, int> U7VideoClip::GetImageSize(int canvasWidth, int canvasHeight)
 ImageParam U7VideoClip::GetDefaultParam(int canvasWidth, int canvasHeight)
 {
     // Lost media keep the shape they had, for when they are found again.
-    if (!m_media->Initialized())
+    if (!m_media.Open())
         return GetDefaultImageParam(canvasWidth, canvasHeight, m_imageWidth, m_imageHeight);
-    const VideoParam& video = m_media->GetVideoParam();
+    const VideoParam& video = m_media.Video();
     return GetDefaultImageParam(canvasWidth, canvasHeight, video.width, video.height);
 }

@@ -13,7 +13,7 @@ constexpr float kKeepSpeed = -1;
 
 void U7VideoClip::PlayAudio(std::int64_t ms)
 {
-    if (!m_media->AudioInitialized())
+    if (!m_media.SoundOpen())
         return;
     const U7Time time(ms, true);
     m_media->SetVolume(GetVolume(GetOffsetFrame(time)));
@@ -26,11 +26,11 @@ void U7VideoClip::PlayAudio(std::int64_t ms)
 
 std::optional<SoundingClip> U7VideoClip::SoundAt(std::int64_t timelineMs) const
 {
-    if (!m_media->AudioInitialized())
+    if (!m_media.SoundOpen())
         return std::nullopt;
     const U7Time time(timelineMs, true);
     return SoundingClip{.clipId = GetIDString(),
-                        .path = m_media->AudioFilePath(),
+                        .path = m_media.SoundPath(),
                         .mediaMs = MediaPositionAt(time),
                         .timelineMs = timelineMs,
                         .speed = AudioSpeedAt(time),
@@ -70,11 +70,11 @@ std::vector<float> U7VideoClip::GetAudioDataForBeatDetection(int msPerValue, U7A
 
 void U7VideoClip::SetSoundOpen(bool open)
 {
-    if (open && m_media->Initialized())
-        m_media->AudioInitialize(m_media->GetFilePath());
+    if (open && m_media.Open())
+        m_media->AudioInitialize(m_media.FilePath());
     else
         m_media->AudioUnitialize();
-    m_hasAudio = m_media->AudioInitialized();
+    m_hasAudio = m_media.SoundOpen();
 }
 
 void U7VideoClip::SetSoundSplit(bool split)

@@ -60,7 +60,7 @@ bool U7VideoClip::ApplyReversedMedia(const QString& path)
     }
     m_reversePlay = true;
     m_reversed.SetPath(file);
-    m_maxDuration = std::max(ReversedLength(), m_media->GetDuration());
+    m_maxDuration = std::max(ReversedLength(), m_media.Duration());
     SetPlayedRange(0, ReversedLength());
     return true;
 }
@@ -76,8 +76,8 @@ bool U7VideoClip::RestoreOriginalMedia()
     RemapLocalTimesForReverse(m_origin.materialStart, ReversedLength());
     if (m_origin.maxDuration > 0)
         m_maxDuration = m_origin.maxDuration;
-    else if (m_media->Initialized())
-        m_maxDuration = m_media->GetDuration();
+    else if (m_media.Open())
+        m_maxDuration = m_media.Duration();
     SetPlayedRange(m_origin.materialStart, ReversedLength());
     SyncPlaybackMedia();
     return true;
@@ -156,7 +156,7 @@ void U7VideoClip::SyncPlaybackMedia()
     if (m_reversePlay) {
         if (const QString path = ResolveReverseMediaPath(); ReopenPlaybackFile(path, true)) {
             m_reversed.SetPath(path);
-            m_maxDuration = std::max(ReversedLength(), m_media->GetDuration());
+            m_maxDuration = std::max(ReversedLength(), m_media.Duration());
         }
     } else if (m_enhanceLevel > 0) {
         const QStringList candidates = m_enhanced.Candidates();

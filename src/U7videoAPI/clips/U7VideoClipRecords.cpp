@@ -114,7 +114,7 @@ bool U7VideoClip::LoadScene(const ClipData& record, U7SceneLoadContext& context)
     SyncPlaybackMedia();
     const U7PreviewSetting& canvas = context.previewSetting;
     TakeOwnSizeOverStandIn(canvas);
-    if (!m_media->Initialized())
+    if (!m_media.Open())
         m_maxDuration = m_materialStartPos + m_rawDuration;
     // A lost file that the record measured keeps its shape, though the record placed none.
     if (const MediaMeasure media = MeasuredMedia(); !m_imageSizeKnown && media.width > 0 && media.height > 0) {
@@ -168,7 +168,7 @@ bool U7VideoClip::Duplicate(QDataStream& in, const U7PreviewSetting& setting)
         return false;
     // The record holds the size shown, not whether the clip knew it: of a file out of reach, only the stand-in's is
     // one that it may never have known, and that one is as good as none.
-    if (!m_media->Initialized())
+    if (!m_media.Open())
         m_imageSizeKnown = !PlacedAsStandIn(setting);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "clipmodel/U7Track.h"
 #include "compositor/U7VideoOutputFactory.h"
 #include "editing/U7Cutter.h"
+#include "foundation/SceneLock.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7PlayThread.h"
 #include "render/RenderImageBuffer.h"
@@ -89,10 +90,20 @@ void U7Cutter::UninitializeOutput()
         m_outputStarting.get().reset();
     if (!_playThread)
         return;
-    _playThread->Uninit();
-    delete std::exchange(_playThread, nullptr);
     s_playedScene = nullptr;
-    m_output.reset();
+    // Ending the thread waits for it, and it may be waiting for a scene that this thread holds: then the thread and the
+    // output that it still uses are ended once the hold is over.
+    struct Ending {
+        std::unique_ptr<U7PlayThread> thread;
+        std::unique_ptr<U7VideoOutputBase> output;
+    };
+    const auto ending = std::make_shared<Ending>(
+        Ending{std::unique_ptr<U7PlayThread>(std::exchange(_playThread, nullptr)), std::move(m_output)});
+    scene_waits::AfterHolds([ending] {
+        ending->thread->Uninit();
+        ending->thread.reset();
+        ending->output.reset();
+    });
 }
 
 void U7Cutter::Preview(const U7Time& time)

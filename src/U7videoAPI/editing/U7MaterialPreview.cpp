@@ -4,8 +4,19 @@
 #include "clipmodel/U7TrackClip.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/TextPreset.h"
+#include "foundation/SceneLock.h"
 #include "playback/U7PlayThread.h"
 #include "project/ClipFactory.h"
+
+void U7MaterialPreview::Release::operator()(U7MaterialPreview* preview) const
+{
+    scene_waits::AfterHolds([preview] { delete preview; });
+}
+
+U7MaterialPreview::Owner U7MaterialPreview::Make(U7PreviewScene* editingScene)
+{
+    return Owner(new U7MaterialPreview(editingScene));
+}
 
 U7MaterialPreview::U7MaterialPreview(U7PreviewScene* editingScene)
 {
@@ -14,12 +25,14 @@ U7MaterialPreview::U7MaterialPreview(U7PreviewScene* editingScene)
 
 U7MaterialPreview::~U7MaterialPreview()
 {
-    if (!_playThread || s_playedScene != this)
+    if (!_playThread)
         return;
     // Requests queued before the switch find the editing scene when they run; what runs now must end first, as going on
-    // without it is no option. Only a thread that holds the lock cannot wait, and is told so by the check.
-    static_cast<U7PreviewScene*>(GetParentContainer())->SwitchPlayTo();
-    while (!StopPlayAndWait() && !SceneLock::AnyHeldByThisThread()) {
+    // without it is no option. That may be a run of playback or a frame begun before the monitor last switched away
+    // from this scene. `Release` has made sure that this thread holds no scene, so it may wait.
+    if (s_playedScene == this)
+        static_cast<U7PreviewScene*>(GetParentContainer())->SwitchPlayTo();
+    while (!StopPlayAndWait()) {
     }
 }
 

@@ -2,16 +2,24 @@
 
 #include "editing/U7PreviewScene.h"
 
+#include <memory>
+
 class U7Material;
 
 /// Plays one library material in the monitor, through the output and under the lock of the editing
-/// scene, which must outlive it.
+/// scene, which must outlive it. It is made only by `Make`, so that it is never destroyed on a thread that holds that
+/// lock: its end waits for the play thread to leave it, and the play thread may be waiting for the lock meanwhile.
 class U7MaterialPreview : public U7PreviewScene {
     Q_OBJECT
 
 public:
-    explicit U7MaterialPreview(U7PreviewScene* editingScene);
-    ~U7MaterialPreview() override;
+    /// Destroys the preview once the calling thread holds no scene's lock: at once, or as its hold ends.
+    struct Release {
+        void operator()(U7MaterialPreview* preview) const;
+    };
+    using Owner = std::unique_ptr<U7MaterialPreview, Release>;
+
+    static Owner Make(U7PreviewScene* editingScene);
 
     /// Starts playing the material on a canvas of that size. False when no clip can be made of it.
     bool PreviewMaterial(const U7Material* material, const U7PreviewSetting& setting);
@@ -24,4 +32,8 @@ public:
 
     const U7VideoOutputBase* GetOutput() const override;
     U7VideoOutputBase* GetOutput() override;
+
+private:
+    explicit U7MaterialPreview(U7PreviewScene* editingScene);
+    ~U7MaterialPreview() override;
 };

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,6 +17,11 @@ namespace {
 thread_local int t_sceneHolds = 0;
 /// How many `SlowWorkAllowed` are open on this thread.
 thread_local int t_slowWorkAllowed = 0;
+/// What this thread is to do once it holds no scene's lock.
+thread_local std::vector<std::function<void()>> t_afterHolds;
+
+/// -1 when the tests leave the answer to the build and the environment, else 0 or 1.
+std::atomic<int> s_checksForTests = -1;
 
 } // namespace
 
@@ -41,10 +48,16 @@ void SceneLock::Took()
 
 void SceneLock::unlock()
 {
-    --t_sceneHolds;
+    const bool lastOfThread = --t_sceneHolds == 0;
     if (--m_holds == 0)
         m_holder.store(std::thread::id(), std::memory_order_relaxed);
     m_mutex.unlock();
+    // What was put off until this thread holds no scene may itself take one and put off more, which runs in turn.
+    while (lastOfThread && t_sceneHolds == 0 && !t_afterHolds.empty()) {
+        const std::vector<std::function<void()>> works = std::exchange(t_afterHolds, {});
+        for (const auto& work : works)
+            work();
+    }
 }
 
 bool SceneLock::AnyHeldByThisThread()
@@ -56,6 +69,8 @@ namespace scene_waits {
 
 bool ChecksSceneWaits()
 {
+    if (const int forTests = s_checksForTests.load(); forTests >= 0)
+        return forTests != 0;
 #ifdef NDEBUG
     static const bool checks = [] {
         const QByteArray value = qgetenv("VELDRA_CHECK_SCENE_WAITS");
@@ -65,6 +80,11 @@ bool ChecksSceneWaits()
 #else
     return true;
 #endif
+}
+
+void SetChecksSceneWaitsForTests(std::optional<bool> checks)
+{
+    s_checksForTests = checks ? int{*checks} : -1;
 }
 
 namespace {
@@ -109,6 +129,13 @@ SlowWorkAllowed::SlowWorkAllowed()
 SlowWorkAllowed::~SlowWorkAllowed()
 {
     --t_slowWorkAllowed;
+}
+
+void AfterHolds(std::function<void()> work)
+{
+    if (!SceneLock::AnyHeldByThisThread())
+        return work();
+    t_afterHolds.push_back(std::move(work));
 }
 
 } // namespace scene_waits

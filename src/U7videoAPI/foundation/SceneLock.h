@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 /// The lock of one draft's tree of scenes (a sub-scene uses its root's): recursive, and it knows which thread holds
@@ -44,11 +46,19 @@ inline constexpr char kSoundThreads[] = "the sound threads";
 inline constexpr char kExportThreads[] = "an export's threads";
 
 /// Whether a wrong wait ends the process: in a build with assertions, and wherever VELDRA_CHECK_SCENE_WAITS is set to
-/// anything but "0" (the tests set it). Otherwise a wrong wait is logged, and left out where the caller can.
+/// anything but "0" (the tests set it). Otherwise a wrong wait is logged, and the caller leaves it out.
 bool ChecksSceneWaits();
+/// For tests of what a build without the check does: true or false overrides the answer of `ChecksSceneWaits` for the
+/// whole process, and no value gives it back.
+void SetChecksSceneWaitsForTests(std::optional<bool> checks);
 /// True when the calling thread may wait for `threads` in `call`, that is when it holds no scene's lock. When it holds
-/// one, the check ends the process with the call, the threads and the calling thread's functions in its message.
+/// one, the check ends the process with the call, the threads and the calling thread's functions in its message;
+/// without the check it logs them and answers false, and the caller does not wait.
 bool MayWait(const char* threads, const char* call);
+/// Runs `work` on the calling thread once it holds no scene's lock: at once when it holds none, else as its last hold
+/// ends, after the lock is free. For what has to wait for those threads, such as ending one or freeing what it uses,
+/// on a thread that holds a scene meanwhile.
+void AfterHolds(std::function<void()> work);
 
 /// True when the calling thread may do slow work of a frame (effects on a picture, a picture read from its file, a
 /// text laid out), that is when it holds no scene's lock or a `SlowWorkAllowed` is open on it. Otherwise it ends the

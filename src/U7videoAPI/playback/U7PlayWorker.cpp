@@ -319,11 +319,17 @@ void U7PlayWorker::setResolution(int width, int height)
 
 void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
 {
+    ChangeState([](State& state) { state.stillRendering = true; });
+    DrawStill(*m_scene, time, buffer);
+    ChangeState([](State& state) { state.stillRendering = false; });
+}
+
+void U7PlayWorker::DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRingBuffer& buffer)
+{
     // The canvas may have changed since the ring was made.
     const auto [width, height] = m_output->GetOutputParam();
     if (buffer.FrameSize() != std::size_t{4} * width * height)
         return;
-    U7PreviewScene& scene = *m_scene;
     FrameDecodes decodes;
     GatherDecoded(
         scene.Mutex(), decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
@@ -333,10 +339,18 @@ void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
 
 void U7PlayWorker::renderImageSequence(int count, ImageRingBuffer& buffer)
 {
-    const U7Time length = m_scene.load()->GetTimeLength();
+    // Every still is of the scene of the request, which whoever takes it away waits for, and spread over its length as
+    // it stands under the lock: the scene may be switched or edited meanwhile.
+    ChangeState([](State& state) { state.stillRendering = true; });
+    U7PreviewScene& scene = *m_scene;
+    const U7Time length = [&] {
+        const std::scoped_lock lock(scene.Mutex());
+        return scene.GetTimeLength();
+    }();
     const int step = std::max(length.getFrameNo() / std::max(count, 1), 1);
     for (U7Time time; time < length; time.advance(step))
-        renderImage(time, buffer);
+        DrawStill(scene, time, buffer);
+    ChangeState([](State& state) { state.stillRendering = false; });
 }
 
 QColor U7PlayWorker::pickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y)

@@ -40,12 +40,14 @@ public:
         std::optional<U7Time> pendingPreview;
         bool previewQueued = false;
         bool previewRendering = false;
+        /// A still, or a sequence of them, is being drawn.
+        bool stillRendering = false;
 
         bool Interrupted() const { return pauseRequested || stopRequested || suspended; }
         bool Interrupted(std::uint64_t loop) const { return Interrupted() || run != loop; }
         /// Playing as the user sees it: a loop that has been told to end no longer counts.
         bool PlaysOn() const { return playing && !stopRequested && !suspended; }
-        bool UsesScene() const { return playing || announcingEnd || previewRendering; }
+        bool UsesScene() const { return playing || announcingEnd || previewRendering || stillRendering; }
     };
 
     explicit U7PlayWorker(U7PreviewScene& scene) : m_scene(&scene) {}
@@ -94,6 +96,7 @@ private:
     bool SleepUntil(Clock::time_point deadline, std::uint64_t run);
     void DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
+    void DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRingBuffer& buffer);
 
     std::atomic<U7PreviewScene*> m_scene;
     /// The one output that all scenes draw through; null outside `init` and `uninit`.

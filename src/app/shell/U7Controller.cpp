@@ -7,7 +7,7 @@
 
 U7Controller* U7Controller::U7CONTROLLER = nullptr;
 
-U7Controller::U7Controller() : m_previewScene(&GetCutter()), m_english(StartsInEnglish()) {}
+U7Controller::U7Controller() : m_previewScene(U7MaterialPreview::Make(&GetCutter())), m_english(StartsInEnglish()) {}
 
 bool U7Controller::StartsInEnglish()
 {
@@ -40,8 +40,8 @@ void U7Controller::PreviewCutter(const U7Time& time)
 void U7Controller::RePreview()
 {
     if (m_previewingMaterial) {
-        if (!m_previewScene.IsPlaying())
-            m_previewScene.Preview(m_previewScene.GetCurTime());
+        if (!m_previewScene->IsPlaying())
+            m_previewScene->Preview(m_previewScene->GetCurTime());
     } else if (!GetCutter().IsPlaying()) {
         GetCutter().Preview(GetCutter().GetCurTime());
     }
@@ -66,8 +66,8 @@ void U7Controller::SwitchToPreview(const U7Material* material)
     m_previewingMaterial = true;
     cutter.StopIfPlaying();
     m_lastSwitchTime = TimeUtil::getCurTime();
-    m_previewScene.SwitchPlayTo();
-    m_previewScene.PreviewMaterial(material, cutter.GetPreviewSettings());
+    m_previewScene->SwitchPlayTo();
+    m_previewScene->PreviewMaterial(material, cutter.GetPreviewSettings());
 }
 
 bool U7Controller::ReturnToDraft()
@@ -84,6 +84,6 @@ bool U7Controller::ReturnToDraft()
 
 void U7Controller::EndMaterialPreview()
 {
-    m_previewScene.StopPreview();
+    m_previewScene->StopPreview();
     Q_EMIT stopPreview();
 }

@@ -19,7 +19,7 @@ public:
     static void Destroy();
 
     static U7Cutter& GetCutter();
-    U7MaterialPreview& GetPreviewScene() { return m_previewScene; }
+    U7MaterialPreview& GetPreviewScene() { return *m_previewScene; }
 
     /// The deployment's choice, which is the first value of the language.
     static bool StartsInEnglish();
@@ -54,7 +54,7 @@ private:
 
     static U7Controller* U7CONTROLLER;
 
-    U7MaterialPreview m_previewScene;
+    U7MaterialPreview::Owner m_previewScene;
     bool m_previewingMaterial = false;
     std::uint64_t m_lastSwitchTime = 0;
     bool m_english;

@@ -248,7 +248,8 @@ TEST_F(Scene, AThumbnailShowsTheDraftAlsoWhileAMaterialIsPreviewed)
 {
     Row({0});
     ASSERT_TRUE(cutter->InitializeOutput(nullptr));
-    U7MaterialPreview preview(cutter);
+    const U7MaterialPreview::Owner owner = U7MaterialPreview::Make(cutter);
+    U7MaterialPreview& preview = *owner;
     const U7Material picture(ResourceType::Decal, test::MakePicture("still.png", {160, 90}, 99), "still");
     preview.SwitchPlayTo();
     ASSERT_TRUE(preview.PreviewMaterial(&picture, cutter->GetPreviewSettings()));
@@ -273,7 +274,8 @@ TEST_F(Scene, ACloudMaterialPreviewedBeforeItsFileCameIsShownOnceItHasCome)
         const test::CloudService service;
         const U7Material material(row.type, service.ServeFile(path, row.file), "cloud", ResourceSubType::Network);
         service.Script(path, {.hold = true});
-        U7MaterialPreview preview(cutter);
+        const U7MaterialPreview::Owner owner = U7MaterialPreview::Make(cutter);
+        U7MaterialPreview& preview = *owner;
         preview.SwitchPlayTo();
         ASSERT_TRUE(preview.PreviewMaterial(&material, cutter->GetPreviewSettings()));
         ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty() && !preview.IsPlaying(); }));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,87 @@ TEST(SceneLock, KnowsWhichThreadHoldsItAndHowManyTimes)
 TEST(SceneLock, AThreadThatHoldsNoSceneMayWait)
 {
     EXPECT_TRUE(scene_waits::MayWait(scene_waits::kPlayThread, "a test"));
+    SceneLock scene;
+    {
+        const std::scoped_lock held(scene);
+    }
+    EXPECT_TRUE(scene_waits::MayWait(scene_waits::kPlayThread, "a test"));
+    // Another thread's hold is none of this one's.
+    const std::scoped_lock held(scene);
+    bool mayWait = false;
+    std::thread([&] { mayWait = scene_waits::MayWait(scene_waits::kSoundThreads, "a test"); }).join();
+    EXPECT_TRUE(mayWait);
+}
+
+TEST(SceneLockDeathTest, AWaitHoldingASceneEndsTheProcessWhereWaitsAreChecked)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(scene_waits::ChecksSceneWaits()) << "the tests run with the check on";
+    SceneLock outer;
+    SceneLock inner;
+    EXPECT_DEATH(
+        {
+            const std::scoped_lock held(outer);
+            scene_waits::MayWait(scene_waits::kExportThreads, "Stage::Wait");
+        },
+        "Stage::Wait waits for an export's threads while this thread holds a scene's lock");
+    // However deep, and whichever scene.
+    EXPECT_DEATH(
+        {
+            const std::scoped_lock held(outer, inner);
+            const std::scoped_lock again(inner);
+            scene_waits::MayWait(scene_waits::kPlayThread, "Frame::Wait");
+        },
+        "Frame::Wait waits for the play thread");
+}
+
+TEST(SceneLock, WithoutTheCheckAWaitHoldingASceneIsRefused)
+{
+    scene_waits::SetChecksSceneWaitsForTests(false);
+    SceneLock scene;
+    bool mayWait = true;
+    {
+        const std::scoped_lock held(scene);
+        mayWait = scene_waits::MayWait(scene_waits::kPlayThread, "a test");
+    }
+    scene_waits::SetChecksSceneWaitsForTests(std::nullopt);
+    EXPECT_FALSE(mayWait);
+    EXPECT_TRUE(scene_waits::ChecksSceneWaits());
+}
+
+TEST(SceneLock, WorkPutOffUntilTheHoldsEndRunsAsTheLastEndsWithTheLockFree)
+{
+    SceneLock first;
+    SceneLock second;
+    std::vector<int> done;
+    scene_waits::AfterHolds([&] { done.push_back(0); });
+    EXPECT_EQ(done, std::vector<int>{0}) << "work of a thread that holds nothing waited";
+    bool freeWhenRun = false;
+    {
+        const std::scoped_lock outer(first);
+        {
+            const std::scoped_lock inner(second, first);
+            scene_waits::AfterHolds([&] {
+                bool taken = false;
+                std::thread([&] {
+                    std::unique_lock one(first, std::try_to_lock);
+                    std::unique_lock two(second, std::try_to_lock);
+                    taken = one && two;
+                }).join();
+                freeWhenRun = taken && !SceneLock::AnyHeldByThisThread();
+                done.push_back(1);
+            });
+            scene_waits::AfterHolds([&] {
+                // Work that holds a scene itself puts off in turn.
+                const std::scoped_lock again(first);
+                scene_waits::AfterHolds([&] { done.push_back(3); });
+                done.push_back(2);
+            });
+        }
+        EXPECT_EQ(done.size(), 1U) << "the work ran before the last hold ended";
+    }
+    EXPECT_EQ(done, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(freeWhenRun) << "the work ran while the locks were held";
 }
 
 } // namespace

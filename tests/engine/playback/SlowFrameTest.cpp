@@ -2,13 +2,16 @@
 
 #include "PlatformWindow.h"
 #include "clips/FrameDecodes.h"
+#include "clips/U7VideoClip.h"
 #include "editing/SceneEditScope.h"
+#include "editing/U7MaterialPreview.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
 #include "media/U7ThumbnailStore.h"
 #include "media/U7VideoContext.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7Muxer.h"
+#include "playback/sound/SoundPlan.h"
 #include "render/RenderImageBuffer.h"
 #include "support/Draft.h"
 #include "support/Media.h"
@@ -18,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include <atomic>
+#include <thread>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -43,6 +49,7 @@ protected:
     ~SlowFrame() override
     {
         FrameDecodes::SetTestDelay({});
+        SharedVideoMedia::SetTestDecodeDelay({});
         PlayThread().WaitForRequests();
         U7ThumbnailStore::Instance()->EnableWarmup(true);
     }
@@ -90,6 +97,73 @@ TEST_F(SlowFrame, AnEditReturnsWhileAFrameIsDecodedAndTheNextFrameShowsIt)
     PlayThread().WaitForRequests();
     QCoreApplication::processEvents();
     EXPECT_EQ(ShownAt(Frame(5)), kStillNumber);
+}
+
+// The window's thread asks what a clip's file is, and the sound what sounds, while the play thread decodes the clip,
+// holding its media for ten seconds.
+TEST_F(SlowFrame, TheShapeOfAClipsFileIsReadWhileItDecodes)
+{
+    // On top, so that the frame decodes it.
+    auto* clip = dynamic_cast<U7VideoClip*>(draft.Add(test::MakeVideo("voiced.mp4", {.sound = "sine=440"})));
+    ASSERT_TRUE(clip);
+    PlayThread().WaitForRequests();
+    const U7PreviewSetting canvas = draft->GetPreviewSettings();
+    const auto placed = clip->GetDefaultParam(canvas.width, canvas.height);
+    const std::string saved = draft.Saved();
+
+    SharedVideoMedia::SetTestDecodeDelay(10s);
+    draft->Preview(Frame(40));
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+    // A call through the media's lock waits for the decode.
+    std::atomic<bool> through = false;
+    std::thread locked([&] {
+        static_cast<void>(clip->MediaReadFailed());
+        through = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(through) << "the decode did not hold the media";
+
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_DOUBLE_EQ(clip->GetMediaFrameRate(), 30);
+    EXPECT_EQ(clip->GetImageSize(canvas.width, canvas.height), std::pair(placed.width, placed.height));
+    EXPECT_FLOAT_EQ(clip->GetAspectRatio(), 320.0F / 180);
+    EXPECT_FALSE(clip->IsMaterialLost());
+    EXPECT_EQ(draft.Saved(), saved);
+    // The sound's reading of the draft, under the scene's lock, which an edit would wait for.
+    EXPECT_EQ(PlanSound(*draft.Cutter(), Frame(40), 1, 100).size(), 1U);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms) << "the window's thread waited for the decode";
+    EXPECT_FALSE(through) << "the decode ended before the reads were made";
+
+    SharedVideoMedia::SetTestDecodeDelay({});
+    locked.join();
+}
+
+// A sequence of stills of a library material is drawn while the monitor lets go of the material: the material stays
+// until the last still is drawn, each of the material spread over its length.
+TEST_F(SlowFrame, AMaterialLetGoOfDuringItsStillsStaysUntilTheyAreDrawn)
+{
+    U7MaterialPreview::Owner preview = U7MaterialPreview::Make(draft.Cutter());
+    const U7Material material(ResourceType::Video, test::MakeVideo("material.mp4", {.frames = 90}), "material");
+    preview->SwitchPlayTo();
+    ASSERT_TRUE(preview->PreviewMaterial(&material, draft->GetPreviewSettings()));
+    preview->Pause();
+    PlayThread().WaitForRequests();
+
+    const U7PreviewSetting canvas = draft->GetPreviewSettings();
+    const auto ring = std::make_shared<ImageRingBuffer>(8, std::size_t{4} * canvas.width * canvas.height);
+    FrameDecodes::SetTestDelay(1s);
+    draft->RenderImages(3, ring);
+    std::this_thread::sleep_for(300ms);
+    preview.reset();
+    EXPECT_EQ(ring->Size(), 3U) << "the material went while its stills were drawn";
+    FrameDecodes::SetTestDelay({});
+    for (const int number : {0, 30, 60}) {
+        U7Time shown;
+        const std::uint8_t* pixels = nullptr;
+        ASSERT_TRUE(ring->Pop(shown, pixels));
+        EXPECT_EQ(shown, Frame(number));
+        EXPECT_EQ(test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888}), number);
+    }
 }
 
 // What an edit changes in a clip that stays is seen by the frame that was being decoded while it was made.

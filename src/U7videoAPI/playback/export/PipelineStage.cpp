@@ -9,9 +9,11 @@ PipelineStage::PipelineStage(std::size_t capacity)
 
 bool PipelineStage::Post(Job job)
 {
-    scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Post");
+    // A thread that holds a scene does not wait for room: its job joins the queue beyond the bound.
+    const bool waits = scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Post");
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
+    if (waits)
+        m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
     if (m_failed)
         return false;
     m_jobs.push_back(std::move(job));
@@ -21,7 +23,9 @@ bool PipelineStage::Post(Job job)
 
 bool PipelineStage::Drain()
 {
-    scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Drain");
+    // A thread that holds a scene cannot wait for the jobs, so it cannot know them done.
+    if (!scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Drain"))
+        return false;
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.empty(); });
     return !m_failed;

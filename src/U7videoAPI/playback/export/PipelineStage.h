@@ -14,9 +14,10 @@ public:
 
     explicit PipelineStage(std::size_t capacity);
 
-    /// False when an earlier job has failed.
+    /// False when an earlier job has failed. On a thread that holds a scene's lock it queues the job without waiting
+    /// for room.
     bool Post(Job job);
-    /// Waits until every job has run; false when one has failed.
+    /// Waits until every job has run; false when one has failed, and at once on a thread that holds a scene's lock.
     bool Drain();
 
 private:

@@ -2,12 +2,19 @@
 
 #include "foundation/SceneLock.h"
 #include "playback/sound/SoundPlan.h"
+#include "playback/sound/SoundVoices.h"
 #include "playback/sound/Speaker.h"
 
 #include <QDebug>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -28,78 +35,123 @@ constexpr int kClipsReadAtOnce = 4000;
 
 } // namespace
 
-PreviewAudio::PreviewAudio(SceneBaseContainer& scene, const U7Time& start)
-    : m_scene(scene),
-      m_nextStep(start),
-      m_targetSamples(kRingTarget),
-      m_producer([this] { AudioProduceLoop(); }),
-      m_pump(QThread::create([this] { AudioPumpLoop(); }))
+struct PreviewAudio::Mix {
+    Mix(SceneBaseContainer& scene, const U7Time& start) : scene(scene), nextStep(start) {}
+
+    void AudioProduceLoop();
+    void AudioPumpLoop();
+    void Pump(Speaker& speaker);
+    bool NeedsMore() const { return ring.SampleCount() < targetSamples; }
+    /// Tells the threads to end, and has them end their current work at once.
+    void End();
+    void Join();
+
+    SceneBaseContainer& scene;
+    SoundVoices voices;
+    /// Producer only: steps read from the scene and not yet mixed, and the time of the first step after them.
+    std::deque<SoundStep> planned;
+    U7Time nextStep;
+    /// Pump only: how many silent blocks may still pass before the first sound is logged; negative once it has been.
+    int silentBlocksLeft = 30;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    U7Audio ring;
+    int targetSamples = kRingTarget;
+    bool active = true;
+    /// The producer waits for the scene's lock, to read the next steps.
+    bool readingScene = false;
+
+    std::thread producer;
+    std::unique_ptr<QThread> pump;
+};
+
+PreviewAudio::PreviewAudio(SceneBaseContainer& scene, const U7Time& start) : m_mix(std::make_shared<Mix>(scene, start))
 {
-    scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::PreviewAudio");
-    std::unique_lock lock(m_mutex);
-    m_changed.wait_for(lock, kLongestPrefill, [this] { return m_ring.SampleCount() >= kRingTarget / 2; });
-    m_pump->setObjectName("U7AudioPump");
-    m_pump->start();
+    Mix& mix = *m_mix;
+    mix.producer = std::thread([&mix] { mix.AudioProduceLoop(); });
+    mix.pump.reset(QThread::create([&mix] { mix.AudioPumpLoop(); }));
+    mix.pump->setObjectName("U7AudioPump");
+    // The producer reads the scene for the first sound, so a thread that holds it starts without.
+    if (scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::PreviewAudio")) {
+        std::unique_lock lock(mix.mutex);
+        mix.changed.wait_for(lock, kLongestPrefill, [&mix] { return mix.ring.SampleCount() >= kRingTarget / 2; });
+    }
+    mix.pump->start();
 }
 
 PreviewAudio::~PreviewAudio()
 {
-    {
-        const std::scoped_lock lock(m_mutex);
-        m_active = false;
-    }
-    m_changed.notify_all();
-    m_voices.Cancel();
-    scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::~PreviewAudio");
-    m_producer.join();
-    m_pump->wait();
+    m_mix->End();
+    // The producer may be waiting for a scene that this thread holds: the threads then end once the hold is over.
+    if (scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::~PreviewAudio"))
+        m_mix->Join();
+    else
+        scene_waits::AfterHolds([mix = m_mix] { mix->Join(); });
 }
 
 void PreviewAudio::PrepareForFrame(std::chrono::milliseconds lastFrameTime)
 {
     if (!scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::PrepareForFrame"))
         return;
-    std::unique_lock lock(m_mutex);
+    Mix& mix = *m_mix;
+    std::unique_lock lock(mix.mutex);
     if (lastFrameTime > kSlowFrame) {
-        m_targetSamples = kRingCapacity;
-        m_changed.notify_all();
+        mix.targetSamples = kRingCapacity;
+        mix.changed.notify_all();
     }
-    m_changed.wait_for(lock, kLongestTopUp,
-                       [this] { return !m_readingScene || m_ring.SampleCount() >= m_targetSamples * 3 / 4; });
+    mix.changed.wait_for(lock, kLongestTopUp,
+                         [&mix] { return !mix.readingScene || mix.ring.SampleCount() >= mix.targetSamples * 3 / 4; });
 }
 
-void PreviewAudio::AudioProduceLoop()
+void PreviewAudio::Mix::End()
+{
+    {
+        const std::scoped_lock lock(mutex);
+        active = false;
+    }
+    changed.notify_all();
+    voices.Cancel();
+}
+
+void PreviewAudio::Mix::Join()
+{
+    producer.join();
+    pump->wait();
+}
+
+void PreviewAudio::Mix::AudioProduceLoop()
 {
     for (;;) {
         {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return !m_active || NeedsMore(); });
-            if (!m_active)
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [this] { return !active || NeedsMore(); });
+            if (!active)
                 return;
-            m_readingScene = m_planned.empty();
+            readingScene = planned.empty();
         }
-        if (m_planned.empty()) {
+        if (planned.empty()) {
             // A whole ring's worth at once: the lock may be hard to come by again while frames are slow.
-            const int steps = (m_targetSamples + U7Audio::kSamplesPerStep - 1) / U7Audio::kSamplesPerStep;
-            for (SoundStep& step : PlanSound(m_scene, m_nextStep, steps, kClipsReadAtOnce))
-                m_planned.push_back(std::move(step));
-            m_nextStep += U7Time::FromFrame(std::ssize(m_planned));
+            const int steps = (targetSamples + U7Audio::kSamplesPerStep - 1) / U7Audio::kSamplesPerStep;
+            for (SoundStep& step : PlanSound(scene, nextStep, steps, kClipsReadAtOnce))
+                planned.push_back(std::move(step));
+            nextStep += U7Time::FromFrame(std::ssize(planned));
             {
-                const std::scoped_lock lock(m_mutex);
-                m_readingScene = false;
+                const std::scoped_lock lock(mutex);
+                readingScene = false;
             }
-            m_changed.notify_all();
+            changed.notify_all();
         }
 
-        const U7Audio step = m_voices.Play(m_planned.front());
-        m_planned.pop_front();
-        const std::scoped_lock lock(m_mutex);
-        m_ring.Append(step.Data(), step.SampleCount());
-        m_changed.notify_all();
+        const U7Audio step = voices.Play(planned.front());
+        planned.pop_front();
+        const std::scoped_lock lock(mutex);
+        ring.Append(step.Data(), step.SampleCount());
+        changed.notify_all();
     }
 }
 
-void PreviewAudio::AudioPumpLoop()
+void PreviewAudio::Mix::AudioPumpLoop()
 {
     QEventLoop loop;
     Speaker speaker(kSpeakerBufferBytes);
@@ -112,7 +164,7 @@ void PreviewAudio::AudioPumpLoop()
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.callOnTimeout([&] {
-        if (const std::scoped_lock lock(m_mutex); !m_active)
+        if (const std::scoped_lock lock(mutex); !active)
             return loop.quit();
         if (speaker.EnsureStarted())
             Pump(speaker);
@@ -121,23 +173,23 @@ void PreviewAudio::AudioPumpLoop()
     loop.exec();
 }
 
-void PreviewAudio::Pump(Speaker& speaker)
+void PreviewAudio::Mix::Pump(Speaker& speaker)
 {
     const int room = speaker.FreeSamples();
-    std::unique_lock lock(m_mutex);
-    const U7Audio block = m_ring.Take(room);
+    std::unique_lock lock(mutex);
+    const U7Audio block = ring.Take(room);
     lock.unlock();
     if (block.SampleCount() == 0)
         return;
-    m_changed.notify_all();
+    changed.notify_all();
     speaker.Write(block);
 
-    if (m_silentBlocksLeft < 0)
+    if (silentBlocksLeft < 0)
         return;
     const auto [lowest, highest] = std::ranges::minmax(block.Values());
     const int peak = std::max(-lowest, +highest);
-    m_silentBlocksLeft = peak > 0 ? -1 : m_silentBlocksLeft - 1;
-    if (m_silentBlocksLeft < 0)
+    silentBlocksLeft = peak > 0 ? -1 : silentBlocksLeft - 1;
+    if (silentBlocksLeft < 0)
         qCInfo(lcSound) << "Preview audio ->" << speaker.Description() << "peak" << peak << "samples"
                         << block.SampleCount() << "state" << speaker.State();
 }
