@@ -315,15 +315,15 @@ const DownloadRoad kDownloadRoads[] = {
     {"ServerError", {.status = 500}, "下载错误: 服务器出错，请稍后重试（HTTP 500）"},
 };
 
-/// What the erase page's downloads left in the program's temporary folders.
-QStringList LeftInTheTemporaryFolder()
+/// What the erase page's downloads left in the program's temporary folders, one path a line.
+std::string LeftInTheTemporaryFolder()
 {
     QStringList left;
     QDirIterator files(QFileInfo(U7TempFileManager::GetInstance().GetTempDir("erased")).path(),
                        QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (files.hasNext())
         left << files.next();
-    return left;
+    return left.join('\n').toStdString();
 }
 
 class EraserDownload : public Eraser, public testing::WithParamInterface<DownloadRoad> {};
@@ -343,7 +343,7 @@ TEST_P(EraserDownload, WarnsAndLeavesNeitherAFileNorAChangedClip)
     const QString draftFolder = U7DraftResourceMgr::GetInstance().GetProjectPath();
     ASSERT_FALSE(draftFolder.isEmpty());
     EXPECT_TRUE(QDir(draftFolder).entryList({"*_erased*"}).isEmpty());
-    EXPECT_EQ(LeftInTheTemporaryFolder(), QStringList());
+    EXPECT_EQ(LeftInTheTemporaryFolder(), "");
 }
 
 TEST_F(Eraser, AResultComesIntoTheDraftsFolderAndAPageClosedMeanwhileLeavesNothingOfIt)
@@ -360,12 +360,12 @@ TEST_F(Eraser, AResultComesIntoTheDraftsFolderAndAPageClosedMeanwhileLeavesNothi
     ASSERT_TRUE(WaitUntil([&] { return !service.Requests(result).isEmpty(); }, std::chrono::minutes(1)));
     RunEventsFor(std::chrono::milliseconds(300));
     // The film comes where it is to stay, under a name of its own until it is whole.
-    EXPECT_EQ(LeftInTheTemporaryFolder(), QStringList());
+    EXPECT_EQ(LeftInTheTemporaryFolder(), "");
 
     page.reset();
     EXPECT_EQ(clip->GetFilepath(), source);
     EXPECT_TRUE(QDir(U7DraftResourceMgr::GetInstance().GetProjectPath()).entryList({"*_erased*"}).isEmpty());
-    EXPECT_EQ(LeftInTheTemporaryFolder(), QStringList());
+    EXPECT_EQ(LeftInTheTemporaryFolder(), "");
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('|').toStdString();
 }
 
