@@ -13,7 +13,6 @@
 #include "foundation/U7TempFileManager.h"
 #include "foundation/WorkQueue.h"
 #include "foundation/ffmpeg/FormatInput.h"
-#include "transport/FileDownload.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -381,10 +380,9 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
             [this, worker, address, partialPath, asked](bool ok, const QString&, const QString& message) {
                 QString failure = ok ? QString() : message.isEmpty() ? tr("下载失败") : message;
                 // A medium cut on the way would look whole; one whose index is missing does not open, and is no copy
-                // of it.
+                // of it: it is told as a download whose server closed before the end.
                 if (ok && asked == Asked::ForMedium && worker->EndedAtClose() && !OpensAsMedium(partialPath))
-                    failure = tr("下载错误: ") + cloud::DownloadFailureText(QNetworkReply::RemoteHostClosedError, 0,
-                                                                          QUrl(address));
+                    failure = tr("下载错误: ") + tr("连接在文件传完之前断开");
                 handleDownloadFinished(address, failure, asked);
                 worker->deleteLater();
             });

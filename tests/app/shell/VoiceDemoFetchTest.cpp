@@ -1,5 +1,5 @@
-#include "foundation/U7TempFileManager.h"
 #include "shell/controls/VoiceDemoFetch.h"
+#include "foundation/U7TempFileManager.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/StreamServer.h"

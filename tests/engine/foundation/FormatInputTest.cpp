@@ -195,9 +195,8 @@ TEST(FormatInputs, ANameOfAPipeOpensNothingAndAtOnceHoweverItIsSpelt)
 TEST(FormatInputs, AnAddressWhoseBodyHasNoEndOpensNothing)
 {
     auto endless = std::make_unique<test::StreamServer>(-1, -1, "video/mp4");
-    auto opened = std::async(std::launch::async, [url = endless->Url("/endless.mp4")] {
-        return static_cast<bool>(FormatInput::Open(url));
-    });
+    auto opened = std::async(
+        std::launch::async, [url = endless->Url("/endless.mp4")] { return static_cast<bool>(FormatInput::Open(url)); });
     // Generous: the bound of the open is a quarter of it.
     const bool ended = opened.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
     EXPECT_TRUE(ended) << "still open after a minute, having read " << endless->Sent() << " bytes";

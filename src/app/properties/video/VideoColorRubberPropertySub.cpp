@@ -488,9 +488,8 @@ QString VideoColorRubberPropertySub::FreeOutputPath(const QString& sourcePath) c
     const QDir draft(folder);
     // Nor the name of a result still on its way, which its download would replace.
     const auto taken = [this](const QString& path) {
-        return QFileInfo::exists(path) || std::ranges::any_of(m_tasks, [&path](const auto& each) {
-                   return each.second.outputPath == path;
-               });
+        return QFileInfo::exists(path) ||
+               std::ranges::any_of(m_tasks, [&path](const auto& each) { return each.second.outputPath == path; });
     };
     QString path = draft.filePath(base + "_erased.mp4");
     for (int number = 2; taken(path); ++number)
