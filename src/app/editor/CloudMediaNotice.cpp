@@ -26,8 +26,8 @@ void CloudMediaNotice::Add(const QString& address, const QString& name, const QS
 {
     if (m_addresses.contains(address))
         return;
-    if (const auto told = m_told.constFind(address);
-        told != m_told.cend() && told->reason == reason && !told->since.hasExpired(kRetellAfterMs))
+    m_told.removeIf([](const auto& told) { return told.value().since.hasExpired(kRetellAfterMs); });
+    if (const auto told = m_told.constFind(address); told != m_told.cend() && told->reason == reason)
         return;
     m_addresses.append(address);
     m_lines.append(tr("%1：%2").arg(name, reason));

@@ -33,7 +33,8 @@ private:
     QStringList m_lines;
     /// The addresses gathered for the notice to come.
     QStringList m_addresses;
-    /// When each address was last told, and why: a clip that asks again at once is not told of again.
+    /// When each address was last told within the last minute, and why: a clip that asks again at once is not told of
+    /// again.
     struct Told {
         QString reason;
         QElapsedTimer since;
