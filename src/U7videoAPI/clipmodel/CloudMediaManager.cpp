@@ -16,11 +16,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <chrono>
@@ -200,7 +202,8 @@ std::pair<QString, QString> CloudMediaManager::Found(const QString& address, Res
     if (local.isEmpty() && !address.isEmpty() && OnMainThread())
         StartDownload(address, m_state->ClaimPath(address, FolderOf(type)),
                       type == ResourceType::Cloudfont ? DownloadKind::Font : DownloadKind::CloudMedium,
-                      type == ResourceType::Video || type == ResourceType::Audio);
+                      type == ResourceType::Video || type == ResourceType::Audio ? Asked::ForMedium
+                                                                                 : Asked::ForMaterial);
     return {address, local};
 }
 
@@ -355,10 +358,10 @@ bool CloudMediaManager::AddMediaFile(const QString& address, const QString& loca
 
 bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath, DownloadKind kind)
 {
-    return StartDownload(address, savePath, kind, false);
+    return StartDownload(address, savePath, kind, Asked::ByCaller);
 }
 
-bool CloudMediaManager::StartDownload(const QString& address, const QString& savePath, DownloadKind kind, bool isMedium)
+bool CloudMediaManager::StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked)
 {
     const std::lock_guard lock(m_state->mutex);
     // A caller looks for the copy before it asks, and the download that brings it may end in between.
@@ -373,27 +376,40 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
     DownloadWorker* worker = DownloadWorker::Make().release();
     worker->moveToThread(&m_state->downloadThread);
     connect(&m_state->downloadThread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &DownloadWorker::downloadFinished, worker, [this, worker, address, partialPath, isMedium](bool ok) {
-        // A medium cut on the way would look whole; one whose index is missing does not open, and is no copy of it.
-        const bool whole = ok && !(isMedium && worker->EndedAtClose() && !OpensAsMedium(partialPath));
-        handleDownloadFinished(whole, address);
-        worker->deleteLater();
-    });
+    connect(worker, &DownloadWorker::downloadFinished, worker,
+            [this, worker, address, partialPath, asked](bool ok, const QString&, const QString& message) {
+                QString failure = ok ? QString() : message.isEmpty() ? tr("下载失败") : message;
+                // A medium cut on the way would look whole; one whose index is missing does not open, and is no copy
+                // of it: it is told as a download whose server closed before the end.
+                if (ok && asked == Asked::ForMedium && worker->EndedAtClose() && !OpensAsMedium(partialPath))
+                    failure = tr("下载错误: ") + tr("连接在文件传完之前断开");
+                handleDownloadFinished(address, failure, asked);
+                worker->deleteLater();
+            });
     QMetaObject::invokeMethod(
         worker, [=] { worker->startDownload(address, partialPath, kind); }, Qt::QueuedConnection);
     m_state->downloadThread.start();
     return true;
 }
 
-void CloudMediaManager::handleDownloadFinished(bool success, const QString& address)
+void CloudMediaManager::handleDownloadFinished(const QString& address, const QString& failure, Asked asked)
 {
+    QString told = failure;
     {
         const std::lock_guard lock(m_state->mutex);
         auto ended = m_state->pending.extract(U7FileUtility::GetFilePathFromUrl(address));
-        // Gone when the manager was closed meanwhile, which removed what was written.
-        if (ended && success && ended.mapped().file->Commit())
+        // Gone when the manager was closed meanwhile, which removed what was written: nobody is left to tell.
+        if (!ended)
+            told.clear();
+        else if (failure.isEmpty() && ended.mapped().file->Commit())
             m_state->index.Add(address, ended.mapped().savePath);
+        else if (failure.isEmpty())
+            told = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(ended.mapped().savePath));
         m_state->downloadEnded.notify_all();
+    }
+    if (!told.isEmpty() && asked != Asked::ByCaller) {
+        const QString name = QUrl(address).fileName();
+        Q_EMIT downloadFailed(address, name.isEmpty() ? address : name, told);
     }
     Q_EMIT downloadEnded(address);
 }

@@ -74,6 +74,10 @@ public:
 Q_SIGNALS:
     /// From the download thread, when the download of an address has ended either way.
     void downloadEnded(const QString& address);
+    /// From the download thread, before its downloadEnded, when a download that the cache started on its own (for a
+    /// material whose copy was asked for, not through DownloadFile) has failed: `name` is the file's for the user and
+    /// `reason` the download's words for the user of why it failed (past its bound, short of room, cut, refused).
+    void downloadFailed(const QString& address, const QString& name, const QString& reason);
 
 private:
     struct State;
@@ -90,10 +94,21 @@ private:
     void FetchAddress(const QString& address, const QString& local, QObject* context,
                       std::function<void(const QString& local)> then);
 
-    void handleDownloadFinished(bool success, const QString& address);
-    /// As DownloadFile; a video or a sound (`isMedium`) whose body ended where the server closed, with nothing to tell
-    /// whether all of it came, is kept only when it opens as one.
-    bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, bool isMedium);
+    /// How a download was asked for.
+    enum class Asked {
+        /// Through DownloadFile: the caller hears of the end and tells the user.
+        ByCaller,
+        /// For a material's copy: a failure is told through downloadFailed.
+        ForMaterial,
+        /// The same for a video or a sound, which, when its body ended where the server closed, with nothing to tell
+        /// whether all of it came, is kept only when it opens as one.
+        ForMedium,
+    };
+
+    /// `failure` is empty after a success.
+    void handleDownloadFinished(const QString& address, const QString& failure, Asked asked);
+    /// As DownloadFile.
+    bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked);
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;

@@ -1,6 +1,7 @@
 #include "editor/MainWindow.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "editor/CloudMediaNotice.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorTitleBar.h"
 #include "editor/ImageToVideo.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
 {
     setObjectName("MainWindow");
     RegisterEraseBoxPrompt();
+    new CloudMediaNotice(this);
     // Before the canvas makes the native window.
     const QRect room = screen()->availableGeometry();
     QRect normal({}, kNormalSize.boundedTo(room.size()));

@@ -56,33 +56,48 @@ void CloudManagerItem::Download()
     QDir().mkpath(QFileInfo(file).path());
     const auto partial = std::make_shared<PartialFile>(file);
     m_percent = 0;
-    m_failed = false;
+    ShowFailure({});
     m_download = new U7DownloadThread(this);
     connect(m_download, &U7DownloadThread::progressChanged, this, [this](qint64 received, qint64 total) {
         m_percent = total > 0 ? static_cast<int>(received * 100 / total) : 0;
         update();
     });
-    connect(m_download, &U7DownloadThread::downloadFinished, this, [this, address, file, partial](bool success) {
-        OnDownloaded(success && partial->Commit(), address, file);
-    });
+    connect(m_download, &U7DownloadThread::downloadFinished, this,
+            [this, address, file, partial](bool success, const QString&, const QString& message) {
+                QString failure = success ? QString() : message;
+                if (success && !partial->Commit())
+                    failure = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(file));
+                OnDownloaded(failure, address, file);
+            });
     m_download->Download(address, partial->Path(),
                          GetMaterial()->GetType() == ResourceType::Cloudfont ? DownloadKind::Font
                                                                              : DownloadKind::CloudMedium);
     update();
 }
 
-void CloudManagerItem::OnDownloaded(bool success, const QString& address, const QString& file)
+void CloudManagerItem::OnDownloaded(const QString& failure, const QString& address, const QString& file)
 {
     std::exchange(m_download, nullptr)->deleteLater();
     CloudMediaManager& cache = CloudMediaManager::GetInstance();
-    if (success)
+    if (failure.isEmpty())
         cache.AddMediaFile(address, file);
     if (U7Material* material = GetMaterial())
         material->SetLocalFilePath(cache.GetLocalFile(material->GetOriginalFilePath()));
-    m_failed = !isClipReady();
-    update();
-    if (const auto then = std::exchange(m_then, {}); !m_failed)
+    const bool ready = isClipReady();
+    ShowFailure(ready ? QString() : failure.isEmpty() ? tr("下载失败") : failure);
+    if (const auto then = std::exchange(m_then, {}); ready)
         then();
+}
+
+void CloudManagerItem::ShowFailure(const QString& failure)
+{
+    m_failure = failure;
+    // The picture has room for the state alone; its reason goes below the name in the tile's tool tip.
+    const QString name = GetText().isEmpty() ? QString() : "<nobr>" + GetText().toHtmlEscaped() + "</nobr>";
+    const QString reason = failure.toHtmlEscaped();
+    setToolTip(failure.isEmpty() ? name : name.isEmpty() ? reason : name + "<br>" + reason);
+    setAccessibleDescription(failure);
+    update();
 }
 
 void CloudManagerItem::Preview()
@@ -110,7 +125,7 @@ void CloudManagerItem::PaintOverlay(QPainter& painter)
     ManagerItem::PaintOverlay(painter);
     if (m_download)
         PaintNotice(painter, QString::number(m_percent) + u'%', Theme::kText);
-    else if (m_failed)
+    else if (!m_failure.isEmpty())
         PaintNotice(painter, tr("下载失败"), Theme::kDanger);
     // A tile that does not go onto the timeline, such as a presenter to choose, offers no download.
     else if (GetMaterial() && !isClipReady() && CanAddToTimeline() && ShowsDownloadMark())

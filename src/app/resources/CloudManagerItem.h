@@ -31,10 +31,14 @@ protected:
 
 private:
     void Download();
-    void OnDownloaded(bool success, const QString& address, const QString& file);
+    /// `failure` is the download's words for the user, empty after a success.
+    void OnDownloaded(const QString& failure, const QString& address, const QString& file);
+    /// Shows the failed state with its reason, or, with none, the tile as it was.
+    void ShowFailure(const QString& failure);
 
     U7DownloadThread* m_download = nullptr;
     std::function<void()> m_then;
     int m_percent = 0;
-    bool m_failed = false;
+    /// Why the last download failed; empty when it did not.
+    QString m_failure;
 };

@@ -3,6 +3,7 @@
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/commands/U7AdjustClipPosCommand.h"
 #include "editor/PreviewWidget.h"
+#include "foundation/U7TempFileManager.h"
 #include "properties/video/VideoColorRubberPropertySub.h"
 #include "shell/Features.h"
 #include "shell/U7VideoApp.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -310,7 +312,19 @@ struct DownloadRoad {
 const DownloadRoad kDownloadRoads[] = {
     {"Cut", {.cut = true}, "下载错误: 连接在文件传完之前断开"},
     {"NotAVideo", {.body = QByteArray("no video in here")}, "无法打开擦除后的视频"},
+    {"ServerError", {.status = 500}, "下载错误: 服务器出错，请稍后重试（HTTP 500）"},
 };
+
+/// What the erase page's downloads left in the program's temporary folders, one path a line.
+std::string LeftInTheTemporaryFolder()
+{
+    QStringList left;
+    QDirIterator files(QFileInfo(U7TempFileManager::GetInstance().GetTempDir("erased")).path(),
+                       QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        left << files.next();
+    return left.join('\n').toStdString();
+}
 
 class EraserDownload : public Eraser, public testing::WithParamInterface<DownloadRoad> {};
 
@@ -329,6 +343,30 @@ TEST_P(EraserDownload, WarnsAndLeavesNeitherAFileNorAChangedClip)
     const QString draftFolder = U7DraftResourceMgr::GetInstance().GetProjectPath();
     ASSERT_FALSE(draftFolder.isEmpty());
     EXPECT_TRUE(QDir(draftFolder).entryList({"*_erased*"}).isEmpty());
+    EXPECT_EQ(LeftInTheTemporaryFolder(), "");
+}
+
+TEST_F(Eraser, AResultComesIntoTheDraftsFolderAndAPageClosedMeanwhileLeavesNothingOfIt)
+{
+    service.SetPollsPerJob(0);
+    DrawBox();
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessPoll).isEmpty(); }, std::chrono::minutes(1)));
+    const int job = service.Requests(kMediaProcessPoll).first().Json()["id"].toInt();
+    const QString result = QString("/media/%1-video.mp4").arg(job);
+    // Half of the film comes, and then nothing more.
+    service.Script(result, {.hang = true, .cut = true});
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(result).isEmpty(); }, std::chrono::minutes(1)));
+    RunEventsFor(std::chrono::milliseconds(300));
+    // The film comes where it is to stay, under a name of its own until it is whole.
+    EXPECT_EQ(LeftInTheTemporaryFolder(), "");
+
+    page.reset();
+    EXPECT_EQ(clip->GetFilepath(), source);
+    EXPECT_TRUE(QDir(U7DraftResourceMgr::GetInstance().GetProjectPath()).entryList({"*_erased*"}).isEmpty());
+    EXPECT_EQ(LeftInTheTemporaryFolder(), "");
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, EraserDownload, testing::ValuesIn(kDownloadRoads),

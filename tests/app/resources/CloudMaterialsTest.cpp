@@ -1,5 +1,7 @@
 #include "Panel.h"
 
+#include "DownloadBounds.h"
+
 #include "kit/Spinner.h"
 #include "resources/CloudMaterialPage.h"
 #include "session/U7TemplateScene.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QUrl>
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -278,3 +281,58 @@ TEST(StockTemplates, AFileThatIsNoTemplateAddsNothingAndIsSaid)
     EXPECT_EQ(prompts, QStringList{"模板文件加载失败，请检查模板文件是否已损坏"});
     EXPECT_TRUE(panel->GetClips().empty());
 }
+
+namespace {
+
+/// How the file of a stock tile fails to come, and the words that its tile then gives.
+struct TileFault {
+    const char* name;
+    Fault fault;
+    /// A disk with less room than the downloads leave.
+    bool diskAllButFull;
+    QString reason;
+};
+
+const TileFault kTileFaults[] = {
+    {"ServerError", {.status = 500}, false, "下载错误: 服务器出错，请稍后重试（HTTP 500）"},
+    {"CutBody", {.cut = true}, false, "下载错误: 连接在文件传完之前断开"},
+    {"DiskAllButFull", {}, true, "下载错误: 磁盘空间不足：下载会使剩余空间少于 256 MB，下载已停止"},
+};
+
+class StockTileFailing : public testing::TestWithParam<TileFault> {
+protected:
+    ~StockTileFailing() override { FreeSpace::SetMeter({}); }
+};
+
+} // namespace
+
+// The tile's picture has room for its state alone: its tool tip, under its name, says why.
+TEST_P(StockTileFailing, ShowsItsFailedStateWithTheReason)
+{
+    CloudService service;
+    Panel panel;
+    QWidget* page = panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Media);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(page).size() == CloudMaterialPage::kPageSize; }));
+    ManagerItem* tile = Tiles(page)[0];
+    const QString name = tile->GetText();
+    Fault fault = GetParam().fault;
+    fault.times = Fault::kAlways;
+    service.Script(QUrl(tile->GetMaterial()->GetOriginalFilePath()).path(), fault);
+    if (GetParam().diskAllButFull)
+        FreeSpace::SetMeter([](const QString&) { return FreeSpace::Reserve() / 2; });
+
+    ClickAddIcon(tile);
+    const QString told = "<nobr>" + name + "</nobr><br>" + GetParam().reason;
+    ASSERT_TRUE(WaitUntil([&] { return tile->toolTip() == told; }, 30s)) << qPrintable(tile->toolTip());
+    EXPECT_TRUE(panel->GetClips().empty());
+
+    // A later try that succeeds shows the tile as it was.
+    service.Release();
+    FreeSpace::SetMeter({});
+    ClickAddIcon(tile);
+    ASSERT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 1; }, 30s));
+    EXPECT_EQ(tile->toolTip(), "<nobr>" + name + "</nobr>");
+}
+
+INSTANTIATE_TEST_SUITE_P(, StockTileFailing, testing::ValuesIn(kTileFaults),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -3,14 +3,17 @@
 
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/StreamServer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -186,4 +189,18 @@ TEST(FormatInputs, ANameOfAPipeOpensNothingAndAtOnceHoweverItIsSpelt)
     for (const QString& name : {pipe, "file:" + pipe, "file://" + pipe})
         EXPECT_TRUE(OpensNothingAtOnce(name, pipe)) << name.toStdString();
     EXPECT_TRUE(FormatInput::Open("file:" + folder + "/clipA.mp4"));
+}
+
+// A server that sends without end, and never falls silent, would keep the open reading for good: the open gives up.
+TEST(FormatInputs, AnAddressWhoseBodyHasNoEndOpensNothing)
+{
+    auto endless = std::make_unique<test::StreamServer>(-1, -1, "video/mp4");
+    auto opened = std::async(
+        std::launch::async, [url = endless->Url("/endless.mp4")] { return static_cast<bool>(FormatInput::Open(url)); });
+    // Generous: the bound of the open is a quarter of it.
+    const bool ended = opened.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "still open after a minute, having read " << endless->Sent() << " bytes";
+    // Gone, the server ends the open that still reads, so that the test can end.
+    endless.reset();
+    EXPECT_FALSE(opened.get());
 }

@@ -3,7 +3,10 @@
 #include "PlatformOpen.h"
 #include "foundation/U7FileUtility.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <span>
@@ -12,6 +15,13 @@ namespace u7video::av {
 namespace {
 
 constexpr std::int64_t kNetworkPatienceMicroseconds = 15'000'000;
+/// The longest that the open of a network address reads, however steadily its server sends.
+constexpr auto kLongestNetworkOpen = std::chrono::seconds(15);
+
+int OpenLimitReached(void* limit)
+{
+    return static_cast<const QDeadlineTimer*>(limit)->hasExpired() ? 1 : 0;
+}
 /// A draft's open looks at its files one after another; each holds some packets that its stream information was read
 /// from.
 constexpr std::size_t kMostKept = 4;
@@ -59,17 +69,31 @@ FormatInput FormatInput::Open(const QString& path)
     }
     Dictionary options;
     options.Set("rw_timeout", kNetworkPatienceMicroseconds);
-    AVFormatContext* context = nullptr;
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        input.m_failure = Failure::CannotOpen;
+        return input;
+    }
+    // Silence alone ends a read of a network address; an endless body would keep its open reading for good.
+    std::unique_ptr<QDeadlineTimer> limit;
+    if (!U7FileUtility::IsLocalPath(path)) {
+        limit = std::make_unique<QDeadlineTimer>(kLongestNetworkOpen);
+        context->interrupt_callback = {&OpenLimitReached, limit.get()};
+    }
+    // Frees the context when it fails.
     if (avformat_open_input(&context, ToUrl(path).constData(), nullptr, options.Address()) < 0) {
         input.m_failure = Failure::CannotOpen;
         return input;
     }
     input.m_context.reset(context);
+    input.m_context.get_deleter().openLimit = std::move(limit);
     if (avformat_find_stream_info(context, nullptr) < 0) {
         input.m_context.reset();
         input.m_failure = Failure::NoStreamInfo;
         return input;
     }
+    if (QDeadlineTimer* const opened = input.m_context.get_deleter().openLimit.get())
+        *opened = QDeadlineTimer(QDeadlineTimer::Forever);
     input.m_openedFlags = context->flags;
     for (const AVStream* stream : std::span(context->streams, context->nb_streams))
         input.m_openedDiscards.push_back(stream->discard);

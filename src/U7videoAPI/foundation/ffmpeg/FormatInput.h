@@ -3,6 +3,9 @@
 #include "foundation/FileStamp.h"
 #include "foundation/ffmpeg/Handles.h"
 
+#include <QDeadlineTimer>
+
+#include <memory>
 #include <vector>
 
 namespace u7video::av {
@@ -39,6 +42,11 @@ public:
 private:
     struct Closer {
         void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+
+        /// For a network address, when its open gives up: a server that sends without end never lets the open end by
+        /// itself. The reader asks it at every read, up to its close, so it goes with the reader; it lets the reader
+        /// read on once open.
+        std::unique_ptr<QDeadlineTimer> openLimit;
     };
 
     std::unique_ptr<AVFormatContext, Closer> m_context;

@@ -27,9 +27,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
-#include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -72,8 +72,9 @@ VideoColorRubberPropertySub::~VideoColorRubberPropertySub()
         QMetaObject::invokeMethod(info.worker, &U7FileDownloadWorker::cancelDownload, Qt::BlockingQueuedConnection);
         info.thread->quit();
         info.thread->wait();
-        if (!info.partPath.isEmpty())
-            QFile::remove(info.partPath);
+        // A download cancelled on its way leaves nothing; one that had just come whole goes, as no clip got it.
+        if (!info.outputPath.isEmpty())
+            QFile::remove(info.outputPath);
     }
 }
 
@@ -384,13 +385,13 @@ void VideoColorRubberPropertySub::OnErased(int task, const QString& url)
 void VideoColorRubberPropertySub::StartDownload(int task, const QString& url)
 {
     ClipTaskInfo& info = m_tasks.at(task);
-    const QString folder = U7TempFileManager::GetInstance().GetTempDir("erased");
-    info.partPath = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".part");
+    // The film is written where it is to stay, under a name of its own until it is whole, as every download is.
+    info.outputPath = FreeOutputPath(info.sourcePath);
     info.thread = new QThread(this);
     info.worker = new U7FileDownloadWorker;
     info.worker->moveToThread(info.thread);
     connect(info.thread, &QThread::finished, info.worker, &QObject::deleteLater);
-    connect(info.thread, &QThread::started, info.worker, [worker = info.worker, url, path = info.partPath] {
+    connect(info.thread, &QThread::started, info.worker, [worker = info.worker, url, path = info.outputPath] {
         worker->startDownload(url, path, DownloadKind::ResultVideo);
     });
     connect(info.worker, &U7FileDownloadWorker::downloadTimeout, this, [this, task] {
@@ -408,9 +409,9 @@ void VideoColorRubberPropertySub::OnDownloaded(int task, bool ok, const QString&
     if (found == m_tasks.end())
         return;
     ClipTaskInfo& info = found->second;
-    const QString part = std::exchange(info.partPath, {});
+    // A failed download has left nothing under its name.
+    const QString output = std::exchange(info.outputPath, {});
     if (!ok) {
-        QFile::remove(part);
         // Any other failure says why in the download's own words: a film past its bound, a disk short of room.
         const QString text = info.timedOut               ? tr("下载文件超时，请检查网络")
                              : message.contains(u"取消") ? tr("文件下载被取消")
@@ -423,17 +424,14 @@ void VideoColorRubberPropertySub::OnDownloaded(int task, bool ok, const QString&
     U7VideoClip* clip = ClipOf(info);
     if (!clip) {
         qDebug() << "Clip for id" << info.jobId << "not found or is null.";
-        QFile::remove(part);
+        QFile::remove(output);
         EndTask(task);
         return;
     }
-    // The result never overwrites a file that another clip may play.
-    const QString output = FreeOutputPath(info.sourcePath);
     const QString previous = clip->GetFilepath();
     qDebug() << "Download finished" << info.jobId << "_clip ptr record" << previous;
-    if (!QFile::rename(part, output) || !SetFile(*clip, output, 0, 0)) {
+    if (!SetFile(*clip, output, 0, 0)) {
         // The clip keeps the file it had; a result it cannot play stays out of the draft.
-        QFile::remove(part);
         QFile::remove(output);
         Prompts::Warning(this, tr("提示"), tr("无法打开擦除后的视频"));
         EndTask(task);
@@ -481,15 +479,20 @@ U7VideoClip* VideoColorRubberPropertySub::ClipOf(const ClipTaskInfo& info)
     return dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClipInTree(info.clipId));
 }
 
-QString VideoColorRubberPropertySub::FreeOutputPath(const QString& sourcePath)
+QString VideoColorRubberPropertySub::FreeOutputPath(const QString& sourcePath) const
 {
     QString folder = U7DraftResourceMgr::GetInstance().GetProjectPath();
     if (folder.isEmpty())
         folder = U7TempFileManager::GetInstance().GetTempDir("erased");
     const QString base = QFileInfo(sourcePath).fileName().section('.', 0, 0);
     const QDir draft(folder);
+    // Nor the name of a result still on its way, which its download would replace.
+    const auto taken = [this](const QString& path) {
+        return QFileInfo::exists(path) ||
+               std::ranges::any_of(m_tasks, [&path](const auto& each) { return each.second.outputPath == path; });
+    };
     QString path = draft.filePath(base + "_erased.mp4");
-    for (int number = 2; QFileInfo::exists(path); ++number)
+    for (int number = 2; taken(path); ++number)
         path = draft.filePath(QString("%1_erased_%2.mp4").arg(base).arg(number));
     return path;
 }

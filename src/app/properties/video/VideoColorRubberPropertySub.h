@@ -71,8 +71,8 @@ private:
         std::shared_ptr<CloudJob<QString>> poll;
         QThread* thread = nullptr;
         U7FileDownloadWorker* worker = nullptr;
-        /// Where the download goes until it is whole.
-        QString partPath;
+        /// Where the erased film goes, a free name in the draft's folder, while no clip has it.
+        QString outputPath;
         bool timedOut = false;
     };
 
@@ -100,8 +100,9 @@ private:
     void SubmissionEnded();
     /// The clip of the job, if it is still a video clip of the draft.
     static U7VideoClip* ClipOf(const ClipTaskInfo& info);
-    /// "<base>_erased.mp4" in the draft's folder, or, when that is taken, the same with a number.
-    static QString FreeOutputPath(const QString& sourcePath);
+    /// "<base>_erased.mp4" in the draft's folder, or, when that is taken or a result on its way is to take it, the same
+    /// with a number.
+    QString FreeOutputPath(const QString& sourcePath) const;
 
     U7VideoClip* m_clip = nullptr;
     QCheckBox* m_customMode = nullptr;

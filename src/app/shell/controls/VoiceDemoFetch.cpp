@@ -18,6 +18,8 @@ VoiceDemoFetch::~VoiceDemoFetch()
     Drop();
     for (const QString& file : std::as_const(m_kept))
         QFile::remove(file);
+    for (const QString& file : std::as_const(m_dropped))
+        QFile::remove(file);
 }
 
 QString VoiceDemoFetch::Present(const QString& address) const
@@ -86,13 +88,17 @@ std::optional<VoiceDemoFetch::Pending> VoiceDemoFetch::Drop()
         return pending;
     if (m_downloads)
         m_downloads->cancelTask(pending->taskId);
-    // A download that ended just before it was cancelled has left its file.
+    // A download that ended just before it was cancelled has left its file; one that ends as it is cancelled leaves
+    // its file when it reports, which Ended removes.
     QFile::remove(pending->path);
+    m_dropped.insert(pending->taskId, pending->path);
     return pending;
 }
 
 void VoiceDemoFetch::Ended(const QString& taskId, bool fetched, const QString& failure)
 {
+    if (const QString dropped = m_dropped.take(taskId); !dropped.isEmpty())
+        QFile::remove(dropped);
     if (!m_pending || m_pending->taskId != taskId)
         return;
     Pending pending = *std::exchange(m_pending, std::nullopt);

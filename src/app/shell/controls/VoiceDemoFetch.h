@@ -57,4 +57,6 @@ private:
     std::optional<Pending> m_pending;
     /// The downloaded demos, by address.
     QHash<QString, QString> m_kept;
+    /// The files of the downloads that were cancelled, by task, until they report their end.
+    QHash<QString, QString> m_dropped;
 };

@@ -1,0 +1,111 @@
+#include "DownloadBounds.h"
+#include "clipmodel/CloudMediaManager.h"
+#include "clips/U7VideoClip.h"
+#include "session/U7ProjectManager.h"
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/StreamServer.h"
+#include "support/Wait.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace test;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// How the service fails the cloud media of the draft's clips, and the words that the notice then gives for each.
+struct MediumFault {
+    const char* name;
+    /// Readies the fault, and gives the address of the medium of that name.
+    std::function<QString(const CloudService& service, StreamServer& stream, const QString& name)> serve;
+    QString reason;
+};
+
+QString Scripted(const CloudService& service, const QString& name, const Fault& fault)
+{
+    const QString path = "/files/" + name;
+    const QString address = service.ServeFile(path, MakeVideo("video.mp4"));
+    Fault always = fault;
+    always.times = Fault::kAlways;
+    service.Script(path, always);
+    return address;
+}
+
+const MediumFault kFaults[] = {
+    {"ServerError", [](auto& service, auto&, auto& name) { return Scripted(service, name, {.status = 500}); },
+     "下载错误: 服务器出错，请稍后重试（HTTP 500）"},
+    {"CutBody", [](auto& service, auto&, auto& name) { return Scripted(service, name, {.cut = true}); },
+     "下载错误: 连接在文件传完之前断开"},
+    {"CutWhereTheServerClosed",
+     [](auto& service, auto&, auto& name) { return Scripted(service, name, {.cut = true, .unannounced = true}); },
+     "下载错误: 连接在文件传完之前断开"},
+    {"PastItsBound",
+     [](auto&, auto& stream, auto& name) {
+         return stream.Url(QString("/length/%1/%2").arg(BoundsOf(DownloadKind::CloudMedium).maxBytes + 1).arg(name));
+     },
+     "下载错误: 文件大于 2048 MB，不会是所要的文件，下载已停止"},
+    {"DiskAllButFull",
+     [](auto& service, auto&, auto& name) {
+         FreeSpace::SetMeter([](const QString&) { return FreeSpace::Reserve() / 2; });
+         return Scripted(service, name, {});
+     },
+     "下载错误: 磁盘空间不足：下载会使剩余空间少于 256 MB，下载已停止"},
+};
+
+/// A saved draft of two video clips in the editor's window, each linked to a cloud medium that the service fails, and
+/// opened again: the clips ask for their media as the draft opens.
+class CloudMediumFails : public testing::TestWithParam<MediumFault> {
+protected:
+    ~CloudMediumFails() override { FreeSpace::SetMeter({}); }
+
+    void OpenTheDraft()
+    {
+        U7ProjectManager& drafts = U7ProjectManager::Instance();
+        const QString folder = drafts.GetProjectPath();
+        for (const QString name : {"first.mp4", "second.mp4"}) {
+            auto* video = dynamic_cast<U7VideoClip*>(editor.Add(MakeVideo(name), editor->GetTimeLength()));
+            ASSERT_TRUE(video);
+            addresses << GetParam().serve(service, stream, name);
+            const U7Material cloud(ResourceType::Video, addresses.back(), name, ResourceSubType::Network);
+            ASSERT_TRUE(editor->RelinkClipFile(video, cloud));
+        }
+        ASSERT_TRUE(drafts.SaveProject());
+        ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    }
+
+    const CloudService service;
+    StreamServer stream{0};
+    AppEditor editor;
+    QStringList addresses;
+};
+
+} // namespace
+
+// However the medium fails, the user reads why in one notice over the editor that names every file, not in a box a
+// clip, and a clip that asks again at once is not told of again.
+TEST_P(CloudMediumFails, TheEditorSaysWhyInOneNoticeThatNamesTheFiles)
+{
+    OpenTheDraft();
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, 30s));
+    RunEventsFor(2s);
+    ASSERT_EQ(editor.prompts.texts.size(), 1) << editor.prompts.texts.join("\n---\n").toStdString();
+    QStringList lines = editor.prompts.texts[0].split('\n');
+    ASSERT_EQ(lines.size(), 3) << editor.prompts.texts[0].toStdString();
+    EXPECT_EQ(lines.takeFirst(), "以下云端素材未能下载：");
+    std::ranges::sort(lines);
+    const QString reason = GetParam().reason;
+    EXPECT_EQ(lines, QStringList({"first.mp4：" + reason, "second.mp4：" + reason}));
+
+    // Nothing of the failed downloads took the place of a copy.
+    for (const QString& address : addresses)
+        EXPECT_TRUE(CloudMediaManager::GetInstance().GetLocalFile(address).isEmpty()) << qPrintable(address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CloudMediumFails, testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
