@@ -118,15 +118,25 @@ void CloudMediaIndex::MergeStored()
 
 void CloudMediaIndex::Save()
 {
-    if (!std::exchange(m_changed, false) || m_folder.isEmpty())
+    Write(Waiting::ThenWriteAnyway);
+}
+
+void CloudMediaIndex::Write(Waiting waiting)
+{
+    if (!m_changed || m_folder.isEmpty())
         return;
-    const std::unique_ptr<platform::FileLock> lock = TakeLock(m_folder + kIndexLock);
+    const std::unique_ptr<platform::FileLock> lock = waiting == Waiting::Never
+                                                         ? platform::FileLock::TryTake(m_folder + kIndexLock)
+                                                         : TakeLock(m_folder + kIndexLock);
     if (!lock) {
-        qWarning("CloudMediaManager: the index %s is being written by another program",
-                 qUtf8Printable(m_folder + kIndexFile));
-        m_changed = true;
-        return;
+        // The next write takes the changes along; the last one cannot leave them to anyone, and a program that keeps
+        // the lock this long has hung, so it is written over rather than waited for.
+        qWarning("CloudMediaManager: the index %s is being written by another program%s",
+                 qUtf8Printable(m_folder + kIndexFile), waiting == Waiting::Never ? ", so it is written later" : "");
+        if (waiting == Waiting::Never)
+            return;
     }
+    m_changed = false;
     MergeStored();
     QString text;
     for (const auto& [key, entry] : m_entries) {
@@ -197,8 +207,9 @@ void CloudMediaIndex::Add(const QString& address, const QString& path)
     m_touched.insert(key);
     m_owners.try_emplace(path, key);
     m_changed = true;
-    // At once, because a file that a crash leaves unrecorded would never be used or trimmed again.
-    Save();
+    // At once, because a file that a crash leaves unrecorded would never be used or trimmed again; but never waiting
+    // for another program, as the caller holds the lock that the window's thread takes to look copies up.
+    Write(Waiting::Never);
 }
 
 void CloudMediaIndex::CleanDisk()

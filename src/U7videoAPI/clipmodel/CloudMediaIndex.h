@@ -17,7 +17,8 @@ public:
     /// Reads the index of that folder, if it has one.
     void Open(const QString& cacheFolder);
     /// Writes the index where anything in it has changed since it was read or last written, keeping the entries that
-    /// another program wrote meanwhile, except those this one dropped.
+    /// another program wrote meanwhile, except those this one dropped. The last write of a program: it waits a little
+    /// for another that is writing the index, and then writes without it, as what it does not write now is lost.
     void Save();
     /// Empty until opened.
     const QString& Folder() const { return m_folder; }
@@ -44,6 +45,13 @@ private:
 
     /// The entries of the file as it now is: none where there is no file, nothing where it cannot be read.
     std::optional<Stored> ReadStored() const;
+    enum class Waiting {
+        /// Where another program is writing, this write is left to the next.
+        Never,
+        /// A little, then without the lock.
+        ThenWriteAnyway,
+    };
+    void Write(Waiting waiting);
     /// Takes in what another program wrote since: its new entries, later uses of the shared ones, and its drops.
     void MergeStored();
 

@@ -20,12 +20,14 @@
 #include <QKeyEvent>
 #include <QMetaEnum>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 
 namespace {
 
 constexpr QSize kStartSize{1242, 760};
+constexpr int kLeastHeight = 420;
 constexpr int kTourDelayMs = 400;
 
 void LogEvent(const std::string& name)
@@ -68,8 +70,10 @@ InitialWidget::InitialWidget(const QString& folder, EditorWindow::Factory makeEd
     row->setSpacing(0);
     row->addWidget(m_navigation);
     row->addLayout(column, 1);
-    setMinimumSize(kStartSize.width(), 420);
-    resize(kStartSize);
+    // A small screen gets the whole of its room instead, the window's pages scrolling or squeezing into it.
+    const QRect room = screen()->availableGeometry();
+    setMinimumSize(QSize(kStartSize.width(), kLeastHeight).boundedTo(room.size()));
+    resize(kStartSize.boundedTo(room.size()));
     retranslateLocalUi();
 
     connect(m_navigation, &HomeNavigation::pageClicked, this, &InitialWidget::ShowPage);

@@ -242,6 +242,21 @@ TEST(StartWindow, ADragRestoresItFromTheMaximisedSize)
         << home.window.width() << 'x' << home.window.height();
 }
 
+TEST(StartWindow, OnASmallScreenTheWholeWindowFitsWithTheRoomItsContentsNeed)
+{
+    const AppSession session;
+    Home home;
+    const QRect room = home.window.screen()->availableGeometry();
+    if (room.size() != QSize(1024, 600))
+        GTEST_SKIP() << "Runs alone, on the small screen that a run of it alone gets";
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(room.contains(home.window.frameGeometry()))
+        << home.window.frameGeometry().width() << 'x' << home.window.frameGeometry().height();
+    const QSize least = home.window.layout()->totalMinimumSize();
+    EXPECT_LE(least.width(), home.window.width());
+    EXPECT_LE(least.height(), home.window.height());
+}
+
 TEST(StartWindow, OffersThePagesOfItsEditionThatExist)
 {
     const AppSession session;

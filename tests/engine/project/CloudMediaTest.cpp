@@ -1,5 +1,6 @@
 #include "DraftFixture.h"
 
+#include "PlatformLock.h"
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/CloudMediaIndex.h"
@@ -244,6 +245,8 @@ TEST(SharedCloudIndex, TwoProgramsThatKeepCopiesAtOnceEachFindTheirOwnAndTheOthe
             test::WriteFile(path, QByteArray(1, program));
             index.Add(address(program, n), path);
         }
+        // As the program's end does.
+        index.Save();
     };
     std::thread first(keep, 'a');
     std::thread second(keep, 'b');
@@ -278,6 +281,25 @@ TEST(SharedCloudIndex, AnEntryOneProgramDroppedIsNotWrittenBackByAnotherThatNeve
     EXPECT_FALSE(stored.contains("h//gone|")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("h//kept|/Video/kept|")) << stored.toStdString();
     EXPECT_TRUE(stored.contains("h//new|/Video/new|")) << stored.toStdString();
+}
+
+TEST(SharedCloudIndex, WhatAProgramKeptWhileAnotherHeldTheIndexIsWrittenAtItsEnd)
+{
+    const QString folder = test::ScratchPath("held/.cloudMediaCache");
+    test::WriteFile(folder + "/Video/kept", "kept");
+    CloudMediaIndex index;
+    index.Open(folder);
+    {
+        // Another program that took the index to write it and then hung, or was stopped.
+        const auto held = platform::FileLock::TryTake(folder + "/medias.txt.lock");
+        ASSERT_TRUE(held);
+        index.Add("https://h/kept", folder + "/Video/kept");
+        index.Save();
+    }
+    EXPECT_TRUE(test::ReadFile(folder + "/medias.txt").contains("h//kept|/Video/kept|"));
+    CloudMediaIndex later;
+    later.Open(folder);
+    EXPECT_EQ(later.Find("https://h/kept"), folder + "/Video/kept");
 }
 
 TEST(EngineStart, ClearsWhatAnOlderVersionLeftHalfDownloadedAndNobodysFinishedFile)
