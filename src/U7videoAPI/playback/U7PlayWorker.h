@@ -94,6 +94,9 @@ private:
     bool SleepUntil(Clock::time_point deadline, std::uint64_t run);
     void DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
+    /// Composes the frame that an export handed over, under the scene's lock, giving way to whoever waits for it; the
+    /// frame is then drawn again from those of its clips that are still the scene's. False when the driver gave up.
+    bool DrawHandedOver(RenderImageBuffer& buffer);
 
     std::atomic<U7PreviewScene*> m_scene;
     /// The one output that all scenes draw through; null outside `init` and `uninit`.
