@@ -5,6 +5,7 @@
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7Muxer.h"
 #include "playback/U7PlayThread.h"
+#include "session/U7TemplateScene.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -224,6 +225,58 @@ TEST_F(AFrameGivesWay, SteadyEditsDoNotStarveAFrame)
     editor.join();
     ASSERT_TRUE(drawn) << "the frame never got to its end";
     EXPECT_EQ(NumberIn(*ring), 5);
+}
+
+// A template's clips are drawn by a composer of its own, which gives way between them as the frame's does.
+TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
+{
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    const QString still = test::ScratchPath("still.png");
+    test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
+    const QString clear = TransparentPicture();
+    const QString templateFile = test::ScratchPath("clear.tpl");
+    {
+        constexpr int kClipsInside = 10;
+        ASSERT_TRUE(draft.Add(test::MakeVideo("footage.mp4", {.frames = 60})));
+        for (int overlay = 1; overlay < kClipsInside; ++overlay)
+            ASSERT_TRUE(draft.Add(clear));
+        U7TemplateScene scene(templateFile);
+        int progress = 0;
+        while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
+            progress = scene.StepSaveTemplate(false);
+        ASSERT_EQ(progress, U7TemplateScene::kFinished);
+        for (int added = 0; added < kClipsInside; ++added)
+            draft.Undo();
+    }
+    ASSERT_TRUE(draft.Add(still));
+    ASSERT_TRUE(U7TemplateScene::ImportTemplate(templateFile));
+    U7TrackClip* nested = draft->GetClip(1, 0);
+    ASSERT_TRUE(nested);
+    U7PlayThread& playThread = *draft->GetPlayThread();
+    const U7PreviewSetting canvas = draft->GetPreviewSettings();
+    const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+    const auto shown = [&] {
+        U7Time time;
+        const std::uint8_t* pixels = nullptr;
+        return ring->Pop(time, pixels) ? test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888})
+                                       : -1;
+    };
+    playThread.RenderImage(Frame(5), ring);
+    ASSERT_TRUE(playThread.WaitForRequests());
+    ASSERT_EQ(shown(), 5);
+
+    std::optional<SlowClips> slow(std::in_place);
+    playThread.RenderImage(Frame(5), ring);
+    // Past the template's own turn and into its scene's clips.
+    std::this_thread::sleep_for(3 * kPerClip + 300ms);
+    ASSERT_EQ(ring->Size(), 0U);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {nested}, {})));
+    EXPECT_LT(Since(began), kLongestWait);
+    slow.reset();
+    ASSERT_TRUE(playThread.WaitForRequests());
+    EXPECT_EQ(shown(), kStillNumber);
 }
 
 namespace {
