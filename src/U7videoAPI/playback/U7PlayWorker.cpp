@@ -305,7 +305,7 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
 bool U7PlayWorker::DrawHandedOver(RenderImageBuffer& buffer)
 {
     U7PreviewScene& scene = *m_scene;
-    std::vector<U7TrackClip*> clips = buffer.clips;
+    std::vector<U7TrackClip*> clips;
     for (int gaveWay = 0;; ++gaveWay) {
         {
             const std::scoped_lock lock(scene.Mutex());
@@ -314,7 +314,9 @@ bool U7PlayWorker::DrawHandedOver(RenderImageBuffer& buffer)
                 return false;
             // The clips were the scene's when the frame was handed over; a clip that went while the frame gave way
             // is not drawn, and those that stay are drawn as they are now.
-            if (gaveWay > 0)
+            if (gaveWay == 0)
+                clips = buffer.clips;
+            else
                 std::erase_if(clips, [&](U7TrackClip* clip) { return !scene.GetContainer(clip); });
             const FrameGivesWay givesWay(&scene.Mutex(), gaveWay < FrameGivesWay::kMostTimes);
             const U7PreviewSetting& canvas = scene.GetPreviewSettings();
