@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include <QString>
@@ -137,30 +140,56 @@ private:
     bool m_delayServed = false;
 };
 
+namespace frame_decodes {
+
+/// What `use` returns, with nothing standing for nothing.
+template <typename Use>
+auto Result(Use use)
+{
+    if constexpr (std::is_void_v<std::invoke_result_t<Use>>) {
+        use();
+        return std::monostate();
+    } else {
+        return use();
+    }
+}
+
+} // namespace frame_decodes
+
 /// Gathers a frame's clips with `gather` under `sceneLock`, decodes their media without it, and gathers again until a
 /// gathering wants nothing more decoded, such as a layer that an opaque picture above turned out not to hide, or an
 /// edit or a seek made meanwhile. `use` then gets the clips of that last gathering, under its hold. The last of
 /// `kMostGatherings` is not collected: its clips decode there and then, under its hold, so that even a frame that
 /// edits keep unsettled shows the clips as they are. `decodes` keeps what was decoded alive afterwards.
+/// Where `use` composes the frame under a scene's lock and gives way to a thread waiting for it (`FrameGivesWay`), the
+/// lock is let go of, and the frame gathered and used again from the start once that thread had its turn.
 template <typename Lock, typename Gather, typename Use>
 auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use use)
 {
     constexpr int kMostGatherings = 4;
-    for (int gathering = 1;; ++gathering) {
-        {
-            const std::scoped_lock lock(sceneLock);
-            if (gathering == kMostGatherings) {
-                const scene_waits::SlowWorkAllowed lastGathering;
-                auto clips = gather();
-                return use(clips);
+    for (int gaveWay = 0;; ++gaveWay) {
+        for (int gathering = 1;; ++gathering) {
+            {
+                const std::scoped_lock lock(sceneLock);
+                const bool last = gathering == kMostGatherings;
+                std::optional<scene_waits::SlowWorkAllowed> lastGathering;
+                if (last)
+                    lastGathering.emplace();
+                auto clips = last ? gather() : [&] {
+                    const FrameDecodes::Collect collect(decodes);
+                    return gather();
+                }();
+                if (last || decodes.Settled()) {
+                    const FrameGivesWay givesWay(GivingWayLock(sceneLock), gaveWay < FrameGivesWay::kMostTimes);
+                    auto used = frame_decodes::Result([&] { return use(clips); });
+                    if (!givesWay.Stopped())
+                        return used;
+                    break;
+                }
             }
-            auto clips = [&] {
-                const FrameDecodes::Collect collect(decodes);
-                return gather();
-            }();
-            if (decodes.Settled())
-                return use(clips);
+            decodes.Run();
         }
-        decodes.Run();
+        if (const SceneLock* scene = GivingWayLock(sceneLock))
+            scene->LetWaitersIn();
     }
 }

@@ -11,16 +11,31 @@
 #include "compositor/ImagePainter.h"
 #include "compositor/TransitionPainter.h"
 #include "compositor/overlay/PreviewAids.h"
+#include "foundation/SceneLock.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+std::atomic<std::chrono::milliseconds> s_testDelay{};
+
+} // namespace
 
 FrameComposer::FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip)
     : m_device(device), m_textures(textures), m_targetFlip(targetFlip), m_targets(device)
 {
 }
 
-void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips)
+void FrameComposer::SetTestDelay(std::chrono::milliseconds perClip)
+{
+    s_testDelay = perClip;
+}
+
+bool FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips)
 {
     if (!m_targets.Initialize(request.resolution))
-        return;
+        return true;
     const FrameContext frame{request, m_device, m_device.GetShaderCatalog(), m_targets, m_textures, m_targetFlip, {}};
     m_targets.ClearFrame({0, 0, 0, request.transparent ? 0.0f : 1.0f});
     if (request.transparentGrid)
@@ -41,12 +56,22 @@ void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7T
     UploadVideoFrames(frame, shown);
     const auto lowest = std::ranges::find_if(shown, &U7TrackClip::HasImage);
     for (auto clip = shown.begin(); clip != shown.end(); ++clip) {
+        // Whoever waits for the scene waits for one clip at the most. The caches of the clips drawn so far are whole,
+        // and those of the others are kept for the frame drawn again.
+        if (FrameGivesWay::ShouldStop())
+            return false;
+        if (const std::chrono::milliseconds delay = s_testDelay; delay.count() > 0)
+            std::this_thread::sleep_for(delay);
         if (clip == lowest && !request.lowestWithin.isEmpty())
             DrawConfined(frame, **clip, request.lowestWithin);
         else
             DrawClip(frame, **clip);
     }
+    // A template's frame that gave way has not drawn all of its clips.
+    if (FrameGivesWay::Stopping())
+        return false;
     std::erase_if(m_clipCaches, [](const auto& entry) { return !entry.second.used; });
+    return true;
 }
 
 // A device that cannot confine its draws draws the clip whole, which covers the frame with what the film shows there.
@@ -85,6 +110,8 @@ void FrameComposer::ClearClipCache(const QString& clipId)
 void FrameComposer::UploadVideoFrames(const FrameContext& frame, const std::vector<U7TrackClip*>& clips)
 {
     for (U7TrackClip* clip : clips) {
+        if (FrameGivesWay::ShouldStop())
+            return;
         auto* video = dynamic_cast<U7VideoClip*>(clip);
         if (video && !video->IsMaterialLost() && video->GetFramePlanes())
             ResolvePicture(frame, *video);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,12 +20,18 @@ class FrameComposer {
 public:
     FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip);
 
-    /// Draws the clips in order into the frame of Targets. What was kept for any other clip is released.
-    void DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips);
+    /// Draws the clips in order into the frame of Targets. What was kept for any other clip is released. False when
+    /// the frame gave way to a thread waiting for the scene (`FrameGivesWay`) before its end: what it drew is to be
+    /// thrown away, and what is kept for the clips is left as it was.
+    bool DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips);
     /// Also looks in the scenes of templates.
     void ClearClipCache(const QString& clipId);
 
     U7ContainerRenderResource& Targets() { return m_targets; }
+
+    /// For tests, which need a frame that takes long to compose: from now on each clip drawn takes this much longer,
+    /// spent in one piece under the scene's hold before the clip is drawn. Zero, the default, adds nothing.
+    static void SetTestDelay(std::chrono::milliseconds perClip);
 
 private:
     /// Keyed by the clip's id, since its address may pass to another clip.

@@ -87,7 +87,7 @@ bool U7VideoOutputBase::BeginDrawing()
     return m_device && m_device->MakeCurrent() && m_composer->Targets().Initialize(OutputSize());
 }
 
-void U7VideoOutputBase::Compose(FrameRequest request, const std::vector<U7TrackClip*>& clips)
+bool U7VideoOutputBase::Compose(FrameRequest request, const std::vector<U7TrackClip*>& clips)
 {
     std::set<QString> staleClipIds;
     {
@@ -100,25 +100,25 @@ void U7VideoOutputBase::Compose(FrameRequest request, const std::vector<U7TrackC
     request.resolution = OutputSize();
     if (request.size.isEmpty())
         request.size = request.resolution;
-    m_composer->DrawClips(request, clips);
+    return m_composer->DrawClips(request, clips);
 }
 
-void U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips, DrawCacheFlag cacheFlag)
+bool U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips, DrawCacheFlag cacheFlag)
 {
     if (!BeginDrawing())
-        return;
-    Compose({.timeMs = timeMs,
-             .isPreview = m_previewBackgroundActive,
-             .transparentGrid = m_previewBackgroundActive && m_showTransparentGrid,
-             .reusePictures = cacheFlag == DrawCacheFlag::Reuse},
-            clips);
+        return true;
+    return Compose({.timeMs = timeMs,
+                    .isPreview = m_previewBackgroundActive,
+                    .transparentGrid = m_previewBackgroundActive && m_showTransparentGrid,
+                    .reusePictures = cacheFlag == DrawCacheFlag::Reuse},
+                   clips);
 }
 
-void U7VideoOutputBase::DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
+bool U7VideoOutputBase::DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
                                           bool transparent, const QRect& lowestWithin)
 {
-    if (BeginDrawing())
-        Compose({.size = canvas, .timeMs = timeMs, .transparent = transparent, .lowestWithin = lowestWithin}, clips);
+    return !BeginDrawing() ||
+           Compose({.size = canvas, .timeMs = timeMs, .transparent = transparent, .lowestWithin = lowestWithin}, clips);
 }
 
 void U7VideoOutputBase::PrepareOutputFramebuffer()

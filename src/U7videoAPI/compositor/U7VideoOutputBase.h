@@ -107,12 +107,14 @@ public:
     void SetPreviewBackgroundActive(bool active) { m_previewBackgroundActive = active; }
 
     /// Composes one frame: the clips in list order, each over those before. The caller has played them to that time.
-    void DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
+    /// False when the frame gave way to a thread waiting for the scene before its end (see `FrameGivesWay`), and is to
+    /// be gathered and drawn again.
+    bool DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
                    DrawCacheFlag cacheFlag = DrawCacheFlag::Normal);
     /// The same for a file, with clips that are placed on a canvas of another size than the output; a `transparent`
     /// frame starts transparent instead of black, and a `lowestWithin` not empty confines the lowest picture to that
     /// rectangle of the frame, top row first.
-    void DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
+    bool DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
                            bool transparent = false, const QRect& lowestWithin = {});
     /// Composes an empty frame.
     void PrepareOutputFramebuffer();
@@ -227,7 +229,7 @@ private:
     /// False when there is no device to draw with on this thread.
     bool BeginDrawing();
     QSize OutputSize() const;
-    void Compose(FrameRequest request, const std::vector<U7TrackClip*>& clips);
+    bool Compose(FrameRequest request, const std::vector<U7TrackClip*>& clips);
     /// Into the window's back buffer, so that the composed frame never holds them.
     void DrawOverlays(std::int64_t timeMs);
     void DrawSelectRect(std::int64_t timeMs);

@@ -22,12 +22,19 @@ thread_local std::vector<std::function<void()>> t_afterHolds;
 
 /// -1 when the tests leave the answer to the build and the environment, else 0 or 1.
 std::atomic<int> s_checksForTests = -1;
+/// The innermost `FrameGivesWay` open on this thread.
+thread_local FrameGivesWay* t_givingWay = nullptr;
 
 } // namespace
 
 void SceneLock::lock()
 {
-    m_mutex.lock();
+    // The holder takes it again at once; only another thread finds it taken and waits.
+    if (!m_mutex.try_lock()) {
+        m_waiters.fetch_add(1, std::memory_order_relaxed);
+        m_mutex.lock();
+        m_waiters.fetch_sub(1, std::memory_order_relaxed);
+    }
     Took();
 }
 
@@ -63,6 +70,40 @@ void SceneLock::unlock()
 bool SceneLock::AnyHeldByThisThread()
 {
     return t_sceneHolds > 0;
+}
+
+void SceneLock::LetWaitersIn(std::chrono::milliseconds longest) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + longest;
+    // A waiter woken by the release counts itself out once it holds the lock.
+    while (OthersWait() && m_holder.load(std::memory_order_relaxed) == std::thread::id() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+FrameGivesWay::FrameGivesWay(const SceneLock* lock, bool mayGiveWay)
+    : m_lock(lock && mayGiveWay && lock->HoldsOfThisThread() == 1 ? lock : nullptr), m_outer(t_givingWay)
+{
+    t_givingWay = this;
+}
+
+FrameGivesWay::~FrameGivesWay()
+{
+    t_givingWay = m_outer;
+}
+
+bool FrameGivesWay::ShouldStop()
+{
+    FrameGivesWay* frame = t_givingWay;
+    if (!frame || !frame->m_lock)
+        return false;
+    frame->m_stopped = frame->m_stopped || frame->m_lock->OthersWait();
+    return frame->m_stopped;
+}
+
+bool FrameGivesWay::Stopping()
+{
+    return t_givingWay && t_givingWay->m_stopped;
 }
 
 namespace scene_waits {

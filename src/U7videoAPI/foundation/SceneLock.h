@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -8,7 +9,8 @@
 
 /// The lock of one draft's tree of scenes (a sub-scene uses its root's): recursive, and it knows which thread holds
 /// it and how many times, so that code anywhere can ask whether the calling thread holds a scene before it waits for
-/// another thread. It is used as any standard lock is (`const std::scoped_lock lock(scene.Mutex());`).
+/// another thread, and whether another thread waits for it, so that a long hold can give way (`FrameGivesWay`). It is
+/// used as any standard lock is (`const std::scoped_lock lock(scene.Mutex());`).
 /// Any thread.
 class SceneLock {
 public:
@@ -27,11 +29,20 @@ public:
     /// Whether the calling thread holds the lock of any scene.
     static bool AnyHeldByThisThread();
 
+    /// Whether a thread other than the holder is waiting in `lock`. The holder taking it again does not count.
+    bool OthersWait() const { return m_waiters.load(std::memory_order_relaxed) > 0; }
+    /// Called by a thread that has just let go of the lock because others wait for it: returns once one of them has
+    /// taken it (or none waits any more), so that taking it again lines up behind them instead of winning it back at
+    /// once. At most `longest`.
+    void LetWaitersIn(std::chrono::milliseconds longest = std::chrono::milliseconds(100)) const;
+
 private:
     void Took();
 
     std::recursive_mutex m_mutex;
     std::atomic<std::thread::id> m_holder{};
+    /// The threads that found the lock taken by another and wait for it.
+    std::atomic<int> m_waiters = 0;
     /// Written and read only by the holder.
     int m_holds = 0;
 };
@@ -77,3 +88,45 @@ public:
 };
 
 } // namespace scene_waits
+
+/// Open on the thread that composes a frame under its hold of a scene's lock: the composer asks `ShouldStop` between
+/// the clips it draws, and stops the frame when another thread waits for the lock, such as an edit on the window's
+/// thread. Whoever opened it then lets go of the lock, lets the waiter in (`SceneLock::LetWaitersIn`), and gathers
+/// and composes the frame again from the clips as they are then, so that a waiter waits at most for one clip's
+/// drawing. A frame gives way `kMostTimes` at the most and then composes to its end, so that steady edits cannot
+/// starve playback. It never gives way where the thread holds the lock more than once, as letting go of its own hold
+/// would then let no one in. Opened again inside, the inner one rules until it closes.
+class FrameGivesWay {
+public:
+    static constexpr int kMostTimes = 8;
+
+    /// A null lock, or `mayGiveWay` false, composes the frame to its end.
+    FrameGivesWay(const SceneLock* lock, bool mayGiveWay);
+    ~FrameGivesWay();
+    FrameGivesWay(const FrameGivesWay&) = delete;
+    FrameGivesWay& operator=(const FrameGivesWay&) = delete;
+
+    /// Asked by the composer on its thread between clips: true when the frame is to stop, and from then on until the
+    /// one open closes.
+    static bool ShouldStop();
+    /// Whether the frame open on this thread has been stopped, without asking again.
+    static bool Stopping();
+    /// Whether the frame was stopped: what it drew is to be thrown away.
+    bool Stopped() const { return m_stopped; }
+
+private:
+    const SceneLock* m_lock;
+    bool m_stopped = false;
+    FrameGivesWay* m_outer;
+};
+
+/// The scene's lock to give way with, where a frame is composed under one; none under any other lock.
+inline const SceneLock* GivingWayLock(const SceneLock& lock)
+{
+    return &lock;
+}
+template <typename Lock>
+const SceneLock* GivingWayLock(const Lock& /*lock*/)
+{
+    return nullptr;
+}

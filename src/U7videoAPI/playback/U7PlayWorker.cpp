@@ -22,12 +22,13 @@ using DrawCacheFlag = U7VideoOutputBase::DrawCacheFlag;
 /// Left between two frames even when they are late, so that the GUI thread gets the scene's lock.
 constexpr auto kBreather = 1ms;
 
-void Compose(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
+/// False when the frame gave way to a thread waiting for the scene, and is to be gathered again.
+bool Compose(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
 {
-    if (clips.empty())
-        output.PrepareOutputFramebuffer();
-    else
-        output.DrawClips(time.toNormalTime(), clips, flag);
+    if (!clips.empty())
+        return output.DrawClips(time.toNormalTime(), clips, flag);
+    output.PrepareOutputFramebuffer();
+    return true;
 }
 
 /// Whether a clip hides all that lies below it in the output's frame at that time: a draft of thousands of stacked
@@ -48,8 +49,7 @@ void Show(U7VideoOutputBase& output, const U7PreviewScene& scene, const U7Time& 
     FrameDecodes decodes;
     output.SetPreviewBackgroundActive(true);
     GatherDecoded(scene.Mutex(), decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
-        Compose(output, time, clips, flag);
-        if (composed)
+        if (Compose(output, time, clips, flag) && composed)
             composed();
     });
     output.UpdateOutput(time.toNormalTime());
@@ -278,20 +278,10 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
     // frame aside is finished before the next is given.
     if (m_output->HasFrameAside())
         m_output->Finish();
-    if (draws) {
-        U7PreviewScene& scene = *m_scene;
-        const std::scoped_lock lock(scene.Mutex());
-        // Asked under the lock, which whoever deletes the clips after the driver gave up takes too.
-        if (buffer.GivenUp()) {
-            buffer.PushImageData(nullptr);
-            return;
-        }
-        const U7PreviewSetting& canvas = scene.GetPreviewSettings();
-        m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips,
-                                    buffer.transparent, buffer.lowestWithin);
-        m_output->Flush();
+    if (draws && !DrawHandedOver(buffer)) {
+        buffer.PushImageData(nullptr);
+        return;
     }
-
     if (m_output->HasFrameAside()) {
         // The encoder's copy turns the rows over for nothing.
         const auto rows = m_output->OutputBlitFlipY() ? RenderImageBuffer::RowOrder::TopFirst
@@ -310,6 +300,35 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
         m_output->SetFrameAside();
     else
         m_output->TakeFrameAside();
+}
+
+bool U7PlayWorker::DrawHandedOver(RenderImageBuffer& buffer)
+{
+    U7PreviewScene& scene = *m_scene;
+    std::vector<U7TrackClip*> clips;
+    for (int gaveWay = 0;; ++gaveWay) {
+        {
+            const std::scoped_lock lock(scene.Mutex());
+            // Asked under the lock, which whoever deletes the clips after the driver gave up takes too.
+            if (buffer.GivenUp())
+                return false;
+            // The clips were the scene's when the frame was handed over; a clip that went while the frame gave way
+            // is not drawn, and those that stay are drawn as they are now.
+            if (gaveWay == 0)
+                clips = buffer.clips;
+            else
+                std::erase_if(clips, [&](U7TrackClip* clip) { return !scene.GetContainer(clip); });
+            const FrameGivesWay givesWay(&scene.Mutex(), gaveWay < FrameGivesWay::kMostTimes);
+            const U7PreviewSetting& canvas = scene.GetPreviewSettings();
+            m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), clips,
+                                        buffer.transparent, buffer.lowestWithin);
+            if (!givesWay.Stopped()) {
+                m_output->Flush();
+                return true;
+            }
+        }
+        scene.Mutex().LetWaitersIn();
+    }
 }
 
 void U7PlayWorker::setResolution(int width, int height)

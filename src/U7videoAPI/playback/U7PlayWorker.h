@@ -21,7 +21,8 @@ class U7VideoOutputBase;
 
 /// What runs on the play thread: the playback loop and every other kind of drawing. A frame for the monitor or a
 /// still holds the scene's lock only to gather its clips and to compose them: their media are decoded and the frame
-/// is put on the window without it (see `FrameDecodes`). `U7PlayThread` owns it and queues its requests. Control
+/// is put on the window without it (see `FrameDecodes`). Every composition, an export's frame's too, gives way to a
+/// thread that waits for the lock (see `FrameGivesWay`). `U7PlayThread` owns it and queues its requests. Control
 /// (start, pause, stop, previews) only sets the state and never waits for the loop; the one wait is
 /// `WaitUntilOffScene`, for whoever is about to take a scene away.
 class U7PlayWorker : public QObject {
@@ -97,6 +98,9 @@ private:
     void DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRingBuffer& buffer);
+    /// Composes the frame that an export handed over, under the scene's lock, giving way to whoever waits for it; the
+    /// frame is then drawn again from those of its clips that are still the scene's. False when the driver gave up.
+    bool DrawHandedOver(RenderImageBuffer& buffer);
 
     std::atomic<U7PreviewScene*> m_scene;
     /// The one output that all scenes draw through; null outside `init` and `uninit`.

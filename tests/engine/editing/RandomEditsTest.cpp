@@ -6,6 +6,7 @@
 #include "Editing.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
+#include "compositor/FrameComposer.h"
 #include "editing/ClipSnapshot.h"
 #include "editing/U7CompositeCommand.h"
 #include "editing/commands/U7AdjustClipPosCommand.h"
@@ -414,26 +415,52 @@ TEST_P(RandomEdits, UndoAndRedoAreExactAndTheTimelineStaysSound)
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, testing::ValuesIn(Seeds({1, 2, 3, 4, 176, 230, 295, 341, 394, 402})));
 
 // The same, with the draft playing all along and a random selection before each edit.
-class RandomEditsWhilePlaying : public RandomEdits {};
+class RandomEditsWhilePlaying : public RandomEdits {
+protected:
+    /// Plays, edits and keeps the longest hold.
+    void EditWhilePlaying()
+    {
+        ASSERT_TRUE(cutter->InitializeOutput(nullptr));
+        EditAtRandom(kSteps / 8, [this] {
+            if (!cutter->IsPlaying())
+                cutter->StartPlay(PlayContent::All);
+            const std::vector<U7TrackClip*> clips = cutter->GetClips();
+            cutter->SelectTrackClip(clips.empty() || Coin() ? std::vector<U7TrackClip*>{} : SomeClips());
+            QCoreApplication::processEvents();
+        });
+        cutter->StopPlay();
+        RecordProperty("longest_hold_ms", static_cast<int>(longestHold.count()));
+    }
+};
 
 TEST_P(RandomEditsWhilePlaying, NeitherPlayingNorSelectingDisturbsEditsOrUndo)
 {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    ASSERT_TRUE(cutter->InitializeOutput(nullptr));
-    EditAtRandom(kSteps / 8, [this] {
-        if (!cutter->IsPlaying())
-            cutter->StartPlay(PlayContent::All);
-        const std::vector<U7TrackClip*> clips = cutter->GetClips();
-        cutter->SelectTrackClip(clips.empty() || Coin() ? std::vector<U7TrackClip*>{} : SomeClips());
-        QCoreApplication::processEvents();
-    });
-    cutter->StopPlay();
+    EditWhilePlaying();
     // An edit never waits for the play thread, so none holds the editing thread for more than a frame or two of its
     // own work. The bound is generous, for a busy machine: a wait for the play thread used to end only after 5 s.
-    RecordProperty("longest_hold_ms", static_cast<int>(longestHold.count()));
     EXPECT_LT(longestHold, std::chrono::milliseconds(3000)) << longestHeldBy;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditsWhilePlaying, testing::ValuesIn(Seeds({7})));
+
+// The same while each clip of a frame takes 2 s to draw, under the scene's hold: a frame gives way to an edit after
+// the clip that it draws, so that no edit waits for more than that one clip, never for a whole frame of several.
+class RandomEditsWhileSlowFramesPlay : public RandomEditsWhilePlaying {
+protected:
+    ~RandomEditsWhileSlowFramesPlay() override { FrameComposer::SetTestDelay({}); }
+};
+
+TEST_P(RandomEditsWhileSlowFramesPlay, NoEditWaitsForAWholeFrame)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    FrameComposer::SetTestDelay(std::chrono::seconds(2));
+    EditWhilePlaying();
+    FrameComposer::SetTestDelay({});
+    EXPECT_LT(longestHold, std::chrono::milliseconds(3500)) << longestHeldBy;
+}
+
+// A few seeds only, also in a long run: each frame takes seconds.
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEditsWhileSlowFramesPlay, testing::Values(12, 19, 23));
 
 } // namespace

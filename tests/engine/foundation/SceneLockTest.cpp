@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -36,6 +41,109 @@ TEST(SceneLock, KnowsWhichThreadHoldsItAndHowManyTimes)
     const std::scoped_lock held(scene);
     std::thread([&] { taken = scene.try_lock(); }).join();
     EXPECT_FALSE(taken);
+}
+
+bool Within(std::chrono::milliseconds limit, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+TEST(SceneLock, TellsWhetherAnotherThreadWaitsForItAndNotWhenItsHolderTakesItAgain)
+{
+    SceneLock scene;
+    scene.lock();
+    scene.lock();
+    EXPECT_FALSE(scene.OthersWait()) << "the holder taking it again counted as waiting";
+    bool taken = true;
+    std::thread([&] { taken = scene.try_lock(); }).join();
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(scene.OthersWait()) << "a try that gave up counted as waiting";
+
+    std::atomic<bool> got = false;
+    std::thread waiter([&] {
+        const std::scoped_lock lock(scene);
+        got = true;
+    });
+    EXPECT_TRUE(Within(5s, [&] { return scene.OthersWait(); }));
+    scene.unlock();
+    EXPECT_TRUE(scene.OthersWait()) << "one hold is still left";
+    scene.unlock();
+    waiter.join();
+    EXPECT_TRUE(got);
+    EXPECT_FALSE(scene.OthersWait());
+}
+
+// A frame gives way only where letting go of its hold lets the waiter in, and only when it may.
+TEST(SceneLock, AFrameGivesWayToAWaiterUnderItsOneHoldWhenItMay)
+{
+    struct Case {
+        const char* name;
+        bool mayGiveWay;
+        int holds;
+        bool waiter;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a waiter", true, 1, true, true},
+        {"no waiter", true, 1, false, false},
+        {"a frame that gave way enough", false, 1, true, false},
+        {"a hold within a hold", true, 2, true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SceneLock scene;
+        for (int hold = 0; hold < test.holds; ++hold)
+            scene.lock();
+        std::thread waiter;
+        if (test.waiter) {
+            waiter = std::thread([&] { const std::scoped_lock lock(scene); });
+            ASSERT_TRUE(Within(5s, [&] { return scene.OthersWait(); }));
+        }
+        {
+            const FrameGivesWay frame(&scene, test.mayGiveWay);
+            EXPECT_EQ(FrameGivesWay::ShouldStop(), test.stops);
+            EXPECT_EQ(frame.Stopped(), test.stops);
+            {
+                // A frame inside that may not give way rules while it is open.
+                const FrameGivesWay inner(nullptr, true);
+                EXPECT_FALSE(FrameGivesWay::ShouldStop());
+            }
+            EXPECT_EQ(FrameGivesWay::Stopping(), test.stops);
+        }
+        EXPECT_FALSE(FrameGivesWay::ShouldStop()) << "with no frame open";
+        for (int hold = 0; hold < test.holds; ++hold)
+            scene.unlock();
+        if (waiter.joinable())
+            waiter.join();
+    }
+}
+
+// Let go of, the lock goes to the thread that waited for it before its holder takes it again.
+TEST(SceneLock, LettingWaitersInHandsTheLockToThemFirst)
+{
+    SceneLock scene;
+    std::vector<const char*> order;
+    scene.lock();
+    std::thread waiter([&] {
+        const std::scoped_lock lock(scene);
+        order.push_back("waiter");
+        std::this_thread::sleep_for(20ms);
+    });
+    ASSERT_TRUE(Within(5s, [&] { return scene.OthersWait(); }));
+    scene.unlock();
+    scene.LetWaitersIn();
+    {
+        const std::scoped_lock lock(scene);
+        order.push_back("holder");
+    }
+    waiter.join();
+    EXPECT_EQ(order, (std::vector<const char*>{"waiter", "holder"}));
 }
 
 TEST(SceneLock, AThreadThatHoldsNoSceneMayWait)

@@ -1,0 +1,329 @@
+#include "compositor/FrameComposer.h"
+#include "editing/commands/U7AdjustClipPosCommand.h"
+#include "editing/commands/U7MirrorClipCommand.h"
+#include "editing/commands/U7RemoveClipCommand.h"
+#include "playback/ImageRingBuffer.h"
+#include "playback/U7Muxer.h"
+#include "playback/U7PlayThread.h"
+#include "session/U7TemplateScene.h"
+#include "support/Draft.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/SlowFrames.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using namespace std::chrono_literals;
+using test::Frame;
+
+namespace {
+
+/// The longest that an edit may wait for a frame that the play thread composes: the frame gives way to it after the
+/// clip that it draws, and none of the clips takes longer than `kPerClip`. The bound is the behaviour, with room for a
+/// busy machine; waiting for the whole frame takes ten times as long.
+constexpr auto kLongestWait = 1s;
+constexpr auto kPerClip = 500ms;
+constexpr int kStillNumber = 77;
+
+/// While it lives, each clip that a frame draws takes `each` longer, under the scene's hold.
+class SlowClips {
+public:
+    explicit SlowClips(std::chrono::milliseconds each = kPerClip) { FrameComposer::SetTestDelay(each); }
+    ~SlowClips() { FrameComposer::SetTestDelay({}); }
+    SlowClips(const SlowClips&) = delete;
+    SlowClips& operator=(const SlowClips&) = delete;
+};
+
+QString TransparentPicture()
+{
+    const QString path = test::ScratchPath("clear.png");
+    QImage picture(64, 36, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    picture.save(path);
+    return path;
+}
+
+std::chrono::milliseconds Since(std::chrono::steady_clock::time_point began)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
+/// A numbered still on the lowest track, covered by a numbered video, with clear pictures above: each frame draws the
+/// video and `overlays` pictures.
+class AFrameGivesWay : public testing::Test {
+protected:
+    explicit AFrameGivesWay(int overlays = 19, int videoFrames = 60)
+    {
+        draft->InitializeOutput(nullptr);
+        const QString still = test::ScratchPath("still.png");
+        test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
+        EXPECT_TRUE(draft.Add(still));
+        video = draft.Add(test::MakeVideo("footage.mp4", {.frames = videoFrames}));
+        const QString clear = TransparentPicture();
+        for (int overlay = 0; overlay < overlays; ++overlay)
+            EXPECT_TRUE(draft.Add(clear));
+        PlayThread().WaitForRequests();
+    }
+    ~AFrameGivesWay() override
+    {
+        FrameComposer::SetTestDelay({});
+        draft->StopPlayAndWait();
+        PlayThread().WaitForRequests();
+    }
+
+    U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
+
+    std::shared_ptr<ImageRingBuffer> Ring() const
+    {
+        const U7PreviewSetting canvas = draft->GetPreviewSettings();
+        return std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+    }
+
+    /// The number that the still in the ring shows; -1 when there is none.
+    int NumberIn(ImageRingBuffer& ring) const
+    {
+        const U7PreviewSetting canvas = draft->GetPreviewSettings();
+        U7Time shown;
+        const std::uint8_t* pixels = nullptr;
+        if (!ring.Pop(shown, pixels))
+            return -1;
+        return test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888});
+    }
+
+    test::Draft draft;
+    U7TrackClip* video = nullptr;
+};
+
+struct FrameKind {
+    const char* name;
+    /// Whether it is a still, which tells no one that it is being drawn.
+    bool still;
+    /// Begins a frame on the play thread; a still goes into the ring.
+    std::function<void(test::Draft& draft, std::shared_ptr<ImageRingBuffer> ring)> begin;
+};
+
+struct Call {
+    const char* name;
+    std::function<void(test::Draft& draft, U7TrackClip* video)> run;
+};
+
+std::ostream& operator<<(std::ostream& stream, const FrameKind& kind)
+{
+    return stream << kind.name;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Call& call)
+{
+    return stream << call.name;
+}
+
+const FrameKind kFrameKinds[] = {
+    {"Preview", false, [](test::Draft& draft, const auto&) { draft->Preview(Frame(5)); }},
+    {"Playback", false, [](test::Draft& draft, const auto&) { draft->StartPlay(PlayContent::Video); }},
+    {"Still", true,
+     [](test::Draft& draft, auto ring) { draft->GetPlayThread()->RenderImage(Frame(5), std::move(ring)); }},
+};
+
+const Call kCalls[] = {
+    {"AnEdit",
+     [](test::Draft& draft, U7TrackClip* video) { draft.Run(new U7MirrorClipCommand(draft.Cutter(), video)); }},
+    {"AReleaseOfATrim",
+     [](test::Draft& draft, U7TrackClip* video) {
+         auto* trim =
+             new U7AdjustClipPosCommand(draft.Cutter(), video, video->GetTrackPos(), video->GetDuration(), false);
+         trim->SetNewPos(video->GetTrackPos(), Frame(40));
+         draft.Run(trim);
+     }},
+    {"APressOfPlay", [](test::Draft& draft, U7TrackClip*) { draft->StartPlay(PlayContent::All); }},
+    // What the monitor's menu asks when Ctrl+E opens it.
+    {"TheMenusQuestion",
+     [](test::Draft& draft, U7TrackClip* video) {
+         draft->SelectTrackClip({video});
+         EXPECT_FALSE(draft->GetSelectImageClipsOnCurTime().empty());
+     }},
+};
+
+class WhileAFrameComposesSlowly : public AFrameGivesWay,
+                                  public testing::WithParamInterface<std::tuple<FrameKind, Call>> {};
+
+} // namespace
+
+TEST_P(WhileAFrameComposesSlowly, ACallReturnsAfterOneClipsDrawingAtTheMost)
+{
+    ASSERT_TRUE(video);
+    const auto& [kind, call] = GetParam();
+    const auto ring = Ring();
+    std::optional<SlowClips> slow(std::in_place);
+    kind.begin(draft, ring);
+    // Well into the frame's clips, whose first takes as long as any.
+    std::this_thread::sleep_for(kPerClip + 400ms);
+    ASSERT_TRUE(kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy()) << "the frame is not in flight";
+
+    const auto began = std::chrono::steady_clock::now();
+    call.run(draft, video);
+    const std::chrono::milliseconds waited = Since(began);
+    EXPECT_LT(waited, kLongestWait) << waited.count() << " ms";
+    RecordProperty("waited_ms", static_cast<int>(waited.count()));
+    slow.reset();
+    draft->StopPlayAndWait();
+    EXPECT_TRUE(PlayThread().WaitForRequests());
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesAndCalls, WhileAFrameComposesSlowly,
+                         testing::Combine(testing::ValuesIn(kFrameKinds), testing::ValuesIn(kCalls)),
+                         [](const testing::TestParamInfo<WhileAFrameComposesSlowly::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The frame that gave way is gathered again after the edit: it shows the draft as edited, not as it was when it began.
+TEST_F(AFrameGivesWay, AStillBegunBeforeAnEditShowsTheEditedDraft)
+{
+    ASSERT_TRUE(video);
+    const auto ring = Ring();
+    PlayThread().RenderImage(Frame(5), ring);
+    ASSERT_TRUE(PlayThread().WaitForRequests());
+    ASSERT_EQ(NumberIn(*ring), 5);
+
+    std::optional<SlowClips> slow(std::in_place);
+    PlayThread().RenderImage(Frame(5), ring);
+    std::this_thread::sleep_for(kPerClip + 400ms);
+    ASSERT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {})));
+    EXPECT_LT(Since(began), kLongestWait);
+
+    slow.reset();
+    ASSERT_TRUE(PlayThread().WaitForRequests());
+    EXPECT_EQ(NumberIn(*ring), kStillNumber);
+}
+
+// An edit made again and again, each as soon as the one before ends, cannot keep a frame from its end: the frame gives
+// way a few times, then draws all of its clips under one hold.
+TEST_F(AFrameGivesWay, SteadyEditsDoNotStarveAFrame)
+{
+    ASSERT_TRUE(video);
+    const auto ring = Ring();
+    const SlowClips slow(50ms);
+    std::atomic<bool> done = false;
+    std::thread editor([&] {
+        while (!done) {
+            const std::scoped_lock lock(draft->Mutex());
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    PlayThread().RenderImage(Frame(5), ring);
+    const bool drawn = test::WaitUntil([&] { return ring->Size() > 0; }, 30s);
+    done = true;
+    editor.join();
+    ASSERT_TRUE(drawn) << "the frame never got to its end";
+    EXPECT_EQ(NumberIn(*ring), 5);
+}
+
+// A template's clips are drawn by a composer of its own, which gives way between them as the frame's does.
+TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
+{
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    const QString still = test::ScratchPath("still.png");
+    test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
+    const QString clear = TransparentPicture();
+    const QString templateFile = test::ScratchPath("clear.tpl");
+    {
+        constexpr int kClipsInside = 10;
+        ASSERT_TRUE(draft.Add(test::MakeVideo("footage.mp4", {.frames = 60})));
+        for (int overlay = 1; overlay < kClipsInside; ++overlay)
+            ASSERT_TRUE(draft.Add(clear));
+        U7TemplateScene scene(templateFile);
+        int progress = 0;
+        while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
+            progress = scene.StepSaveTemplate(false);
+        ASSERT_EQ(progress, U7TemplateScene::kFinished);
+        for (int added = 0; added < kClipsInside; ++added)
+            draft.Undo();
+    }
+    ASSERT_TRUE(draft.Add(still));
+    ASSERT_TRUE(U7TemplateScene::ImportTemplate(templateFile));
+    U7TrackClip* nested = draft->GetClip(1, 0);
+    ASSERT_TRUE(nested);
+    U7PlayThread& playThread = *draft->GetPlayThread();
+    const U7PreviewSetting canvas = draft->GetPreviewSettings();
+    const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+    const auto shown = [&] {
+        U7Time time;
+        const std::uint8_t* pixels = nullptr;
+        return ring->Pop(time, pixels) ? test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888})
+                                       : -1;
+    };
+    playThread.RenderImage(Frame(5), ring);
+    ASSERT_TRUE(playThread.WaitForRequests());
+    ASSERT_EQ(shown(), 5);
+
+    std::optional<SlowClips> slow(std::in_place);
+    playThread.RenderImage(Frame(5), ring);
+    // Past the template's own turn and into its scene's clips.
+    std::this_thread::sleep_for(3 * kPerClip + 300ms);
+    ASSERT_EQ(ring->Size(), 0U);
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {nested}, {})));
+    EXPECT_LT(Since(began), kLongestWait);
+    slow.reset();
+    ASSERT_TRUE(playThread.WaitForRequests());
+    EXPECT_EQ(shown(), kStillNumber);
+}
+
+namespace {
+
+/// A short film whose every frame draws eight clips slowly, 2 s in all, exported while another thread takes the
+/// scene's lock now and then, as the autosave does.
+class AnExportGivesWay : public AFrameGivesWay {
+protected:
+    static constexpr int kFrames = 5;
+    AnExportGivesWay() : AFrameGivesWay(7, kFrames) {}
+};
+
+} // namespace
+
+TEST_F(AnExportGivesWay, ItsFilmIsWholeAndRightAndTheSceneIsNeverHeldForAFrame)
+{
+    ASSERT_TRUE(video);
+    const QString film = test::ScratchPath("film.mp4");
+    std::atomic<bool> done = false;
+    std::chrono::milliseconds longestWait{};
+    int waits = 0;
+    int progress = 0;
+    {
+        const SlowClips slow(250ms);
+        std::thread autosave([&] {
+            while (!done) {
+                // Less often than a frame ends, or the frame would stop its giving way and keep the lock to its end.
+                std::this_thread::sleep_for(2500ms);
+                const auto began = std::chrono::steady_clock::now();
+                const std::scoped_lock lock(draft->Mutex());
+                longestWait = std::max(longestWait, Since(began));
+                ++waits;
+            }
+        });
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        do
+            progress = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
+        while (progress >= 0 && progress < U7Muxer::kFinished);
+        done = true;
+        autosave.join();
+    }
+    ASSERT_EQ(progress, U7Muxer::kFinished);
+    EXPECT_GE(waits, 4);
+    EXPECT_LT(longestWait, kLongestWait) << longestWait.count() << " ms";
+    RecordProperty("longest_wait_ms", static_cast<int>(longestWait.count()));
+
+    std::vector<int> numbers;
+    std::ranges::transform(test::DecodeFrames(film), std::back_inserter(numbers), test::NumberOf);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4}));
+}
