@@ -16,6 +16,8 @@ pkg_check_modules(Fontconfig REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+# Only for the tests, which listen to the keyboard of their display.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 find_library(SONIC_LIBRARY sonic REQUIRED)
 # The HLSL compiler of the Direct3D 11 layer: glslang reads HLSL into SPIR-V, SPIRV-Tools legalises it (inlining the
 # textures handed to functions), SPIRV-Cross writes that as GLSL.

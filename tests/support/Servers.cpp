@@ -65,6 +65,11 @@ PrivateDisplay::PrivateDisplay(const QString& screenSize)
         qFatal("Xvfb did not start");
     qputenv("DISPLAY", ':' + ReadFile(numberFile).trimmed());
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The first key pressed on a new server comes from its test keyboard, and with it the server tells its clients that
+    // the keyboard changed. The window manager then binds its keys anew, and a binding pressed meanwhile, such as
+    // Alt+F4, reaches the window as plain keys. Pressed before the window manager starts, that key changes nothing.
+    if (!Run({"xdotool", "key", "shift"}).succeeded)
+        qFatal("xdotool could not press a key");
 
     const QString readyFile = ScratchPath("display/ready");
     m_windowManager.emplace(QStringList{"openbox", "--startup", "touch '" + readyFile + "'"});
