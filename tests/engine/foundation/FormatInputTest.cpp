@@ -2,6 +2,7 @@
 #include "foundation/ffmpeg/StreamDecoder.h"
 
 #include "support/Media.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -186,4 +187,21 @@ TEST(FormatInputs, ANameOfAPipeOpensNothingAndAtOnceHoweverItIsSpelt)
     for (const QString& name : {pipe, "file:" + pipe, "file://" + pipe})
         EXPECT_TRUE(OpensNothingAtOnce(name, pipe)) << name.toStdString();
     EXPECT_TRUE(FormatInput::Open("file:" + folder + "/clipA.mp4"));
+}
+
+// A medium's name that is a regular file when looked at and a pipe at a later open by name: FFmpeg reads the file that
+// was looked at, through the descriptor of the look, and nothing waits.
+TEST(FormatInputs, ANameSwappedForAPipeAfterItsLookIsReadAsTheFileLookedAtWithoutAWait)
+{
+    const QString path = QFileInfo(test::MakeVideo("swapped.mp4", {.frames = 30})).absoluteFilePath();
+    for (const QString& name : {path, "file:" + path}) {
+        const test::PipeAtWaitingOpen swap(path);
+        std::int64_t durationMs = 0;
+        EXPECT_TRUE(swap.ReturnsWithoutWaiting([&] {
+            if (const FormatInput input = FormatInput::Open(name); input && input.BestStream(AVMEDIA_TYPE_VIDEO))
+                durationMs = input.DurationMs(*input.BestStream(AVMEDIA_TYPE_VIDEO));
+        })) << name.toStdString();
+        EXPECT_FALSE(swap.Swapped()) << "an open that could wait came to " << name.toStdString();
+        EXPECT_EQ(durationMs, 1000) << name.toStdString();
+    }
 }

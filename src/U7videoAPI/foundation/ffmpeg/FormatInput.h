@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/FileStamp.h"
+#include "foundation/ffmpeg/FileInput.h"
 #include "foundation/ffmpeg/Handles.h"
 
 #include <vector>
@@ -38,7 +39,13 @@ public:
 
 private:
     struct Closer {
-        void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+        /// A local file's reading end, which FFmpeg leaves to its owner; it goes with the input.
+        mutable FileInput::Pointer file;
+        void operator()(AVFormatContext* context) const
+        {
+            avformat_close_input(&context);
+            file.reset();
+        }
     };
 
     std::unique_ptr<AVFormatContext, Closer> m_context;
