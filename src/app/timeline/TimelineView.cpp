@@ -6,6 +6,7 @@
 #include "resources/DragPayload.h"
 #include "resources/LocalAssets.h"
 #include "resources/MediaFiles.h"
+#include "session/U7ProjectManager.h"
 #include "timeline/TimelineDrops.h"
 #include "timeline/TimelineScene.h"
 
@@ -43,6 +44,7 @@ TimelineView::TimelineView(TimelineScene& scene, QWidget* parent)
                     "#TimelineView { background: transparent; } QScrollBar::handle:horizontal { min-width: 50px; }");
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAcceptDrops(true);
+    connect(&U7ProjectManager::Instance(), &U7ProjectManager::projectAboutToClose, this, [this] { ++m_draftsClosed; });
     setMouseTracking(true);
 }
 
@@ -150,8 +152,10 @@ void TimelineView::dropEvent(QDropEvent* event)
         };
         // The drop has long ended by then: the program that the files came from waits for its answer only until it
         // ends, and a box waits for the user.
-        m_dropChecker->Run(this, check, [this, checked, point](const QStringList& playable) {
+        m_dropChecker->Run(this, check, [this, checked, point, draft = m_draftsClosed](const QStringList& playable) {
             --m_dropsChecked;
+            if (draft != m_draftsClosed)
+                return;
             PlaceFiles(playable, point);
             QStringList refused;
             for (const QString& file : checked) {

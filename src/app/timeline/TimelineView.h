@@ -43,4 +43,6 @@ private:
     /// long.
     WorkQueue* m_dropChecker;
     int m_dropsChecked = 0;
+    /// Counts the drafts closed, so that files dropped on one are not placed on the next.
+    int m_draftsClosed = 0;
 };

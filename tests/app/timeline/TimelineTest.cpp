@@ -683,6 +683,35 @@ TEST_F(Timeline, ADropOfFilesSlowToLookAtLeavesTheWindowAnsweringAndRefusesTheDa
     EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), video);
 }
 
+// A draft closed while the files dropped on it are looked at does not hand them to the draft opened next.
+TEST_F(Timeline, FilesDroppedOnADraftClosedBeforeTheirLookAnswersGoNowhere)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(test::MakeVideo("good.mp4")),
+                  QUrl::fromLocalFile(test::EmptySamples(test::MakeVideo("empty.mp4")))});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    MediaFiles::SetCheckObserver([&](const QString&) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+    });
+    ASSERT_TRUE(Drop(data, {400, 200}));
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    ASSERT_TRUE(projects.SaveProject());
+    projects.OpenProject(projects.GetProjectPath(), {});
+    {
+        const std::scoped_lock lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return !panel.GetView()->CheckingDrops(); }));
+    MediaFiles::SetCheckObserver({});
+    QApplication::processEvents();
+    EXPECT_TRUE(draft->GetClips().empty());
+    EXPECT_TRUE(draft.prompts.texts.isEmpty());
+}
+
 TEST_F(Timeline, APictureTooLargeToHoldWholeIsDroppedScaledDown)
 {
     ASSERT_TRUE(DropFile(test::MakeFlatPng("huge.png", {20000, 20000}, qRgb(200, 60, 40)), {400, 200}));
