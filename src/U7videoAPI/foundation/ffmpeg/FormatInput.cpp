@@ -1,6 +1,5 @@
 #include "foundation/ffmpeg/FormatInput.h"
 
-#include "PlatformOpen.h"
 #include "foundation/U7FileUtility.h"
 
 #include <algorithm>
