@@ -61,20 +61,14 @@ bool OpenForReading(QFile& file, QIODevice::OpenMode extra)
         file.close();
     if (IsEmbedded(file.fileName()))
         return file.open(QIODevice::ReadOnly | extra);
-    // Looked at through a descriptor of its own first, which cannot wait; then opened by name, so that the file keeps
-    // its name for its users, and held only when that is the same file.
-    const int checked = OpenRegularFile(file.fileName());
-    if (checked < 0)
+    // Held through the very descriptor that was looked at: a second open by name could meet a pipe put there since.
+    const int descriptor = OpenRegularFile(file.fileName());
+    if (descriptor < 0)
         return false;
-    struct stat looked {};
-    struct stat opened {};
-    const bool same = fstat(checked, &looked) == 0 && file.open(QIODevice::ReadOnly | extra) &&
-                      fstat(file.handle(), &opened) == 0 && opened.st_dev == looked.st_dev &&
-                      opened.st_ino == looked.st_ino;
-    close(checked);
-    if (!same)
-        file.close();
-    return same;
+    if (file.open(descriptor, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle))
+        return true;
+    close(descriptor);
+    return false;
 }
 
 } // namespace platform

@@ -23,8 +23,9 @@ QString RegularFileOrNone(const QString& path);
 /// is not a regular file).
 int OpenRegularFile(const QString& path);
 
-/// Opens the file that `file` names for reading (with `extra`, such as Text), keeping its name, once a look as
-/// OpenRegularFile's has found a regular file there; false for what is not one, as for one that is missing.
+/// Opens the file that `file` names for reading (with `extra`, such as Text), through the descriptor that
+/// OpenRegularFile gives, so that no second open by name meets another file there; false for what is not a regular
+/// file, as for one that is missing. While open, `file` reads from that descriptor, and its name reads empty.
 [[nodiscard]] bool OpenForReading(QFile& file, QIODevice::OpenMode extra = {});
 
 } // namespace platform

@@ -60,7 +60,8 @@ std::function<void(const QString&)> sOpenObserver;
 
 const QString& Observed(const QString& path)
 {
-    // Every sound that plays on keeps its file open, and a draft may stack thousands.
+    // Every sound that plays on keeps its stream, and a draft may stack thousands: the media files held open are
+    // bounded in number, but the rest of what the process opens meanwhile is not.
     platform::AllowAllOpenFiles();
     std::unique_lock lock(sObserverMutex);
     const auto observer = sOpenObserver;

@@ -51,8 +51,9 @@ public:
     /// Changes the tempo and keeps the pitch. Anything but a positive number is ignored.
     void SetPlaySpeed(float speed);
 
-    /// Keeps the file open from the first `Play` until this closes, whatever the pool of open streams closes meanwhile:
-    /// for a voice that plays on, step after step, among more sounds than the pool keeps open.
+    /// Keeps the stream from the first `Play` until this closes, whatever the pool of open streams closes meanwhile:
+    /// for a voice that plays on, step after step, among more sounds than the pool keeps open. Its file is one of those
+    /// that the process holds open in bounded number, given back while others are read and opened again when needed.
     void KeepStreamOpen() { m_keepOpen = true; }
 
     /// Tells that the play head has jumped. Cheap: the seek happens in the next `Play`.

@@ -10,12 +10,26 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <mutex>
+
 namespace MediaFiles {
 namespace {
 
 /// Twice a tile's picture, for dense screens.
 constexpr QSize kThumbnailSize(260, 176);
 constexpr int kMaxRefusedNames = 10;
+
+std::mutex sObserverMutex;
+std::function<void(const QString&)> sCheckObserver;
+
+void Observe(const QString& path)
+{
+    std::unique_lock lock(sObserverMutex);
+    const auto observer = sCheckObserver;
+    lock.unlock();
+    if (observer)
+        observer(path);
+}
 
 QImage ReadPicture(const QString& path)
 {
@@ -51,11 +65,18 @@ bool IsPlayable(const QString& path, ResourceType kind)
         return false;
     if (kind == ResourceType::Decal)
         return !ReadPicture(path).isNull();
+    Observe(path);
     // First, as it reads the file: the measure gives the file's input back, for the clip that opens it next.
     if (!U7videoUtility::DecodesFirstFrame(path, kind))
         return false;
     const MediaMeasure measure = MediaMeasure::Of(path, kind);
     return measure.durationMs > 0 && (kind == ResourceType::Audio || measure.width > 0);
+}
+
+void SetCheckObserver(std::function<void(const QString& path)> observer)
+{
+    const std::scoped_lock lock(sObserverMutex);
+    sCheckObserver = std::move(observer);
 }
 
 QImage Thumbnail(const QString& path, ResourceType kind)

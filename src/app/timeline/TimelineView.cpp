@@ -1,10 +1,12 @@
 #include "timeline/TimelineView.h"
 
+#include "foundation/WorkQueue.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/DragPayload.h"
 #include "resources/LocalAssets.h"
 #include "resources/MediaFiles.h"
+#include "session/U7ProjectManager.h"
 #include "timeline/TimelineDrops.h"
 #include "timeline/TimelineScene.h"
 
@@ -33,7 +35,8 @@ QStringList SupportedFiles(const QMimeData& data)
 
 } // namespace
 
-TimelineView::TimelineView(TimelineScene& scene, QWidget* parent) : QGraphicsView(&scene, parent), m_scene(scene)
+TimelineView::TimelineView(TimelineScene& scene, QWidget* parent)
+    : QGraphicsView(&scene, parent), m_scene(scene), m_dropChecker(new WorkQueue(1, this))
 {
     setObjectName("TimelineView");
     setFrameShape(QFrame::NoFrame);
@@ -41,6 +44,7 @@ TimelineView::TimelineView(TimelineScene& scene, QWidget* parent) : QGraphicsVie
                     "#TimelineView { background: transparent; } QScrollBar::handle:horizontal { min-width: 50px; }");
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAcceptDrops(true);
+    connect(&U7ProjectManager::Instance(), &U7ProjectManager::projectAboutToClose, this, [this] { ++m_draftsClosed; });
     setMouseTracking(true);
 }
 
@@ -109,6 +113,15 @@ void TimelineView::dragLeaveEvent(QDragLeaveEvent*)
     m_scene.ShowDropTarget({});
 }
 
+void TimelineView::PlaceFiles(const QStringList& files, const QPointF& point)
+{
+    for (const QString& file : files) {
+        LocalAssets::Add(file);
+        Q_EMIT switchToMediaPanel();
+        timeline::DropMaterial(m_scene, U7Material(GetMediaType(file), file, GetMediaName(file)), point);
+    }
+}
+
 void TimelineView::dropEvent(QDropEvent* event)
 {
     event->setDropAction(Qt::CopyAction);
@@ -117,25 +130,41 @@ void TimelineView::dropEvent(QDropEvent* event)
     const QPointF point = mapToScene(event->position().toPoint());
     const auto dragged = DragPayload::Resolve(event->mimeData());
     if (!dragged) {
-        QStringList refused;
+        // As the media panel's import refuses them, a damaged video or sound is taken neither there nor here; the look
+        // decodes a frame of each, so it is made off this thread, and they are placed when it answers.
+        QStringList checked;
+        QStringList placed;
         for (const QString& file : SupportedFiles(*event->mimeData())) {
-            // As the media panel's import refuses them: a damaged video or sound is taken neither there nor here.
             const ResourceType kind = GetMediaType(file);
-            const bool played = kind == ResourceType::Video || kind == ResourceType::Audio;
-            if (played && !MediaFiles::IsPlayable(file, kind)) {
-                refused << file;
-                continue;
+            (kind == ResourceType::Video || kind == ResourceType::Audio ? checked : placed) << file;
+        }
+        PlaceFiles(placed, point);
+        if (checked.isEmpty())
+            return;
+        ++m_dropsChecked;
+        const auto check = [checked] {
+            QStringList playable;
+            for (const QString& file : checked) {
+                if (MediaFiles::IsPlayable(file, GetMediaType(file)))
+                    playable << file;
             }
-            LocalAssets::Add(file);
-            Q_EMIT switchToMediaPanel();
-            timeline::DropMaterial(m_scene, U7Material(GetMediaType(file), file, GetMediaName(file)), point);
-        }
-        // Once the drop has ended: the program that the files came from waits for its answer until then, and a box
-        // waits for the user.
-        if (!refused.isEmpty()) {
-            QTimer::singleShot(
-                0, this, [this, refused] { Prompts::Warning(this, tr("导入失败"), MediaFiles::RefusedText(refused)); });
-        }
+            return playable;
+        };
+        // The drop has long ended by then: the program that the files came from waits for its answer only until it
+        // ends, and a box waits for the user.
+        m_dropChecker->Run(this, check, [this, checked, point, draft = m_draftsClosed](const QStringList& playable) {
+            --m_dropsChecked;
+            if (draft != m_draftsClosed)
+                return;
+            PlaceFiles(playable, point);
+            QStringList refused;
+            for (const QString& file : checked) {
+                if (!playable.contains(file))
+                    refused << file;
+            }
+            if (!refused.isEmpty())
+                Prompts::Warning(this, tr("导入失败"), MediaFiles::RefusedText(refused));
+        });
     } else if (!dragged->ready) {
         m_scene.onPrompt(tr("请等待素材下载完成再拖拽"));
     } else if (event->mimeData()->hasFormat(DragPayload::kTextStylePreset)) {

@@ -3,6 +3,7 @@
 #include <QGraphicsView>
 
 class TimelineScene;
+class WorkQueue;
 
 /// The window onto the timeline scene, and the target of drops from the resource panel and from file managers. It
 /// leaves every key to the editor window. GUI thread.
@@ -12,6 +13,10 @@ class TimelineView : public QGraphicsView {
 public:
     /// The scene must outlive the view.
     explicit TimelineView(TimelineScene& scene, QWidget* parent = nullptr);
+
+    /// Whether videos or sounds dropped from a file manager are still being looked at, off this thread, before they
+    /// go on the timeline.
+    bool CheckingDrops() const { return m_dropsChecked > 0; }
 
 Q_SIGNALS:
     /// A dropped file has been added to the draft's library.
@@ -30,5 +35,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    /// Puts dropped files on the timeline at `point`, in the media panel too.
+    void PlaceFiles(const QStringList& files, const QPointF& point);
+
     TimelineScene& m_scene;
+    /// Decodes the first frame of each video or sound dropped from a file manager, which a large or slow file makes
+    /// long.
+    WorkQueue* m_dropChecker;
+    int m_dropsChecked = 0;
+    /// Counts the drafts closed, so that files dropped on one are not placed on the next.
+    int m_draftsClosed = 0;
 };

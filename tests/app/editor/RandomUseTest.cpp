@@ -89,6 +89,8 @@ protected:
         QDropEvent drop(point, Qt::CopyAction, &files, Qt::LeftButton, {});
         QCoreApplication::sendEvent(Viewport(), &enter);
         QCoreApplication::sendEvent(Viewport(), &drop);
+        // A video or a sound goes on the timeline once it has been looked at, off the window's thread.
+        EXPECT_TRUE(WaitUntil([&] { return !editor.window.timelineWidget()->GetView()->CheckingDrops(); }));
     }
 
     void Click(const U7TrackClip* clip, Qt::KeyboardModifiers keys = {})

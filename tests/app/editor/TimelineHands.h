@@ -3,6 +3,7 @@
 #include "kit/TimeScale.h"
 #include "support/AppEditor.h"
 #include "support/Draft.h"
+#include "support/Wait.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TimelineWidget.h"
@@ -28,13 +29,15 @@ public:
         return view->mapFromScene(item->mapRectToScene(item->Body())).boundingRect();
     }
 
-    /// As a drag from another widget or program ends there. Afterwards the first ten seconds fill the view.
+    /// As a drag from another widget or program ends there, and once the videos and sounds dropped from a file manager
+    /// have been looked at. Afterwards the first ten seconds fill the view.
     void Drop(const QMimeData& data, const QPoint& point) const
     {
         QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
         QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(Viewport(), &enter);
         QCoreApplication::sendEvent(Viewport(), &drop);
+        EXPECT_TRUE(WaitUntil([this] { return !view->CheckingDrops(); }));
         QCoreApplication::processEvents();
         scene->SetStepMs(TimeScale::LevelToFit(Frame(300), Viewport()->width()));
     }

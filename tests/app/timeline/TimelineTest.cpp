@@ -15,6 +15,7 @@
 #include "properties/PropertyWidget.h"
 #include "resources/DragPayload.h"
 #include "resources/LocalAssets.h"
+#include "resources/MediaFiles.h"
 #include "resources/TextStylePresetStore.h"
 #include "session/U7ProjectManager.h"
 #include "session/U7TemplateScene.h"
@@ -47,10 +48,14 @@
 #include <QSet>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 using test::Frame;
@@ -152,11 +157,14 @@ protected:
         return enter.isAccepted() && QApplication::sendEvent(Port(), &drop);
     }
 
+    /// Returns once a video or a sound, looked at off the window's thread, has gone on the timeline or been refused.
     bool DropFile(const QString& file, const QPoint& point)
     {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
-        return Drop(data, point);
+        const bool taken = Drop(data, point);
+        EXPECT_TRUE(test::WaitUntil([&] { return !panel.GetView()->CheckingDrops(); }));
+        return taken;
     }
 
     void ChooseAt(const QPoint& point, const QString& text)
@@ -637,6 +645,71 @@ TEST_F(Timeline, ADamagedVideoOrSoundFromAFileManagerIsRefusedAsTheImportRefuses
     ASSERT_EQ(draft.prompts.texts.size(), 1);
     EXPECT_TRUE(draft.prompts.texts[0].endsWith("以下文件不受支持或已损坏：\nempty.mp4\nempty.m4a"))
         << draft.prompts.texts[0].toStdString();
+}
+
+// The look at a dropped video or sound decodes a frame of it, which a large or slow file makes long: the window goes
+// on answering meanwhile, and the files go on the timeline, or are refused, when the look answers.
+TEST_F(Timeline, ADropOfFilesSlowToLookAtLeavesTheWindowAnsweringAndRefusesTheDamagedOnesAfter)
+{
+    const QString video = test::MakeVideo("good.mp4");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(test::EmptySamples(test::MakeVideo("empty.mp4"))), QUrl::fromLocalFile(video)});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    MediaFiles::SetCheckObserver([&](const QString&) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+    });
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Drop(data, {400, 200}));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2)) << "the drop waited for the look";
+    bool answered = false;
+    QTimer::singleShot(0, panel.GetView(), [&] { answered = true; });
+    EXPECT_TRUE(test::WaitUntil([&] { return answered; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(draft->GetClips().empty());
+    EXPECT_TRUE(draft.prompts.texts.isEmpty());
+    {
+        const std::scoped_lock lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return !draft.prompts.texts.isEmpty(); }));
+    MediaFiles::SetCheckObserver({});
+    ASSERT_EQ(draft.prompts.texts.size(), 1);
+    EXPECT_TRUE(draft.prompts.texts[0].endsWith("以下文件不受支持或已损坏：\nempty.mp4"))
+        << draft.prompts.texts[0].toStdString();
+    ASSERT_EQ(draft->GetClips().size(), 1u);
+    EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), video);
+}
+
+// A draft closed while the files dropped on it are looked at does not hand them to the draft opened next.
+TEST_F(Timeline, FilesDroppedOnADraftClosedBeforeTheirLookAnswersGoNowhere)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(test::MakeVideo("good.mp4")),
+                  QUrl::fromLocalFile(test::EmptySamples(test::MakeVideo("empty.mp4")))});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    MediaFiles::SetCheckObserver([&](const QString&) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+    });
+    ASSERT_TRUE(Drop(data, {400, 200}));
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    ASSERT_TRUE(projects.SaveProject());
+    projects.OpenProject(projects.GetProjectPath(), {});
+    {
+        const std::scoped_lock lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return !panel.GetView()->CheckingDrops(); }));
+    MediaFiles::SetCheckObserver({});
+    QApplication::processEvents();
+    EXPECT_TRUE(draft->GetClips().empty());
+    EXPECT_TRUE(draft.prompts.texts.isEmpty());
 }
 
 TEST_F(Timeline, APictureTooLargeToHoldWholeIsDroppedScaledDown)

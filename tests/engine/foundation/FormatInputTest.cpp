@@ -2,14 +2,17 @@
 #include "foundation/ffmpeg/StreamDecoder.h"
 
 #include "support/Media.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 #include "support/StreamServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <future>
@@ -203,4 +206,78 @@ TEST(FormatInputs, AnAddressWhoseBodyHasNoEndOpensNothing)
     // Gone, the server ends the open that still reads, so that the test can end.
     endless.reset();
     EXPECT_FALSE(opened.get());
+}
+
+// A medium's name that is a regular file when looked at and a pipe at a later open by name: FFmpeg reads the file that
+// was looked at, through the descriptor of the look, and nothing waits.
+TEST(FormatInputs, ANameSwappedForAPipeAfterItsLookIsReadAsTheFileLookedAtWithoutAWait)
+{
+    const QString path = QFileInfo(test::MakeVideo("swapped.mp4", {.frames = 30})).absoluteFilePath();
+    for (const QString& name : {path, "file:" + path}) {
+        const test::PipeAtWaitingOpen swap(path);
+        std::int64_t durationMs = 0;
+        EXPECT_TRUE(swap.ReturnsWithoutWaiting([&] {
+            if (const FormatInput input = FormatInput::Open(name); input && input.BestStream(AVMEDIA_TYPE_VIDEO))
+                durationMs = input.DurationMs(*input.BestStream(AVMEDIA_TYPE_VIDEO));
+        })) << name.toStdString();
+        EXPECT_FALSE(swap.Swapped()) << "an open that could wait came to " << name.toStdString();
+        EXPECT_EQ(durationMs, 1000) << name.toStdString();
+    }
+}
+
+namespace {
+
+/// Whether the process holds a descriptor of `path` open.
+bool HeldOpen(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    for (const QFileInfo& entry : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System)) {
+        if (entry.symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// More media files are open than the process holds at once: the one read longest ago gives its descriptor back and
+// reads on from where it was, as the same file; a file that another took the name of meanwhile is read no further.
+TEST(FormatInputs, AFileThatGaveItsDescriptorBackReadsOnAsTheSameFileOrNotAtAll)
+{
+    const QString small = test::MakeSound("small.wav", 0.1);
+    std::vector<QString> others;
+    for (std::size_t index = 0; index <= FileInput::kMostOpenFiles; ++index) {
+        others.push_back(test::ScratchPath(QString("others/%1.wav").arg(index)));
+        ASSERT_TRUE(QFile::copy(small, others.back()));
+    }
+    const QString path = test::MakeSound("long.wav", 10);
+    const auto samples = [](StreamDecoder& decoder) {
+        std::int64_t count = 0;
+        for (const FramePtr frame = MakeFrame(); decoder.Receive(frame.get());)
+            count += frame->nb_samples;
+        return count;
+    };
+    StreamDecoder whole = StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO);
+    const std::int64_t all = samples(whole);
+    ASSERT_GT(all, 400'000);
+
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "left as it was");
+        StreamDecoder decoder = StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO);
+        ASSERT_TRUE(decoder);
+        const FramePtr frame = MakeFrame();
+        ASSERT_TRUE(decoder.Receive(frame.get()));
+        std::int64_t count = frame->nb_samples;
+        std::vector<FormatInput> inputs;
+        for (const QString& other : others)
+            inputs.push_back(FormatInput::Open(other));
+        EXPECT_FALSE(HeldOpen(path));
+        if (replaced) {
+            ASSERT_TRUE(QFile::copy(path, path + ".copy"));
+            ASSERT_EQ(std::rename(QFile::encodeName(path + ".copy").constData(), QFile::encodeName(path).constData()),
+                      0);
+        }
+        count += samples(decoder);
+        EXPECT_EQ(count < all, replaced) << count << " of " << all;
+    }
 }

@@ -6,6 +6,7 @@
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "editing/commands/U7ReversePlayCommand.h"
 #include "editing/commands/U7VideoSpeedCurveCommand.h"
+#include "foundation/ffmpeg/FileInput.h"
 #include "playback/sound/PreviewAudio.h"
 #include "playback/sound/SoundPlan.h"
 #include "playback/sound/SoundVoices.h"
@@ -354,3 +355,49 @@ INSTANTIATE_TEST_SUITE_P(
                       draft.Set(draft.Add(VideoWithSound()), {{"volume", "0.5"}});
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However many clips sound at once, over one file or a file each, the files held open stay within a bound that leaves
+// room under a session's first limit of open files, and every clip is heard as the clips themselves sound.
+TEST(SoundVoices, ManySoundingClipsHoldABoundedNumberOfFilesOpenAndAreEachHeard)
+{
+    constexpr int kSounds = static_cast<int>(u7video::av::FileInput::kMostOpenFiles) + 40;
+    constexpr int kSteps = 4;
+    // Quiet enough that the whole mix stays clear of the ceiling.
+    const QString tone = test::MakeSound("faint.m4a", 2, "sine=440", {"-af", "volume=0.004"});
+    const auto openFiles = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    double alone = 0;
+    {
+        test::Draft draft;
+        draft.Add(tone);
+        alone = test::LevelOf(MixedByTheClips(draft, 0, kSteps));
+        ASSERT_GT(alone, 0);
+    }
+    for (const bool fileEach : {false, true}) {
+        SCOPED_TRACE(fileEach ? "a file each" : "one file");
+        test::Draft draft;
+        for (int track = 0; track < kSounds; ++track) {
+            const QString copy = test::ScratchPath(QString("faint%1.m4a").arg(track));
+            ASSERT_TRUE(!fileEach || QFile::copy(tone, copy));
+            draft.Add(fileEach ? copy : tone);
+        }
+        const auto before = openFiles();
+        SoundVoices voices;
+        test::Samples heard;
+        std::ptrdiff_t mostOpen = 0;
+        for (int step = 0; step < kSteps; ++step) {
+            const test::Samples block = Heard(voices, draft, step, 1);
+            heard.insert(heard.end(), block.begin(), block.end());
+            mostOpen = std::max(mostOpen, openFiles() - before);
+        }
+        EXPECT_EQ(voices.VoiceCount(), std::size_t{kSounds});
+        EXPECT_LE(mostOpen, std::ptrdiff_t{u7video::av::FileInput::kMostOpenFiles} + 16);
+
+        const test::Samples expected = MixedByTheClips(draft, 0, kSteps);
+        ASSERT_NEAR(test::LevelOf(expected), alone * kSounds, alone * kSounds * 0.1) << "every clip is to sound";
+        ASSERT_EQ(heard.size(), expected.size());
+        std::size_t differing = 0;
+        for (std::size_t at = 0; at < heard.size(); ++at)
+            differing += std::abs(heard[at] - expected[at]) > 1;
+        EXPECT_EQ(differing, 0u) << "of " << heard.size() << " samples";
+    }
+}

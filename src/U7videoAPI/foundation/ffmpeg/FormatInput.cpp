@@ -1,6 +1,5 @@
 #include "foundation/ffmpeg/FormatInput.h"
 
-#include "PlatformOpen.h"
 #include "foundation/U7FileUtility.h"
 
 #include <QDeadlineTimer>
@@ -58,15 +57,6 @@ FormatInput FormatInput::Open(const QString& path)
     FormatInput input;
     input.m_path = path;
     input.m_stamp = stamp;
-    // A named pipe that nobody writes would hold the open for good, and a device or a socket is no medium either.
-    // Looked at under the very name that FFmpeg opens: its file protocol drops "file:" and decodes nothing, so a
-    // name decoded as an address would be another file than the one opened.
-    constexpr QStringView kFileProtocol = u"file:";
-    const QString local = path.startsWith(kFileProtocol) ? path.mid(kFileProtocol.size()) : path;
-    if (U7FileUtility::IsLocalPath(path) && !platform::IsRegularFile(local)) {
-        input.m_failure = Failure::CannotOpen;
-        return input;
-    }
     Dictionary options;
     options.Set("rw_timeout", kNetworkPatienceMicroseconds);
     AVFormatContext* context = avformat_alloc_context();
@@ -74,17 +64,32 @@ FormatInput FormatInput::Open(const QString& path)
         input.m_failure = Failure::CannotOpen;
         return input;
     }
-    // Silence alone ends a read of a network address; an endless body would keep its open reading for good.
+    FileInput::Pointer file;
     std::unique_ptr<QDeadlineTimer> limit;
-    if (!U7FileUtility::IsLocalPath(path)) {
+    if (U7FileUtility::IsLocalPath(path)) {
+        // A named pipe that nobody writes would hold an open by name for good, and a device or a socket is no medium
+        // either. So FFmpeg reads the file through a descriptor opened so that it cannot wait, and looked at after
+        // the open; it never opens the name itself. Its file protocol drops "file:" and decodes nothing, and so does
+        // this.
+        constexpr QStringView kFileProtocol = u"file:";
+        file = FileInput::Open(path.startsWith(kFileProtocol) ? path.mid(kFileProtocol.size()) : path);
+        if (!file) {
+            avformat_free_context(context);
+            input.m_failure = Failure::CannotOpen;
+            return input;
+        }
+        context->pb = file.get();
+    } else {
+        // Silence alone ends a read of a network address; an endless body would keep its open reading for good.
         limit = std::make_unique<QDeadlineTimer>(kLongestNetworkOpen);
         context->interrupt_callback = {&OpenLimitReached, limit.get()};
     }
-    // Frees the context when it fails.
+    // The name still tells the readers that go by a file's extension which one it is. Frees the context when it fails.
     if (avformat_open_input(&context, ToUrl(path).constData(), nullptr, options.Address()) < 0) {
         input.m_failure = Failure::CannotOpen;
         return input;
     }
+    input.m_context.get_deleter().file = std::move(file);
     input.m_context.reset(context);
     input.m_context.get_deleter().openLimit = std::move(limit);
     if (avformat_find_stream_info(context, nullptr) < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/FileStamp.h"
+#include "foundation/ffmpeg/FileInput.h"
 #include "foundation/ffmpeg/Handles.h"
 
 #include <QDeadlineTimer>
@@ -41,8 +42,14 @@ public:
 
 private:
     struct Closer {
-        void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+        void operator()(AVFormatContext* context) const
+        {
+            avformat_close_input(&context);
+            file.reset();
+        }
 
+        /// A local file's reading end, which FFmpeg leaves to its owner; it goes with the input.
+        mutable FileInput::Pointer file;
         /// For a network address, when its open gives up: a server that sends without end never lets the open end by
         /// itself. The reader asks it at every read, up to its close, so it goes with the reader; it lets the reader
         /// read on once open.

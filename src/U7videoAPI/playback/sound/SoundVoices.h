@@ -11,8 +11,9 @@
 
 /// Plays planned steps of sound, each sounding clip on a voice of its own, and mixes them. It never reads the draft, so
 /// it holds nothing of it while files are opened and decoded, and an edit that deletes a clip meanwhile takes nothing
-/// from it. A voice opens its file at its first step and closes it at the first step that goes without it; the voices
-/// of a step are opened and played side by side. One thread at a time, except `Cancel`.
+/// from it. A voice opens its reader at its first step and closes it at the first step that goes without it; the voices
+/// of a step are opened and played side by side. However many voices play, the files that their readers hold open at
+/// once are bounded in number (`u7video::av::FileInput`). One thread at a time, except `Cancel`.
 class SoundVoices {
 public:
     /// The mix of the step, always one whole step long.
