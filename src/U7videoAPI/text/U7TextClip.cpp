@@ -5,6 +5,7 @@
 #include "text/clip/SubtitleWrap.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -88,6 +89,17 @@ void U7TextClip::Unitialize()
     m_layout = LayoutState::Done;
 }
 
+namespace {
+
+std::atomic<U7TextClip::FrameWork> s_frameWork = nullptr;
+
+} // namespace
+
+void U7TextClip::SetFrameWork(FrameWork work)
+{
+    s_frameWork = work;
+}
+
 void U7TextClip::Play(std::int64_t timeMs, PlayContent)
 {
     EnsureLaidOut();
@@ -97,6 +109,8 @@ void U7TextClip::Play(std::int64_t timeMs, PlayContent)
     if (GetFontPixelSize(fontSize) != m_block.PixelSize())
         SetFontSize(fontSize);
     AdjustImageSize(timeMs);
+    if (const FrameWork work = s_frameWork)
+        work(*this, timeMs);
 }
 
 void U7TextClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int height)

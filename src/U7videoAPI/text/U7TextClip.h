@@ -51,8 +51,12 @@ public:
     void Unitialize() override;
     /// Text has nothing to seek in.
     void SetPlayPos(const U7Time&) override {}
-    /// Brings the font size and the image size to their values at that time.
+    /// Brings the font size and the image size to their values at that time, then tells `SetFrameWork`'s function, so
+    /// that a frame being gathered may ask for the text's painting as its work.
     void Play(std::int64_t timeMs, PlayContent content) override;
+    /// What a text clip played for a frame tells whoever paints texts: set once, from any thread.
+    using FrameWork = void (*)(U7TextClip& clip, std::int64_t timeMs);
+    static void SetFrameWork(FrameWork work);
     void AdaptToResolution(std::pair<int, int> oldSize, int width, int height) override;
     U7Time MinTimelineDuration() const override;
     void OnAnimPropertyChanged() override;
