@@ -95,6 +95,12 @@ std::atomic<U7TextClip::FrameWork> s_frameWork = nullptr;
 
 } // namespace
 
+std::int64_t U7TextClip::NextSyncCount()
+{
+    static std::atomic<std::int64_t> count = 0;
+    return ++count;
+}
+
 void U7TextClip::SetFrameWork(FrameWork work)
 {
     s_frameWork = work;
@@ -282,7 +288,7 @@ void U7TextClip::AdjustImageSize(std::optional<std::int64_t> timeMs)
     }
     // A frame that changes nothing leaves the renderers their rasters.
     if (!timeMs || sizer.Result() != m_extent)
-        ++m_syncCount;
+        m_syncCount = NextSyncCount();
     m_extent = sizer.Result();
     m_imageWidth = m_extent.image.width();
     m_imageHeight = m_extent.image.height();

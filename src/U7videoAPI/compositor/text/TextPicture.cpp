@@ -201,8 +201,8 @@ CpuTextStill StillOf(const U7TextClip& clip, std::int64_t timeMs, QSize size)
     return still;
 }
 
-/// The layers of texts painted on the CPU by the work of a frame, one slot a clip, until the frame's composer takes
-/// them. A slot stays, empty, once taken, so that a text standing still asks for nothing more.
+/// The layers of texts painted on the CPU by the work of a frame, one slot a clip, for the frame's composer and any
+/// other that draws the clip as it stands. A text standing still asks for nothing more.
 class LayersAhead {
 public:
     static LayersAhead& Instance()
@@ -229,14 +229,14 @@ public:
         KeepBound();
     }
 
-    /// The layers painted for `clip` from `key`, taken once.
-    std::optional<CpuTextPictures> Take(const U7TextClip& clip, const TextPicture::RasterKey& key)
+    /// The layers painted for `clip` from `key`; null when they are not.
+    std::shared_ptr<const CpuTextPictures> Find(const U7TextClip& clip, const TextPicture::RasterKey& key)
     {
         const std::scoped_lock lock(m_mutex);
         const auto found = m_slots.find(clip.GetIDString());
         if (found == m_slots.end() || found->second->key != key)
-            return std::nullopt;
-        return std::exchange(found->second->pictures, std::nullopt);
+            return nullptr;
+        return found->second->pictures;
     }
 
 private:
@@ -248,11 +248,20 @@ private:
         const TextPicture::RasterKey key;
         std::shared_ptr<const CpuTextStill> still;
         bool done = false;
-        std::optional<CpuTextPictures> pictures;
+        std::shared_ptr<const CpuTextPictures> pictures;
         std::uint64_t asked = 0;
+
+        qsizetype Bytes() const
+        {
+            if (!pictures)
+                return 0;
+            return pictures->background.sizeInBytes() + pictures->glyphMask.sizeInBytes() +
+                   pictures->glyphs.sizeInBytes() + pictures->foreground.sizeInBytes();
+        }
     };
-    /// Texts on show at once; a slot asked for least lately goes first.
-    static constexpr std::size_t kMostSlots = 16;
+    /// Texts on show at once, and the pictures that they keep; a slot asked for least lately goes first.
+    static constexpr std::size_t kMostSlots = 64;
+    static constexpr qsizetype kMostBytes = qsizetype{256} << 20;
 
     void Paint(Slot& slot)
     {
@@ -264,16 +273,26 @@ private:
             still = slot.still;
         }
         scene_waits::MayWorkSlowly("a text's layers painted on the processor");
-        CpuTextPictures pictures = PaintCpuTextStill(*still);
+        auto pictures = std::make_shared<const CpuTextPictures>(PaintCpuTextStill(*still));
         const std::scoped_lock lock(m_mutex);
         slot.pictures = std::move(pictures);
         slot.still.reset();
         slot.done = true;
+        KeepBound();
     }
 
+    qsizetype Bytes() const
+    {
+        qsizetype bytes = 0;
+        for (const auto& [id, slot] : m_slots)
+            bytes += slot->Bytes();
+        return bytes;
+    }
+
+    /// Under `m_mutex`. The slot asked for last stays, whatever its size.
     void KeepBound()
     {
-        while (m_slots.size() > kMostSlots) {
+        while (m_slots.size() > 1 && (m_slots.size() > kMostSlots || Bytes() > kMostBytes)) {
             const auto oldest = std::ranges::min_element(
                 m_slots, [](const auto& one, const auto& other) { return one.second->asked < other.second->asked; });
             m_slots.erase(oldest);
@@ -339,10 +358,11 @@ void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip, c
     m_glyphs.Upload(frame.device, PackTextAnimGlyphBytes(m_param, maxOutLineWidth));
 
     if (DrawsTextOnCpu(passes)) {
-        std::optional<CpuTextPictures> pictures = LayersAhead::Instance().Take(clip, key);
+        std::shared_ptr<const CpuTextPictures> pictures = LayersAhead::Instance().Find(clip, key);
         if (!pictures) {
             scene_waits::MayWorkSlowly("a text's layers painted on the processor");
-            pictures = PaintCpuTextStill(StillOf(clip, frame.timeMs, passes.Size()));
+            pictures =
+                std::make_shared<const CpuTextPictures>(PaintCpuTextStill(StillOf(clip, frame.timeMs, key.size)));
         }
         m_layers.background = UploadRasterLayer(passes, pictures->background);
         m_layers.glyphMask = UploadRasterLayer(passes, pictures->glyphMask);
