@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -31,9 +32,42 @@ U7Material MaterialOfFile(const QString& path)
     return {ResourceType::Decal, path, QFileInfo(path).completeBaseName()};
 }
 
+struct TestDelay {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::chrono::milliseconds delay{};
+};
+
+TestDelay& ReadDelay()
+{
+    static TestDelay delay;
+    return delay;
+}
+
+void ServeTestReadDelay()
+{
+    TestDelay& delay = ReadDelay();
+    std::unique_lock lock(delay.mutex);
+    const auto until = std::chrono::steady_clock::now() + delay.delay;
+    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
+}
+
+bool LooksOpaque(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    const uchar* const pixels = rgba.constBits();
+    std::uint8_t lowest = 0xFF;
+    for (qsizetype alpha = 3; alpha < rgba.sizeInBytes(); alpha += 4)
+        lowest &= pixels[alpha];
+    return lowest == 0xFF;
+}
+
 /// The picture of a still file, shared by every sticker that shows that version of the file as it is, so that a
-/// hundred stacked tracks of one picture hold it once. It lives for as long as a sticker holds it.
-std::shared_ptr<const U7Image> SharedStill(const QString& path, AnimatedImage& source)
+/// hundred stacked tracks of one picture hold it once and read it once. It lives for as long as a sticker holds it.
+/// Empty when the file is gone or is no longer a still, as one that cannot be decoded shows nothing.
+std::shared_ptr<const U7Image> ReadStill(const QString& path)
 {
     struct Known {
         FileStamp stamp;
@@ -42,6 +76,7 @@ std::shared_ptr<const U7Image> SharedStill(const QString& path, AnimatedImage& s
     static std::mutex mutex;
     static QHash<QString, Known> known;
 
+    scene_waits::MayWorkSlowly("U7DecalClip: a still picture's read from its file");
     const FileStamp stamp = FileStamp::Of(path);
     std::unique_lock lock(mutex);
     if (const auto found = known.constFind(path); found != known.cend() && found->stamp == stamp) {
@@ -49,7 +84,11 @@ std::shared_ptr<const U7Image> SharedStill(const QString& path, AnimatedImage& s
             return picture;
     }
     lock.unlock();
-    auto picture = std::make_shared<const U7Image>(U7Image::FromQImage(source.Frame(0)));
+    ServeTestReadDelay();
+    const auto source = AnimatedImage::Open(path);
+    if (!source || !source->IsStill())
+        return std::make_shared<const U7Image>();
+    auto picture = std::make_shared<const U7Image>(U7Image::FromQImage(source->Frame(0)));
     if (picture->IsEmpty())
         return picture;
     lock.lock();
@@ -70,6 +109,49 @@ QImage FirstFrameOf(const QString& path)
 
 } // namespace
 
+/// The frames of an animation, shared by its sticker and by the work of a frame that decodes one of them. Its timing
+/// is fixed once opened and read by any thread; its frames are decoded by one thread at a time.
+struct U7DecalClip::Frames {
+    explicit Frames(std::unique_ptr<AnimatedImage> opened) : image(std::move(opened)) {}
+
+    U7Image Decode(int index)
+    {
+        scene_waits::MayWorkSlowly("U7DecalClip: an animation's frame decode");
+        const std::scoped_lock lock(decoding);
+        ServeTestReadDelay();
+        return U7Image::FromQImage(image->Frame(index));
+    }
+
+    const std::unique_ptr<AnimatedImage> image;
+    std::mutex decoding;
+};
+
+/// A picture that the work of a frame makes for a sticker, and what it is made from: frame `index` of `frames`, or
+/// the still of `stillPath` where `frames` is null. Written by the work and read by the sticker, under `mutex`.
+struct U7DecalClip::Awaited {
+    std::shared_ptr<Frames> frames;
+    int index = 0;
+    QString stillPath;
+
+    std::mutex mutex;
+    bool done = false;
+    std::shared_ptr<const U7Image> picture;
+
+    bool IsFor(const std::shared_ptr<Frames>& wantedFrames, int wantedIndex, const QString& wantedStill) const
+    {
+        return frames == wantedFrames && index == wantedIndex && stillPath == wantedStill;
+    }
+};
+
+void U7DecalClip::SetTestReadDelay(std::chrono::milliseconds delay)
+{
+    {
+        const std::scoped_lock lock(ReadDelay().mutex);
+        ReadDelay().delay = delay;
+    }
+    ReadDelay().changed.notify_all();
+}
+
 U7DecalClip::U7DecalClip(const U7Material* material) : VisualClip(material) {}
 
 U7DecalClip::~U7DecalClip() = default;
@@ -86,7 +168,7 @@ void U7DecalClip::TakeSizeAndLength(const U7PreviewSetting& setting)
     ImageParam placement;
     std::tie(placement.width, placement.height) = GetImageSize(setting.width, setting.height);
     SetImageParam(placement, 0);
-    const std::int64_t loop = m_animation ? U7Time(m_animation->Length()).toNormalTime() : 0;
+    const std::int64_t loop = m_animation ? U7Time(m_animation->image->Length()).toNormalTime() : 0;
     // A picture that cannot be read has no length, as a video has none, so that it is not added. A draft's record gives
     // a lost one its length back.
     SetRawDuration(m_materialLost ? 0 : std::max(loop, kMinInitialDurationMs));
@@ -111,7 +193,7 @@ void U7DecalClip::ClearMovieSource()
     m_animation.reset();
     m_cutoutAnimation.reset();
     m_frameIndex = 0;
-    SetPicture({});
+    SetPicture(U7Image());
 }
 
 void U7DecalClip::ReloadMovieSource(const std::optional<U7PreviewSetting>& canvas)
@@ -157,11 +239,12 @@ void U7DecalClip::OpenSource(const QString& local)
     m_materialLost = false;
     m_sourceSize = source->Size();
     if (source->IsStill()) {
+        m_stillLooksOpaque = LooksOpaque(source->Frame(0));
         m_stillUnread = true;
         ++m_frameGeneration;
     } else {
         SetPicture(source->Frame(0));
-        m_animation = std::move(source);
+        m_animation = std::make_shared<Frames>(std::move(source));
     }
     if (m_cutout.IsShown())
         CutOutChanged();
@@ -169,9 +252,15 @@ void U7DecalClip::OpenSource(const QString& local)
 
 void U7DecalClip::SetPicture(const QImage& picture)
 {
+    SetPicture(U7Image::FromQImage(picture));
+}
+
+void U7DecalClip::SetPicture(U7Image picture)
+{
     m_still.reset();
     m_stillUnread = false;
-    m_picture = U7Image::FromQImage(picture);
+    m_awaited.reset();
+    m_picture = std::move(picture);
     ++m_frameGeneration;
 }
 
@@ -179,15 +268,67 @@ const U7Image& U7DecalClip::Picture() const
 {
     if (!m_stillUnread)
         return m_picture;
-    m_stillUnread = false;
-    // A file gone since it was opened shows nothing, as one that cannot be decoded does.
-    if (const auto source = AnimatedImage::Open(m_sourcePath); source && source->IsStill()) {
-        m_still = SharedStill(m_sourcePath, *source);
-        m_picture = *m_still;
+    if (FrameDecodes* frame = FrameDecodes::Collecting()) {
+        TakeStillReadFor(*frame);
+        return m_picture;
     }
+    m_still = ReadStill(m_sourcePath);
+    m_picture = *m_still;
+    m_stillUnread = false;
     // The file may have been written again while its picture was let go.
     ++m_frameGeneration;
     return m_picture;
+}
+
+std::shared_ptr<const U7Image> U7DecalClip::AwaitPicture(FrameDecodes& frame, const std::shared_ptr<Frames>& frames,
+                                                         int index) const
+{
+    const QString still = frames ? QString() : m_sourcePath;
+    if (m_awaited && !m_awaited->IsFor(frames, index, still))
+        m_awaited.reset();
+    if (!m_awaited) {
+        m_awaited = std::make_shared<Awaited>();
+        std::tie(m_awaited->frames, m_awaited->index, m_awaited->stillPath) = std::tie(frames, index, still);
+    }
+    {
+        const std::scoped_lock lock(m_awaited->mutex);
+        if (m_awaited->done) {
+            auto picture = std::move(m_awaited->picture);
+            m_awaited.reset();
+            return picture;
+        }
+    }
+    // The work holds only the slot: the sticker may be edited or deleted while it runs.
+    frame.WantWork([awaited = m_awaited] {
+        auto picture = awaited->frames ? std::make_shared<const U7Image>(awaited->frames->Decode(awaited->index))
+                                       : ReadStill(awaited->stillPath);
+        const std::scoped_lock lock(awaited->mutex);
+        awaited->picture = std::move(picture);
+        awaited->done = true;
+    });
+    return nullptr;
+}
+
+bool U7DecalClip::TakeStillReadFor(FrameDecodes& frame) const
+{
+    auto still = AwaitPicture(frame, nullptr, 0);
+    if (!still)
+        return false;
+    m_still = std::move(still);
+    m_picture = *m_still;
+    m_stillUnread = false;
+    ++m_frameGeneration;
+    return true;
+}
+
+bool U7DecalClip::TakeFrameDecodedFor(FrameDecodes& frame, int index)
+{
+    const auto picture = AwaitPicture(frame, ShownFrames(), index);
+    if (!picture)
+        return false;
+    m_frameIndex = index;
+    SetPicture(*picture);
+    return true;
 }
 
 void U7DecalClip::LetGoOfStill()
@@ -197,11 +338,16 @@ void U7DecalClip::LetGoOfStill()
     m_still.reset();
     m_picture = {};
     m_stillUnread = true;
+    m_awaited.reset();
 }
 
 bool U7DecalClip::ShowsOpaquePicture() const
 {
     const U7Image& picture = Picture();
+    // While the frame's work reads the still, the look of the file when it was opened tells; the gathering after the
+    // read finds out for sure.
+    if (m_stillUnread)
+        return m_stillLooksOpaque;
     if (m_opaqueGeneration != m_frameGeneration) {
         const std::uint8_t* const pixels = picture.Data();
         std::uint8_t lowest = 0xFF;
@@ -216,7 +362,7 @@ bool U7DecalClip::ShowsOpaquePicture() const
 void U7DecalClip::ShowFrame(int index)
 {
     m_frameIndex = index;
-    SetPicture((m_cutoutAnimation ? m_cutoutAnimation : m_animation)->Frame(index));
+    SetPicture(ShownFrames()->Decode(index));
 }
 
 void U7DecalClip::Play(std::int64_t ms, PlayContent)
@@ -227,14 +373,24 @@ void U7DecalClip::Play(std::int64_t ms, PlayContent)
 void U7DecalClip::Preview(const U7Time& time)
 {
     NoteBeautyTime(time);
+    FrameDecodes* frame = FrameDecodes::Collecting();
+    // Asked for at any time: a transition draws the still of the clip that it leaves past that clip's end. Until the
+    // frame's work has read it, or decoded the animation's frame below, the frame waits for it, and the effects on the
+    // picture are asked for by the gathering that finds it.
+    if (frame && m_stillUnread && !TakeStillReadFor(*frame))
+        return;
     if (time > GetEndPos())
         return;
     if (m_animation) {
-        if (const int index = m_animation->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex)
-            ShowFrame(index);
+        if (const int index = m_animation->image->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex) {
+            if (!frame)
+                ShowFrame(index);
+            else if (!TakeFrameDecodedFor(*frame, index))
+                return;
+        }
     }
     // The effects on the picture are the work of the frame being gathered, done as its decodes are.
-    if (FrameDecodes* frame = FrameDecodes::Collecting()) {
+    if (frame) {
         if (std::optional<FrameEffects> effects = FrameEffectsNow()) {
             m_cpuEffects.Want(
                 *frame, effects->source,
@@ -275,6 +431,9 @@ U7Image U7DecalClip::GetKeyFrame(const U7Time& time)
 {
     if (time > GetEndPos())
         return {};
+    // Asked for by whoever wants the picture there and then (a thumbnail, a property page, a template's first frame),
+    // under the lock that it holds for the clip: it is read by that caller, not by a frame that an edit waits for.
+    const scene_waits::SlowWorkAllowed askedHere;
     Preview(time);
     return Picture();
 }
@@ -335,8 +494,12 @@ void U7DecalClip::CutOutChanged()
         SetPicture(m_cutout.IsShown() ? StillCutout() : FirstFrameOf(m_sourcePath));
         return;
     }
+    // The edit that changes the cut-out shows its frame at once: it is decoded here, by the thread that edits, as the
+    // files of the cut-out are opened here.
+    const scene_waits::SlowWorkAllowed edit;
     const QString& file = m_cutout.inverted ? m_cutout.mask : m_cutout.image;
-    m_cutoutAnimation = m_cutout.IsShown() ? AnimatedImage::Open(file) : nullptr;
+    auto cutout = m_cutout.IsShown() ? AnimatedImage::Open(file) : nullptr;
+    m_cutoutAnimation = cutout ? std::make_shared<Frames>(std::move(cutout)) : nullptr;
     ShowFrame(m_frameIndex);
 }
 

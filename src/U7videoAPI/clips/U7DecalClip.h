@@ -3,10 +3,12 @@
 #include "clipmodel/ArrivedMedia.h"
 #include "clips/VisualClip.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class AnimatedImage;
+class FrameDecodes;
 class U7DecalImageExtractor;
 
 /// A sticker or picture on a video track: one still or animated image file, shown as it is or with its background
@@ -38,7 +40,12 @@ public:
     bool ShowsOpaquePicture() const;
     /// Lets go of the decoded picture of a still file shown as it is, while nothing shows it; it is read again when
     /// next needed. A sticker's still is read on first use, so that a draft of many pictures holds only those seen.
+    /// While a frame is gathered, a still to read and an animation's frame to decode are asked of the frame as work
+    /// done without the scene's lock; the sticker shows the picture when the frame gathers it again.
     void LetGoOfStill();
+    /// For tests, which need a picture that takes long to make: from now on each read of a still from its file and
+    /// each decode of an animation's frame lasts at least this much longer. Zero, the default, ends any such wait.
+    static void SetTestReadDelay(std::chrono::milliseconds delay);
     /// A picture smaller than the canvas keeps its own size.
     std::pair<int, int> GetImageSize(int canvasWidth, int canvasHeight) override;
     ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) override;
@@ -82,6 +89,9 @@ protected:
     AnalysedMedia GetAnalysedMedia() const override;
 
 private:
+    struct Frames;
+    struct Awaited;
+
     struct Cutout {
         bool enabled = false;
         QString image;
@@ -108,7 +118,9 @@ private:
     void OpenSource(const QString& local);
     void ShowFrame(int index);
     void SetPicture(const QImage& picture);
-    /// The current picture, with a still read if it is not held.
+    void SetPicture(U7Image picture);
+    /// The current picture, with a still read if it is not held. While a frame is gathered the still is asked of it
+    /// instead, and the picture stays empty until the frame has read it.
     const U7Image& Picture() const;
     /// The effects on the processor that the picture needs, with the picture and what their result is made from;
     /// none when it needs none. They are asked of the frame being gathered, and found by the compositor.
@@ -118,21 +130,36 @@ private:
         CpuFrameEffects::Effects effects;
     };
     std::optional<FrameEffects> FrameEffectsNow() const;
+    /// The still that `frame`'s work read for this sticker, taken once it is there; until then the work is asked of
+    /// `frame`. False while it is to come.
+    bool TakeStillReadFor(FrameDecodes& frame) const;
+    /// The same for frame `index` of the frames shown.
+    bool TakeFrameDecodedFor(FrameDecodes& frame, int index);
+    /// What the work made for the picture asked for, once it is there; otherwise the work is asked of `frame`.
+    std::shared_ptr<const U7Image> AwaitPicture(FrameDecodes& frame, const std::shared_ptr<Frames>& frames,
+                                                int index) const;
+    const std::shared_ptr<Frames>& ShownFrames() const { return m_cutoutAnimation ? m_cutoutAnimation : m_animation; }
     QImage StillCutout() const;
     void SetCutout(const Cutout& cutout);
 
     /// The local file that is shown.
     QString m_sourcePath;
     QSize m_sourceSize{0, 0};
-    /// Null for a still picture. It gives the timing also when the frames come from `m_cutoutAnimation`.
-    std::unique_ptr<AnimatedImage> m_animation;
-    std::unique_ptr<AnimatedImage> m_cutoutAnimation;
+    /// Null for a still picture. It gives the timing also when the frames come from `m_cutoutAnimation`. Shared with
+    /// the work of a frame that decodes from them.
+    std::shared_ptr<Frames> m_animation;
+    std::shared_ptr<Frames> m_cutoutAnimation;
     /// The picture shown; read through `Picture`. Reading a still on first use changes nothing that is seen.
     mutable U7Image m_picture;
     /// Holds the shared picture of a still file while `m_picture` shows it.
     mutable std::shared_ptr<const U7Image> m_still;
     /// Whether the picture is the still of `m_sourcePath`, not read yet or let go.
     mutable bool m_stillUnread = false;
+    /// Whether the still looked opaque when its file was opened: told while it is being read.
+    bool m_stillLooksOpaque = false;
+    /// The picture that a frame's work is making, shared with that work. Dropped when the picture changes otherwise,
+    /// so that a result made for what the sticker showed before an edit is never taken.
+    mutable std::shared_ptr<Awaited> m_awaited;
     int m_frameIndex = 0;
     mutable int m_frameGeneration = 0;
     mutable int m_opaqueGeneration = -1;

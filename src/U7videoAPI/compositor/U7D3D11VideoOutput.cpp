@@ -1,5 +1,6 @@
 #include "compositor/U7D3D11VideoOutput.h"
 
+#include "compositor/text/TextPicture.h"
 #include "render/IU7RenderDevice.h"
 #include "render/U7RenderDeviceFactory.h"
 
@@ -12,6 +13,8 @@ bool U7D3D11VideoOutput::Initialize(const platform::WindowHandle& window)
         return false;
     }
     AttachRenderDevice(std::move(device), window);
+    // Its text is painted on the processor: by the frames' work, without the scene's lock.
+    TextPicture::PaintLayersWhileFramesGather();
     qInfo("U7D3D11VideoOutput: D3D11 compose backend active");
     return true;
 }

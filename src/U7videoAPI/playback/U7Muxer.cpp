@@ -207,15 +207,22 @@ bool U7Muxer::WriteFrame(U7Time time)
         [](const std::vector<U7TrackClip*>& clips) { return clips; });
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
     // hold only those on show. Under the lock, as the picture is the clip's and the GUI thread may look at it.
+    // The clip that a transition leaves or enters is drawn with the clip shown, and keeps its picture too.
+    std::vector<U7TrackClip*> drawn = m_frameBuffer->clips;
     {
         const std::scoped_lock lock(m_cutter.Mutex());
+        for (U7TrackClip* clip : m_frameBuffer->clips) {
+            U7Time neighborTime;
+            if (U7TrackClip* neighbor = clip->RequiredNeighborClipPreview(time, neighborTime))
+                drawn.push_back(neighbor);
+        }
         for (U7TrackClip* shown : m_shownClips) {
             auto* sticker = dynamic_cast<U7DecalClip*>(shown);
-            if (sticker && std::ranges::find(m_frameBuffer->clips, shown) == m_frameBuffer->clips.end())
+            if (sticker && std::ranges::find(drawn, shown) == drawn.end())
                 sticker->LetGoOfStill();
         }
     }
-    m_shownClips = m_frameBuffer->clips;
+    m_shownClips = std::move(drawn);
     m_cutter.NotifyPlayTime(time);
     m_frameBuffer->time = time;
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.

@@ -12,7 +12,7 @@ void U7TextClip::PathChanged(bool relayout)
     if (relayout)
         AdjustImageSize();
     else
-        ++m_syncCount;
+        m_syncCount = NextSyncCount();
 }
 
 void U7TextClip::EnablePathText(bool on)

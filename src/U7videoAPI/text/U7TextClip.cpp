@@ -5,6 +5,7 @@
 #include "text/clip/SubtitleWrap.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -88,6 +89,23 @@ void U7TextClip::Unitialize()
     m_layout = LayoutState::Done;
 }
 
+namespace {
+
+std::atomic<U7TextClip::FrameWork> s_frameWork = nullptr;
+
+} // namespace
+
+std::int64_t U7TextClip::NextSyncCount()
+{
+    static std::atomic<std::int64_t> count = 0;
+    return ++count;
+}
+
+void U7TextClip::SetFrameWork(FrameWork work)
+{
+    s_frameWork = work;
+}
+
 void U7TextClip::Play(std::int64_t timeMs, PlayContent)
 {
     EnsureLaidOut();
@@ -97,6 +115,8 @@ void U7TextClip::Play(std::int64_t timeMs, PlayContent)
     if (GetFontPixelSize(fontSize) != m_block.PixelSize())
         SetFontSize(fontSize);
     AdjustImageSize(timeMs);
+    if (const FrameWork work = s_frameWork)
+        work(*this, timeMs);
 }
 
 void U7TextClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int height)
@@ -268,7 +288,7 @@ void U7TextClip::AdjustImageSize(std::optional<std::int64_t> timeMs)
     }
     // A frame that changes nothing leaves the renderers their rasters.
     if (!timeMs || sizer.Result() != m_extent)
-        ++m_syncCount;
+        m_syncCount = NextSyncCount();
     m_extent = sizer.Result();
     m_imageWidth = m_extent.image.width();
     m_imageHeight = m_extent.image.height();

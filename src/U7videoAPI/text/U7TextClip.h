@@ -51,8 +51,12 @@ public:
     void Unitialize() override;
     /// Text has nothing to seek in.
     void SetPlayPos(const U7Time&) override {}
-    /// Brings the font size and the image size to their values at that time.
+    /// Brings the font size and the image size to their values at that time, then tells `SetFrameWork`'s function, so
+    /// that a frame being gathered may ask for the text's painting as its work.
     void Play(std::int64_t timeMs, PlayContent content) override;
+    /// What a text clip played for a frame tells whoever paints texts: set once, from any thread.
+    using FrameWork = void (*)(U7TextClip& clip, std::int64_t timeMs);
+    static void SetFrameWork(FrameWork work);
     void AdaptToResolution(std::pair<int, int> oldSize, int width, int height) override;
     U7Time MinTimelineDuration() const override;
     void OnAnimPropertyChanged() override;
@@ -85,7 +89,7 @@ public:
 
     // What the compositor draws from. Pixels have y upward from the lower-left corner of the image.
 
-    /// Grows whenever glyphs, layout or sizes change.
+    /// Grows whenever glyphs, layout or sizes change, to a value that no other layout of the process had.
     std::int64_t GetSyncCount() const { return (EnsureLaidOut(), m_syncCount); }
     /// A hash of all else that changes the picture: with the same key and sync count, a raster can be reused.
     std::int64_t GetTextRasterCacheKey(std::int64_t timeMs) const;
@@ -279,7 +283,11 @@ private:
     mutable std::atomic<std::uint64_t> m_fontsSeen = 0;
     TextBlock m_block;
     TextImageExtent m_extent;
+    /// Taken from one count of the whole process whenever the rasters change, so that two clips, or a clip and the
+    /// one that a reopened draft makes with its id, never share a value for different words: a copy shares it with
+    /// its original, whose words it has.
     std::int64_t m_syncCount = 0;
+    static std::int64_t NextSyncCount();
 
     /// A draft of many subtitles opens without laying out one of them: each is laid out when it is first drawn,
     /// measured or saved. Until then the fields above hold nothing of its text.

@@ -3,6 +3,8 @@
 #include "compositor/text/GlyphLayerAtlas.h"
 #include "compositor/text/TextRaster.h"
 
+#include <chrono>
+
 // The still layers of a text painted on the CPU, for the backend whose programs draw no glyphs (Direct3D 11), and
 // handed to the device as the layers OpenGL's glyph passes make: straight alpha, in their row order. The layer passes
 // then compose them alike on both backends. On the thread that draws.
@@ -17,5 +19,27 @@ TextLayer UploadRasterLayer(TextLayerPasses& passes, const QImage& picture);
 TextLayer RasterTextPart(TextLayerPasses& passes, const DecoratedLetterParam& param,
                          const std::vector<LineLayout>& lines, const GlyphLayerAtlas::Part& part);
 
-/// The plates of the input that `layers` names (kRasterBackground or kRasterForeground).
-TextLayer RasterTextPlates(TextLayerPasses& passes, const u7_vout_detail::TextRasterInput& input, int layers);
+/// What the still layers of a text are painted from on the CPU: copies of its clip's settings, so that any thread may
+/// paint them while the clip is edited or deleted.
+struct CpuTextStill {
+    DecoratedLetterParam param;
+    TextEffects effects;
+    std::optional<u7_vout_detail::RasterPlate> background;
+    /// Per character or per line, in the background's look.
+    std::vector<TextCharBackgroundPlate> plates;
+    std::optional<u7_vout_detail::RasterPlate> foreground;
+};
+
+/// The still layers of a text, with straight alpha and the top row first; null for a layer that the text has not.
+struct CpuTextPictures {
+    QImage background;
+    QImage glyphMask;
+    QImage glyphs;
+    QImage foreground;
+};
+
+/// Paints the layers that `TextStaticLayers` holds, as the CPU raster paints them. Any thread.
+CpuTextPictures PaintCpuTextStill(const CpuTextStill& still);
+/// For tests, which need a text that takes long to paint: from now on each `PaintCpuTextStill` lasts at least this
+/// much longer. Zero, the default, ends any such wait at once.
+void SetTestCpuTextDelay(std::chrono::milliseconds delay);

@@ -1,11 +1,15 @@
 #include "compositor/text/TextPicture.h"
 
+#include "clips/FrameDecodes.h"
 #include "compositor/FrameContext.h"
 #include "compositor/text/CpuTextLayers.h"
 #include "compositor/text/GlyphPainter.h"
+#include "foundation/SceneLock.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -24,9 +28,14 @@ void PutInReadingOrder(std::vector<LineLayout>& lines, bool horizontal)
         std::ranges::reverse(column.characters);
 }
 
-DecoratedLetterParam ParamOf(const U7TextClip& clip, const FrameContext& frame, QSize size)
+int ClipFrameAt(const U7TextClip& clip, std::int64_t timeMs)
 {
-    const int clipFrame = frame.ClipFrame(clip);
+    return clip.GetOffsetFrame(U7Time(timeMs, true));
+}
+
+DecoratedLetterParam ParamOf(const U7TextClip& clip, std::int64_t timeMs, QSize size)
+{
+    const int clipFrame = ClipFrameAt(clip, timeMs);
     const bool onPath = clip.IsPathTextEnabled();
     DecoratedLetterParam param{
         .size = size,
@@ -45,7 +54,7 @@ DecoratedLetterParam ParamOf(const U7TextClip& clip, const FrameContext& frame, 
     };
     GlyphCache::Instance().MeasureBoxes(param.characterGlyph);
     if (onPath)
-        clip.WarpLineLayoutToPath(frame.timeMs, param.lines);
+        clip.WarpLineLayoutToPath(timeMs, param.lines);
     PutInReadingOrder(param.lines, param.horizontal);
     if (clip.Style().GetFillMode() == TextFillMode::Gradient) {
         param.gradient = {static_cast<float>(clip.Style().GetGradientAngle(clipFrame)),
@@ -115,53 +124,190 @@ private:
     std::optional<GlyphPainter> m_painter;
 };
 
-TextLayer PaintBackground(TextLayerPasses& passes, const U7TextClip& clip, const DecoratedLetterParam& param)
-{
-    const int frame = passes.Frame().ClipFrame(clip);
-    const PlateLook look{clip.GetBackgroundImageAt(passes.Frame().timeMs),
-                         clip.Style().GetBackgroundTextureTileType() == TextureTileType::Tile,
-                         clip.Style().GetBackgroundColor(frame), clip.Style().GetBackgroundAlpha(frame),
-                         clip.Style().GetBackgroundRadius(frame)};
-    const QPoint corner(clip.GetBackgroundOffsetPixelX(frame), clip.GetBackgroundOffsetPixelY(frame));
-    const QRect area(corner, clip.GetBackgroundSize());
+/// The text's background plate, or its plates per character or per line, at a time.
+struct Background {
+    PlateLook look;
+    QRect area;
+    bool perPart = false;
     std::vector<TextCharBackgroundPlate> plates;
-    const bool perPart = clip.Style().BackgroundTexturePerChar() || clip.Style().GetBackgroundPerLine();
-    if (perPart) {
+};
+
+Background BackgroundOf(const U7TextClip& clip, std::int64_t timeMs, const DecoratedLetterParam& param)
+{
+    const int frame = ClipFrameAt(clip, timeMs);
+    Background background{
+        .look = {clip.GetBackgroundImageAt(timeMs),
+                 clip.Style().GetBackgroundTextureTileType() == TextureTileType::Tile,
+                 clip.Style().GetBackgroundColor(frame), clip.Style().GetBackgroundAlpha(frame),
+                 clip.Style().GetBackgroundRadius(frame)},
+        .area = QRect(QPoint(clip.GetBackgroundOffsetPixelX(frame), clip.GetBackgroundOffsetPixelY(frame)),
+                      clip.GetBackgroundSize()),
+        .perPart = clip.Style().BackgroundTexturePerChar() || clip.Style().GetBackgroundPerLine()};
+    if (background.perPart) {
         const auto collect = clip.Style().BackgroundTexturePerChar() ? &U7TextClip::CollectPerCharBackgroundPlates
                                                                      : &U7TextClip::CollectPerLineBackgroundPlates;
-        (clip.*collect)(param.lines, param.centerOffset.x(), param.centerOffset.y(), frame, plates);
+        (clip.*collect)(param.lines, param.centerOffset.x(), param.centerOffset.y(), frame, background.plates);
     }
-    if (DrawsTextOnCpu(passes)) {
-        const TextEffects none;
-        return RasterTextPlates(passes,
-                                {.param = param, .effects = none, .background = {{look, area}}, .plates = plates},
-                                u7_vout_detail::kRasterBackground);
-    }
+    return background;
+}
+
+u7_vout_detail::RasterPlate ForegroundOf(const U7TextClip& clip, std::int64_t timeMs)
+{
+    const int frame = ClipFrameAt(clip, timeMs);
+    const QPoint corner(clip.GetFrontgroundOffsetPixelX(frame), clip.GetFrontgroundOffsetPixelY(frame));
+    return {.look = {.image = clip.GetFrontgroundImageAt(timeMs),
+                     .tiled = clip.Style().GetFrontgroundTextureTileType() == TextureTileType::Tile,
+                     .alpha = clip.Style().GetFrontgroundAlpha(frame),
+                     .radius = clip.Style().GetFrontgroundRadius(frame)},
+            .box = QRect(corner, clip.GetFrontgroundSize())};
+}
+
+bool HasForeground(const U7TextClip& clip)
+{
+    return clip.Style().IsEnableFrontground() && clip.Style().HasFrontgroundMedia();
+}
+
+TextLayer PaintBackground(TextLayerPasses& passes, const U7TextClip& clip, const DecoratedLetterParam& param)
+{
+    const Background background = BackgroundOf(clip, passes.Frame().timeMs, param);
     const TextCanvas canvas(passes);
-    if (perPart)
-        canvas.DrawPerCharTextBackground(look, plates);
+    if (background.perPart)
+        canvas.DrawPerCharTextBackground(background.look, background.plates);
     else
-        canvas.DrawDecoratedLetterBackground(look, area);
+        canvas.DrawDecoratedLetterBackground(background.look, background.area);
     return canvas.Finish();
 }
 
-TextLayer PaintForeground(TextLayerPasses& passes, const U7TextClip& clip, const DecoratedLetterParam& param)
+TextLayer PaintForeground(TextLayerPasses& passes, const U7TextClip& clip)
 {
-    const int frame = passes.Frame().ClipFrame(clip);
-    const QPoint corner(clip.GetFrontgroundOffsetPixelX(frame), clip.GetFrontgroundOffsetPixelY(frame));
-    const PlateLook look{.image = clip.GetFrontgroundImageAt(passes.Frame().timeMs),
-                         .tiled = clip.Style().GetFrontgroundTextureTileType() == TextureTileType::Tile,
-                         .alpha = clip.Style().GetFrontgroundAlpha(frame),
-                         .radius = clip.Style().GetFrontgroundRadius(frame)};
-    const QRect area(corner, clip.GetFrontgroundSize());
-    if (DrawsTextOnCpu(passes)) {
-        const TextEffects none;
-        return RasterTextPlates(passes, {.param = param, .effects = none, .foreground = {{look, area}}},
-                                u7_vout_detail::kRasterForeground);
-    }
+    const u7_vout_detail::RasterPlate foreground = ForegroundOf(clip, passes.Frame().timeMs);
     const TextCanvas canvas(passes);
-    canvas.DrawDecoratedLetterDecals(look, area);
+    canvas.DrawDecoratedLetterDecals(foreground.look, foreground.box);
     return canvas.Finish();
+}
+
+/// Copies of all that the still layers of `clip` are painted from at that time, read under the scene's lock.
+CpuTextStill StillOf(const U7TextClip& clip, std::int64_t timeMs, QSize size)
+{
+    CpuTextStill still{.param = ParamOf(clip, timeMs, size),
+                       .effects = EffectsOf(clip.Style(), ClipFrameAt(clip, timeMs))};
+    if (clip.Style().IsEnableBackground()) {
+        Background background = BackgroundOf(clip, timeMs, still.param);
+        still.background = u7_vout_detail::RasterPlate{background.look, background.area};
+        still.plates = std::move(background.plates);
+    }
+    if (HasForeground(clip))
+        still.foreground = ForegroundOf(clip, timeMs);
+    return still;
+}
+
+/// The layers of texts painted on the CPU by the work of a frame, one slot a clip, for the frame's composer and any
+/// other that draws the clip as it stands. A text standing still asks for nothing more.
+class LayersAhead {
+public:
+    static LayersAhead& Instance()
+    {
+        static LayersAhead ahead;
+        return ahead;
+    }
+
+    /// Asks `frame` to paint the layers of `clip` at `timeMs` unless they are painted already.
+    void Ask(U7TextClip& clip, std::int64_t timeMs, FrameDecodes& frame)
+    {
+        const TextPicture::RasterKey key = TextPicture::RasterKey::Of(clip, timeMs);
+        if (key.size.isEmpty())
+            return;
+        const std::scoped_lock lock(m_mutex);
+        std::shared_ptr<Slot>& slot = m_slots[clip.GetIDString()];
+        if (!slot || slot->key != key)
+            slot = std::make_shared<Slot>(key, std::make_shared<const CpuTextStill>(StillOf(clip, timeMs, key.size)));
+        slot->asked = ++m_clock;
+        if (slot->done)
+            return;
+        // The work holds only the slot and its copies: the clip may be edited or deleted while it runs.
+        frame.WantWork([slot = slot, this] { Paint(*slot); });
+        KeepBound();
+    }
+
+    /// The layers painted for `clip` from `key`; null when they are not.
+    std::shared_ptr<const CpuTextPictures> Find(const U7TextClip& clip, const TextPicture::RasterKey& key)
+    {
+        const std::scoped_lock lock(m_mutex);
+        const auto found = m_slots.find(clip.GetIDString());
+        if (found == m_slots.end() || found->second->key != key)
+            return nullptr;
+        return found->second->pictures;
+    }
+
+private:
+    struct Slot {
+        Slot(TextPicture::RasterKey made, std::shared_ptr<const CpuTextStill> from) : key(made), still(std::move(from))
+        {
+        }
+
+        const TextPicture::RasterKey key;
+        std::shared_ptr<const CpuTextStill> still;
+        bool done = false;
+        std::shared_ptr<const CpuTextPictures> pictures;
+        std::uint64_t asked = 0;
+
+        qsizetype Bytes() const
+        {
+            if (!pictures)
+                return 0;
+            return pictures->background.sizeInBytes() + pictures->glyphMask.sizeInBytes() +
+                   pictures->glyphs.sizeInBytes() + pictures->foreground.sizeInBytes();
+        }
+    };
+    /// Texts on show at once, and the pictures that they keep; a slot asked for least lately goes first.
+    static constexpr std::size_t kMostSlots = 64;
+    static constexpr qsizetype kMostBytes = qsizetype{256} << 20;
+
+    void Paint(Slot& slot)
+    {
+        std::shared_ptr<const CpuTextStill> still;
+        {
+            const std::scoped_lock lock(m_mutex);
+            if (slot.done)
+                return;
+            still = slot.still;
+        }
+        scene_waits::MayWorkSlowly("a text's layers painted on the processor");
+        auto pictures = std::make_shared<const CpuTextPictures>(PaintCpuTextStill(*still));
+        const std::scoped_lock lock(m_mutex);
+        slot.pictures = std::move(pictures);
+        slot.still.reset();
+        slot.done = true;
+        KeepBound();
+    }
+
+    qsizetype Bytes() const
+    {
+        qsizetype bytes = 0;
+        for (const auto& [id, slot] : m_slots)
+            bytes += slot->Bytes();
+        return bytes;
+    }
+
+    /// Under `m_mutex`. The slot asked for last stays, whatever its size.
+    void KeepBound()
+    {
+        while (m_slots.size() > 1 && (m_slots.size() > kMostSlots || Bytes() > kMostBytes)) {
+            const auto oldest = std::ranges::min_element(
+                m_slots, [](const auto& one, const auto& other) { return one.second->asked < other.second->asked; });
+            m_slots.erase(oldest);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::map<QString, std::shared_ptr<Slot>> m_slots;
+    std::uint64_t m_clock = 0;
+};
+
+void AskForLayersAhead(U7TextClip& clip, std::int64_t timeMs)
+{
+    if (FrameDecodes* frame = FrameDecodes::Collecting())
+        LayersAhead::Instance().Ask(clip, timeMs, *frame);
 }
 
 } // namespace
@@ -169,8 +315,7 @@ TextLayer PaintForeground(TextLayerPasses& passes, const U7TextClip& clip, const
 U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip& trackClip)
 {
     auto& clip = dynamic_cast<U7TextClip&>(trackClip);
-    const auto [width, height] = clip.GetImageSize(0, 0);
-    const RasterKey rasterKey{clip.GetSyncCount(), clip.GetTextRasterCacheKey(frame.timeMs), {width, height}};
+    const RasterKey rasterKey = RasterKey::Of(clip, frame.timeMs);
     const std::int64_t animKey = clip.GetTextAnimSampleKey(frame.timeMs);
     if (rasterKey == m_rasterKey && animKey == m_animKey) {
         // It stands still, and may do so for long.
@@ -182,17 +327,28 @@ U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip
     ++m_version;
     TextLayerPasses passes(frame, m_scratch, rasterKey.size);
     if (rasterKey != m_rasterKey)
-        PaintLayers(passes, clip);
+        PaintLayers(passes, clip, rasterKey);
     m_output = Compose(passes, clip.EvalTextAnimFrame(frame.ClipFrame(clip)));
     m_rasterKey = rasterKey;
     m_animKey = animKey;
     return TextureOf(m_output);
 }
 
-void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip)
+void TextPicture::PaintLayersWhileFramesGather()
+{
+    U7TextClip::SetFrameWork(&AskForLayersAhead);
+}
+
+TextPicture::RasterKey TextPicture::RasterKey::Of(U7TextClip& clip, std::int64_t timeMs)
+{
+    const auto [width, height] = clip.GetImageSize(0, 0);
+    return {clip.GetSyncCount(), clip.GetTextRasterCacheKey(timeMs), {width, height}};
+}
+
+void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip, const RasterKey& key)
 {
     const FrameContext& frame = passes.Frame();
-    m_param = ParamOf(clip, frame, passes.Size());
+    m_param = ParamOf(clip, frame.timeMs, passes.Size());
     m_effects = EffectsOf(clip.Style(), frame.ClipFrame(clip));
     m_atlasIsCurrent = false;
     m_layers = {};
@@ -201,6 +357,20 @@ void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip)
     const int maxOutLineWidth = WidestOutline(m_effects.outlines) + (aroundSolid ? m_effects.extrusion->thickness : 0);
     m_glyphs.Upload(frame.device, PackTextAnimGlyphBytes(m_param, maxOutLineWidth));
 
+    if (DrawsTextOnCpu(passes)) {
+        std::shared_ptr<const CpuTextPictures> pictures = LayersAhead::Instance().Find(clip, key);
+        if (!pictures) {
+            scene_waits::MayWorkSlowly("a text's layers painted on the processor");
+            pictures =
+                std::make_shared<const CpuTextPictures>(PaintCpuTextStill(StillOf(clip, frame.timeMs, key.size)));
+        }
+        m_layers.background = UploadRasterLayer(passes, pictures->background);
+        m_layers.glyphMask = UploadRasterLayer(passes, pictures->glyphMask);
+        m_layers.glyphs = UploadRasterLayer(passes, pictures->glyphs);
+        m_layers.foreground = UploadRasterLayer(passes, pictures->foreground);
+        return;
+    }
+
     const PartPainter paint(passes, m_param);
     m_layers.glyphs =
         paint(m_param.lines, aroundSolid ? Part{Part::Face::Fill} : Part{Part::Face::Fill, m_effects.outlines});
@@ -208,8 +378,8 @@ void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip)
         m_layers.glyphMask = paint(m_param.lines, {Part::Face::Silhouette});
     if (clip.Style().IsEnableBackground())
         m_layers.background = PaintBackground(passes, clip, m_param);
-    if (clip.Style().IsEnableFrontground() && clip.Style().HasFrontgroundMedia())
-        m_layers.foreground = PaintForeground(passes, clip, m_param);
+    if (HasForeground(clip))
+        m_layers.foreground = PaintForeground(passes, clip);
 }
 
 TextLayer TextPicture::Compose(TextLayerPasses& passes, const U7TextClip::TextAnimFrame& animation)

@@ -8,22 +8,30 @@
 #include <optional>
 
 /// The picture of a text clip. A change of its look paints the layers again; its animation only recomposes them.
+/// Where the processor paints the layers (`RastersTextOnCpu`), a frame gathered asks for that painting as its work,
+/// done without the scene's lock; the layers painted wait for the frame in a slot of the clip, keyed by what they
+/// were painted from.
 class TextPicture final : public DrawnPicture {
 public:
     U7GpuHandle DrawCacheTexture(const FrameContext& frame, U7TrackClip& clip) override;
     /// Grows whenever the picture changes.
     std::uint64_t Version() const { return m_version; }
+    /// From now on, the text clips of a frame gathered ask for their layers to be painted on the CPU as the frame's
+    /// work: for an output whose device paints text there. Any thread.
+    static void PaintLayersWhileFramesGather();
 
-private:
+    /// What the still layers of a text are painted from, at a time.
     struct RasterKey {
         std::int64_t syncCount;
         std::int64_t look;
         QSize size;
 
+        static RasterKey Of(U7TextClip& clip, std::int64_t timeMs);
         bool operator==(const RasterKey&) const = default;
     };
 
-    void PaintLayers(TextLayerPasses& passes, const U7TextClip& clip);
+private:
+    void PaintLayers(TextLayerPasses& passes, const U7TextClip& clip, const RasterKey& key);
     TextLayer Compose(TextLayerPasses& passes, const U7TextClip::TextAnimFrame& animation);
 
     TextLayerScratch m_scratch;
