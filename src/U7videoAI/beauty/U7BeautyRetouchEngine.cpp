@@ -5,6 +5,7 @@
 #include "beauty/BeautyInference.h"
 #include "beauty/BeautyPasses.h"
 #include "faces/U7FacePrivacyEngine.h"
+#include "foundation/StandInDelay.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -108,9 +109,7 @@ void Guarded(const char* what, Step&& step)
 }
 
 struct TestDelay {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::chrono::milliseconds delay{};
+    StandInDelay delay;
     std::atomic<int> underWay{0};
 };
 
@@ -118,14 +117,6 @@ TestDelay& Delay()
 {
     static TestDelay delay;
     return delay;
-}
-
-void ServeTestDelay()
-{
-    TestDelay& delay = Delay();
-    std::unique_lock lock(delay.mutex);
-    const auto until = std::chrono::steady_clock::now() + delay.delay;
-    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
 }
 
 } // namespace
@@ -379,11 +370,7 @@ std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)
 
 void U7BeautyRetouchEngine::SetTestDelay(std::chrono::milliseconds delay)
 {
-    {
-        const std::scoped_lock lock(Delay().mutex);
-        Delay().delay = delay;
-    }
-    Delay().changed.notify_all();
+    Delay().delay.Set(delay);
 }
 
 int U7BeautyRetouchEngine::RetouchesUnderWay()
@@ -406,7 +393,7 @@ bool U7BeautyRetouchEngine::ApplyRgba(std::uint8_t* rgba, int width, int height,
         stride = width * 4;
     const std::lock_guard lock(m_impl->mutex);
     ++Delay().underWay;
-    ServeTestDelay();
+    Delay().delay.Serve();
     struct Done {
         ~Done() { --Delay().underWay; }
     } const done;

@@ -1,6 +1,7 @@
 #include "clips/CpuFrameEffects.h"
 
 #include "clips/FrameDecodes.h"
+#include "foundation/StandInDelay.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -37,26 +38,15 @@ struct CpuFrameEffects::Slot {
 
 namespace {
 
-struct TestDelay {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::chrono::milliseconds delay{};
-};
-
-TestDelay& Delay()
+StandInDelay& Delay()
 {
-    static TestDelay delay;
+    static StandInDelay delay;
     return delay;
 }
 
 U7Image Made(const U7Image& picture, const CpuFrameEffects::Effects& effects)
 {
-    {
-        TestDelay& delay = Delay();
-        std::unique_lock lock(delay.mutex);
-        const auto until = std::chrono::steady_clock::now() + delay.delay;
-        delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
-    }
+    Delay().Serve();
     return effects(picture);
 }
 
@@ -107,9 +97,5 @@ U7Image CpuFrameEffects::Apply(const U7Image& frame, const CpuEffectsSource& sou
 
 void CpuFrameEffects::SetTestDelay(std::chrono::milliseconds delay)
 {
-    {
-        const std::scoped_lock lock(Delay().mutex);
-        Delay().delay = delay;
-    }
-    Delay().changed.notify_all();
+    Delay().Set(delay);
 }

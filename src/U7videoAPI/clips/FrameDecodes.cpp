@@ -1,6 +1,7 @@
 #include "clips/FrameDecodes.h"
 
 #include "convert/U7VideoProxyContext.h"
+#include "foundation/StandInDelay.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -40,36 +41,18 @@ namespace {
 
 thread_local FrameDecodes* t_collecting = nullptr;
 
-struct TestDelay {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::chrono::milliseconds delay{};
-};
-
-TestDelay& Delay()
+/// Of a frame's decodes, before them.
+StandInDelay& Delay()
 {
-    static TestDelay delay;
+    static StandInDelay delay;
     return delay;
 }
 
 /// Of each decode, under the media's lock.
-TestDelay& DecodeDelay()
+StandInDelay& DecodeDelay()
 {
-    static TestDelay delay;
+    static StandInDelay delay;
     return delay;
-}
-
-std::chrono::milliseconds CurrentTestDelay()
-{
-    const std::scoped_lock lock(Delay().mutex);
-    return Delay().delay;
-}
-
-void ServeTestDelay(TestDelay& delay = Delay())
-{
-    std::unique_lock lock(delay.mutex);
-    const auto until = std::chrono::steady_clock::now() + delay.delay;
-    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
 }
 
 } // namespace
@@ -128,11 +111,7 @@ QString SharedVideoMedia::SoundPath() const
 
 void SharedVideoMedia::SetTestDecodeDelay(std::chrono::milliseconds delay)
 {
-    {
-        const std::scoped_lock lock(DecodeDelay().mutex);
-        DecodeDelay().delay = delay;
-    }
-    DecodeDelay().changed.notify_all();
+    DecodeDelay().Set(delay);
 }
 
 FrameDecodes::Collect::Collect(FrameDecodes& decodes) : m_outer(std::exchange(t_collecting, &decodes))
@@ -173,7 +152,7 @@ void FrameDecodes::WantWork(std::function<void()> work)
 
 bool FrameDecodes::Settled() const
 {
-    if (!m_delayServed && CurrentTestDelay() > std::chrono::milliseconds::zero())
+    if (!m_delayServed && Delay().Get() > std::chrono::milliseconds::zero())
         return false;
     return m_work.empty() && std::ranges::all_of(m_decodes, [&](const Decode& decode) {
                return decode.gathering != m_gathering || decode.standing;
@@ -183,14 +162,14 @@ bool FrameDecodes::Settled() const
 void FrameDecodes::Run()
 {
     if (!std::exchange(m_delayServed, true))
-        ServeTestDelay();
+        Delay().Serve();
     for (Decode& decode : m_decodes) {
         // What the latest gathering did not want, an opaque picture above hides: it is not decoded.
         if (decode.gathering != m_gathering || std::exchange(decode.standing, true))
             continue;
         // The clip may have been deleted or given other media since: these are still whole, and ours.
         const auto media = decode.media.operator->();
-        ServeTestDelay(DecodeDelay());
+        DecodeDelay().Serve();
         if (media->Initialized())
             media->Play(decode.mediaMs);
     }
@@ -201,9 +180,5 @@ void FrameDecodes::Run()
 
 void FrameDecodes::SetTestDelay(std::chrono::milliseconds delay)
 {
-    {
-        const std::scoped_lock lock(Delay().mutex);
-        Delay().delay = delay;
-    }
-    Delay().changed.notify_all();
+    Delay().Set(delay);
 }

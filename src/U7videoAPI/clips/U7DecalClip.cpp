@@ -10,6 +10,7 @@
 #include "clips/U7DecalImageExtractor.h"
 #include "clips/VisualParams.h"
 #include "foundation/FileStamp.h"
+#include "foundation/StandInDelay.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
 #include "media/AnimatedImage.h"
@@ -32,24 +33,10 @@ U7Material MaterialOfFile(const QString& path)
     return {ResourceType::Decal, path, QFileInfo(path).completeBaseName()};
 }
 
-struct TestDelay {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::chrono::milliseconds delay{};
-};
-
-TestDelay& ReadDelay()
+StandInDelay& ReadDelay()
 {
-    static TestDelay delay;
+    static StandInDelay delay;
     return delay;
-}
-
-void ServeTestReadDelay()
-{
-    TestDelay& delay = ReadDelay();
-    std::unique_lock lock(delay.mutex);
-    const auto until = std::chrono::steady_clock::now() + delay.delay;
-    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
 }
 
 bool LooksOpaque(const QImage& picture)
@@ -84,7 +71,7 @@ std::shared_ptr<const U7Image> ReadStill(const QString& path)
             return picture;
     }
     lock.unlock();
-    ServeTestReadDelay();
+    ReadDelay().Serve();
     const auto source = AnimatedImage::Open(path);
     if (!source || !source->IsStill())
         return std::make_shared<const U7Image>();
@@ -118,7 +105,7 @@ struct U7DecalClip::Frames {
     {
         scene_waits::MayWorkSlowly("U7DecalClip: an animation's frame decode");
         const std::scoped_lock lock(decoding);
-        ServeTestReadDelay();
+        ReadDelay().Serve();
         return U7Image::FromQImage(image->Frame(index));
     }
 
@@ -145,11 +132,7 @@ struct U7DecalClip::Awaited {
 
 void U7DecalClip::SetTestReadDelay(std::chrono::milliseconds delay)
 {
-    {
-        const std::scoped_lock lock(ReadDelay().mutex);
-        ReadDelay().delay = delay;
-    }
-    ReadDelay().changed.notify_all();
+    ReadDelay().Set(delay);
 }
 
 U7DecalClip::U7DecalClip(const U7Material* material) : VisualClip(material) {}

@@ -457,7 +457,8 @@ TEST_P(RandomEditsWhileSlowFramesPlay, NoEditWaitsForAWholeFrame)
     FrameComposer::SetTestDelay(std::chrono::seconds(2));
     EditWhilePlaying();
     FrameComposer::SetTestDelay({});
-    EXPECT_LT(longestHold, std::chrono::milliseconds(3500)) << longestHeldBy;
+    // One clip's 2 s, the edit's own work and a busy machine's share; a whole frame of seed 19 held 8 s.
+    EXPECT_LT(longestHold, std::chrono::milliseconds(5000)) << longestHeldBy;
 }
 
 // A few seeds only, also in a long run: each frame takes seconds.

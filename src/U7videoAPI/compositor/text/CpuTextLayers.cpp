@@ -1,6 +1,7 @@
 #include "compositor/text/CpuTextLayers.h"
 
 #include "compositor/FrameContext.h"
+#include "foundation/StandInDelay.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -9,24 +10,10 @@ using Part = GlyphLayerAtlas::Part;
 
 namespace {
 
-struct TestDelay {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::chrono::milliseconds delay{};
-};
-
-TestDelay& PaintDelay()
+StandInDelay& PaintDelay()
 {
-    static TestDelay delay;
+    static StandInDelay delay;
     return delay;
-}
-
-void ServeTestPaintDelay()
-{
-    TestDelay& delay = PaintDelay();
-    std::unique_lock lock(delay.mutex);
-    const auto until = std::chrono::steady_clock::now() + delay.delay;
-    delay.changed.wait_until(lock, until, [&] { return delay.delay == std::chrono::milliseconds::zero(); });
 }
 
 } // namespace
@@ -65,17 +52,13 @@ TextLayer RasterTextPart(TextLayerPasses& passes, const DecoratedLetterParam& pa
 
 void SetTestCpuTextDelay(std::chrono::milliseconds delay)
 {
-    {
-        const std::scoped_lock lock(PaintDelay().mutex);
-        PaintDelay().delay = delay;
-    }
-    PaintDelay().changed.notify_all();
+    PaintDelay().Set(delay);
 }
 
 CpuTextPictures PaintCpuTextStill(const CpuTextStill& still)
 {
     using namespace u7_vout_detail;
-    ServeTestPaintDelay();
+    PaintDelay().Serve();
     const auto part = [&](const Part& part) {
         TextEffects effects;
         effects.outlines.assign(part.outlines.begin(), part.outlines.end());
