@@ -156,6 +156,8 @@ struct U7BeautyRetouchEngine::Impl {
     void DetectFaces(FrameCache& cache, const cv::Mat& working, const std::uint8_t* rgba, int width, int height,
                      int stride, bool downscaled);
     void RetouchFaces(cv::Mat& working, FrameCache& cache, int frame, const U7BeautyRetouchState& state);
+    /// Loads the pairs not loaded whose look is due; with `mutex` held.
+    bool LookForModels(std::string* error);
 };
 
 bool U7BeautyRetouchEngine::Impl::LoadModelPair(const ModelPair& pair, ModelSlot& first, ModelSlot& second,
@@ -302,7 +304,12 @@ U7BeautyRetouchEngine::~U7BeautyRetouchEngine() = default;
 bool U7BeautyRetouchEngine::EnsureLoaded(std::string* error)
 {
     const std::lock_guard lock(m_impl->mutex);
-    Impl& impl = *m_impl;
+    return m_impl->LookForModels(error);
+}
+
+bool U7BeautyRetouchEngine::Impl::LookForModels(std::string* error)
+{
+    Impl& impl = *this;
     if (!impl.faceLoaded) {
         std::string reason;
         impl.faceLoaded = impl.LookForPair(kFacePair, impl.landmarks, impl.parser, impl.faceFailure, impl.faceLook,
@@ -347,7 +354,17 @@ bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
     // a retouch under way on another thread.
     if (HasAllModelsFor(state))
         return true;
-    return EnsureLoaded() && ((state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels()));
+    const auto loadedStage = [&] {
+        return (state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels());
+    };
+    // Before anything is loaded the answer waits for the first look, as no retouch can be under way.
+    if (!HasFaceModels() && !HasBodyModels())
+        return EnsureLoaded() && loadedStage();
+    // The models of a stage that are missing, as when they are not installed, are looked for again when no retouch
+    // holds the engine; while one does, the answer is the stages loaded, and the look waits for the next frame.
+    if (const std::unique_lock lock(m_impl->mutex, std::try_to_lock); lock.owns_lock())
+        m_impl->LookForModels(nullptr);
+    return loadedStage();
 }
 
 std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)

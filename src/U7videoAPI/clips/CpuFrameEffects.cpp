@@ -14,6 +14,7 @@ struct CpuFrameEffects::Slot {
     std::int64_t time = -1;
     std::uint64_t key = 0;
     std::weak_ptr<const void> owner;
+    std::weak_ptr<const void> analysis;
     U7Image result;
     bool valid = false;
 
@@ -21,7 +22,7 @@ struct CpuFrameEffects::Slot {
     {
         const std::scoped_lock lock(mutex);
         if (!valid || picture != source.picture || time != source.time || key != source.key ||
-            owner.lock() != source.owner)
+            owner.lock() != source.owner || analysis.lock() != source.analysis)
             return std::nullopt;
         return result;
     }
@@ -31,6 +32,7 @@ struct CpuFrameEffects::Slot {
         const std::scoped_lock lock(mutex);
         std::tie(picture, time, key) = std::tuple(source.picture, source.time, source.key);
         owner = source.owner;
+        analysis = source.analysis;
         result = std::move(made);
         valid = true;
     }

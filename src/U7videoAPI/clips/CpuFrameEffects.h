@@ -20,6 +20,9 @@ struct CpuEffectsSource {
     /// Where given, what `picture` lives in: a result is not kept alive by it, and no longer counts once it has gone,
     /// so that other media that take its place in memory are not taken for it.
     std::shared_ptr<const void> owner;
+    /// Where given, the face analysis that the result hides faces by, told apart as `owner` is: a later analysis that
+    /// takes its place in memory is not taken for it, as the key knows an analysis by its address.
+    std::shared_ptr<const void> analysis;
 };
 
 /// The picture that a video or sticker hands the compositor after effects worked on it on the processor, with the

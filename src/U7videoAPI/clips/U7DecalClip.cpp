@@ -398,7 +398,7 @@ std::optional<U7DecalClip::FrameEffects> U7DecalClip::FrameEffectsNow() const
     // A picture, still or animated, is analysed as one picture: its faces stay where they were found. Its time is
     // left out, so a still picture is covered once; a new frame of an animation is a new picture.
     return FrameEffects{picture,
-                        {picture.Data(), m_frameGeneration, CpuEffectsKey(analysis.get()), nullptr},
+                        {picture.Data(), m_frameGeneration, CpuEffectsKey(analysis.get()), nullptr, analysis},
                         CpuEffects(analysis, 0, true)};
 }
 

@@ -58,7 +58,8 @@ bool CoversFacesAt(std::int64_t faceTime, const U7FacePrivacyAnalysis* analysis,
 /// What a video's effects are made from, for the frame at `time` of `media`, faces looked up at `faceTime`: the same
 /// decoded frame covered at another time is another picture, and so is one of the proxy or of another size.
 CpuEffectsSource EffectsSourceOf(const SharedVideoMedia& media, std::int64_t time, std::int64_t faceTime,
-                                 std::uint64_t effectsKey, const VideoParam& video, bool proxy)
+                                 std::uint64_t effectsKey, const VideoParam& video, bool proxy,
+                                 std::shared_ptr<const U7FacePrivacyAnalysis> analysis)
 {
     constexpr std::uint64_t kFaceTimeMix = 0x9E3779B97F4A7C15;
     constexpr std::uint64_t kPictureMix = 0xD6E8FEB86659FD93;
@@ -68,7 +69,7 @@ CpuEffectsSource EffectsSourceOf(const SharedVideoMedia& media, std::int64_t tim
                               (faceTime == time ? 0 : static_cast<std::uint64_t>(faceTime) * kFaceTimeMix) ^
                               (picture * kPictureMix);
     std::shared_ptr<const void> owner = media.Identity();
-    return {owner.get(), time, key, std::move(owner)};
+    return {owner.get(), time, key, std::move(owner), std::move(analysis)};
 }
 
 } // namespace
@@ -324,7 +325,7 @@ std::optional<U7VideoClip::FrameEffects> U7VideoClip::FrameEffectsNow() const
     const std::int64_t time = m_media->GetPlayFrameTime();
     const std::int64_t faceTime = FacePrivacyTimeMs(analysis.get());
     return FrameEffects{EffectsSourceOf(m_media, time, faceTime, CpuEffectsKey(analysis.get()),
-                                        m_media->GetVideoParam(), m_media->UsesProxy()),
+                                        m_media->GetVideoParam(), m_media->UsesProxy(), analysis),
                         CpuEffects(analysis, faceTime, false)};
 }
 
@@ -349,7 +350,8 @@ void U7VideoClip::WantEffectsAfterDecode(FrameDecodes& frame)
             if (!retouch && !CoversFacesAt(faceTime, analysis.get(), privacy))
                 return std::nullopt;
             return CpuFrameEffects::Prepared{
-                EffectsSourceOf(media, time, faceTime, effectsKey, locked->GetVideoParam(), locked->UsesProxy()),
+                EffectsSourceOf(media, time, faceTime, effectsKey, locked->GetVideoParam(), locked->UsesProxy(),
+                                analysis),
                 OwnCopy(locked->GetPlayFrame()),
                 [effects, faceTime](const U7Image& picture) { return effects(picture, faceTime); }};
         });

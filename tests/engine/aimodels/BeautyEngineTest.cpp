@@ -169,6 +169,44 @@ TEST(BeautyEngine, AskingWhetherAFrameIsRetouchedWaitsForNoRetouchUnderWay)
     EXPECT_LT(answered, 1s) << "the answer waited for the retouch under way";
 }
 
+// Where one stage's models are not installed, a frame asking for both stages is asked about on every gathering: the
+// look for the missing models must not wait for a retouch under way on another thread either.
+TEST(BeautyEngine, AskingAboutAStageWithoutModelsWaitsForNoRetouchUnderWay)
+{
+    using namespace std::chrono_literals;
+    InstallStandIn(Engine::kLandmarkerFile);
+    InstallStandIn(Engine::kParserFile);
+    Engine& engine = Engine::Instance();
+    ASSERT_TRUE(engine.EnsureLoaded());
+    ASSERT_FALSE(engine.HasBodyModels());
+    const U7BeautyRetouchState face = StateWith(static_cast<std::size_t>(Whiten), 60);
+    U7BeautyRetouchState both = face;
+    both.values[static_cast<std::size_t>(BodySlim)] = 60;
+
+    Engine::SetTestDelay(10s);
+    std::thread retoucher([&] {
+        QImage picture(64, 48, QImage::Format_RGBA8888);
+        picture.fill(Qt::gray);
+        engine.ApplyRgba(picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine()),
+                         face, "clip");
+    });
+    const bool underWay = test::WaitUntil([] { return Engine::RetouchesUnderWay() > 0; });
+    const auto asked = std::chrono::steady_clock::now();
+    const bool would = engine.WouldRetouch(both);
+    const auto answered = std::chrono::steady_clock::now() - asked;
+    Engine::SetTestDelay({});
+    retoucher.join();
+
+    ASSERT_TRUE(underWay);
+    EXPECT_TRUE(would) << "the face stage has its models";
+    EXPECT_LT(answered, 1s) << "the answer waited for the retouch under way";
+    // With no retouch under way, the missing models are looked for as before.
+    InstallStandIn(Engine::kPersonDetectorFile);
+    InstallStandIn(Engine::kPoseFile);
+    EXPECT_TRUE(engine.WouldRetouch(StateWith(static_cast<std::size_t>(BodySlim), 60)));
+    EXPECT_TRUE(engine.HasBodyModels());
+}
+
 TEST(BeautyEngine, EveryFaceSliderChangesTheFrameAroundTheFaceAndNowhereElse)
 {
     VELDRA_INSTALL_BEAUTY_MODELS();

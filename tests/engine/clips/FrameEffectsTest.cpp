@@ -12,13 +12,15 @@ namespace {
 
 using Params = U7FacePrivacyParams;
 
-/// A finished analysis of one face, in the middle of the picture and seen at `time`, as a draft stores it.
-ParamMap OneFace(qint64 time = 0)
+/// A finished analysis of one face, in the middle of the picture unless told where, and seen at `time`, as a draft
+/// stores it.
+ParamMap OneFace(qint64 time = 0, QRectF box = {0.25, 0.25, 0.5, 0.5})
 {
     QByteArray bytes;
     RecordStream out(&bytes);
     out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
-    out << time << 0.25f << 0.25f << 0.5f << 0.5f;
+    out << time << static_cast<float>(box.x()) << static_cast<float>(box.y()) << static_cast<float>(box.width())
+        << static_cast<float>(box.height());
     return {{Params::kAnalysis, bytes.toBase64().toStdString()}};
 }
 
@@ -44,6 +46,33 @@ TEST_F(FrameEffects, AStickerIsCoveredOnceAndAgainOnlyWhenItsAnalysisOrSettingsC
 
     sticker.SetParameters({{Params::kEnabled, "0"}});
     EXPECT_EQ(sticker.GetPlayFrame().ToQImage(), plain);
+}
+
+// An analysis replaced, as by a new one of the same picture, frees the old one, and a later one may be made where it
+// was: the picture covered by the old one, made before, is not taken for the later one's, which hides another face.
+TEST_F(FrameEffects, APictureCoveredByAnEarlierAnalysisIsNotTakenForThatOfALaterOneMadeInItsPlace)
+{
+    auto& sticker = Add<U7DecalClip>(ResourceType::Decal, test::MakePicture("face.png", {160, 90}));
+    const QImage plain = sticker.GetPlayFrame().ToQImage();
+    sticker.SetParameters({{Params::kEnabled, "1"}, {Params::kStyle, "2"}});
+    auto* analyzer = U7FacePrivacyAnalyzer::Instance();
+    const auto restore = [&](const ParamMap& analysis) {
+        EXPECT_TRUE(analyzer->RestoreResultFromParams(sticker.GetIDString(), sticker.GetFilepath(), 0,
+                                                      sticker.GetRawDuration(), analysis));
+        return reinterpret_cast<std::uintptr_t>(analyzer->GetResult(sticker.GetIDString()).get());
+    };
+    const std::uintptr_t first = restore(OneFace());
+    ASSERT_EQ(sticker.GetPlayFrame().ToQImage().pixel(80, 45), qRgb(0, 0, 0));
+
+    // Analyses of a face in the corner, two by turns (the same records again are no new analysis), until one is made
+    // where the first was, if memory allows it while the first one's covered picture is kept.
+    bool inItsPlace = false;
+    for (int made = 0; made < 200 && !inItsPlace; ++made)
+        inItsPlace = restore(OneFace(0, {made % 2 * 0.01, 0, 0.3, 0.3})) == first;
+    SCOPED_TRACE(inItsPlace ? "a later analysis was made where the first had been" : "no analysis took its place");
+    const QImage covered = sticker.GetPlayFrame().ToQImage();
+    EXPECT_EQ(covered.pixel(10, 10), qRgb(0, 0, 0)) << "the face that the analysis in use finds is shown";
+    EXPECT_EQ(covered.pixel(80, 45), plain.pixel(80, 45));
 }
 
 TEST_F(FrameEffects, AVideoFrameIsCoveredOnceAndTheNextFrameAnew)
