@@ -85,23 +85,28 @@ private:
 
 } // namespace
 
-TEST_F(HeldScene, AnExportsStageTakesAJobWithoutWaitingForRoomAndIsNotTakenForDrained)
+// The bound is what lets the encoder write its next frame into one that it handed over before, so a job that finds no
+// room fails rather than wait or go beyond it.
+TEST_F(HeldScene, AnExportsStageNeitherWaitsForRoomNorGoesBeyondItsBound)
 {
     HeldJob held;
-    PipelineStage stage(1);
+    PipelineStage stage(2);
     ASSERT_TRUE(stage.Post([&] { return held(); }));
     held.WaitUntilRunning();
-    std::atomic<bool> ran = false;
+    std::atomic<int> ran = 0;
+    const auto job = [&] { return ++ran > 0; };
     {
         const std::scoped_lock hold(Scene());
         const Clock::time_point began = Clock::now();
-        EXPECT_TRUE(stage.Post([&] { return ran = true; }));
+        EXPECT_TRUE(stage.Post(job)) << "a job that found room was refused";
+        EXPECT_FALSE(stage.Post(job)) << "a job went beyond the stage's bound";
+        EXPECT_FALSE(stage.Post(job)) << "the stage took jobs after one failed";
         EXPECT_FALSE(stage.Drain()) << "the stage was taken for drained while a job ran";
         EXPECT_LT(Clock::now() - began, 2s) << "the stage was waited for";
     }
     held.Release();
-    EXPECT_TRUE(stage.Drain());
-    EXPECT_TRUE(ran) << "the job queued beyond the bound was dropped";
+    EXPECT_FALSE(stage.Drain()) << "a stage that refused a job was taken for whole";
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(HeldScene, ThePreviewsSoundStartsAndEndsWithoutWaitingForItsThreads)
