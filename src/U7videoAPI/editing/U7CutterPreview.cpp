@@ -92,14 +92,15 @@ void U7Cutter::UninitializeOutput()
         return;
     s_playedScene = nullptr;
     // Ending the thread waits for it, and it may be waiting for a scene that this thread holds: then the thread and the
-    // output that it still uses are ended once the hold is over.
+    // output that it still uses are ended once the hold is over, before what else is let go of then, such as a material
+    // preview that the thread may still be drawing.
     struct Ending {
         std::unique_ptr<U7PlayThread> thread;
         std::unique_ptr<U7VideoOutputBase> output;
     };
     const auto ending = std::make_shared<Ending>(
         Ending{std::unique_ptr<U7PlayThread>(std::exchange(_playThread, nullptr)), std::move(m_output)});
-    scene_waits::AfterHolds([ending] {
+    scene_waits::EndThreadAfterHolds([ending] {
         ending->thread->Uninit();
         ending->thread.reset();
         ending->output.reset();

@@ -8,8 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -17,13 +18,38 @@ namespace {
 thread_local int t_sceneHolds = 0;
 /// How many `SlowWorkAllowed` are open on this thread.
 thread_local int t_slowWorkAllowed = 0;
-/// What this thread is to do once it holds no scene's lock.
-thread_local std::vector<std::function<void()>> t_afterHolds;
+/// What this thread is to do once it holds no scene's lock: the ends of threads first, in the order they came, as what
+/// else was put off may be what those threads still use.
+thread_local std::deque<std::function<void()>> t_threadEnds;
+thread_local std::deque<std::function<void()>> t_afterHolds;
+/// Whether this thread is running what was put off, which then goes on with what that puts off in turn.
+thread_local bool t_runningAfterHolds = false;
 
 /// -1 when the tests leave the answer to the build and the environment, else 0 or 1.
 std::atomic<int> s_checksForTests = -1;
 /// The innermost `FrameGivesWay` open on this thread.
 thread_local FrameGivesWay* t_givingWay = nullptr;
+
+void RunAfterHolds()
+{
+    // What was put off until this thread holds no scene may itself take one and put off more, which runs in turn. Each
+    // is taken from its queue before it runs, so that what it puts off finds its place.
+    t_runningAfterHolds = true;
+    while (t_sceneHolds == 0 && (!t_threadEnds.empty() || !t_afterHolds.empty())) {
+        auto& queue = t_threadEnds.empty() ? t_afterHolds : t_threadEnds;
+        const std::function<void()> work = std::move(queue.front());
+        queue.pop_front();
+        // It runs where a lock is let go of, often in a destructor, and what comes after it must run too.
+        try {
+            work();
+        } catch (const std::exception& error) {
+            qWarning("SceneLock: work put off until the scene was let go of failed: %s", error.what());
+        } catch (...) {
+            qWarning("SceneLock: work put off until the scene was let go of failed");
+        }
+    }
+    t_runningAfterHolds = false;
+}
 
 } // namespace
 
@@ -59,12 +85,8 @@ void SceneLock::unlock()
     if (--m_holds == 0)
         m_holder.store(std::thread::id(), std::memory_order_relaxed);
     m_mutex.unlock();
-    // What was put off until this thread holds no scene may itself take one and put off more, which runs in turn.
-    while (lastOfThread && t_sceneHolds == 0 && !t_afterHolds.empty()) {
-        const std::vector<std::function<void()>> works = std::exchange(t_afterHolds, {});
-        for (const auto& work : works)
-            work();
-    }
+    if (lastOfThread && !t_runningAfterHolds)
+        RunAfterHolds();
 }
 
 bool SceneLock::AnyHeldByThisThread()
@@ -177,6 +199,13 @@ void AfterHolds(std::function<void()> work)
     if (!SceneLock::AnyHeldByThisThread())
         return work();
     t_afterHolds.push_back(std::move(work));
+}
+
+void EndThreadAfterHolds(std::function<void()> end)
+{
+    if (!SceneLock::AnyHeldByThisThread())
+        return end();
+    t_threadEnds.push_back(std::move(end));
 }
 
 } // namespace scene_waits

@@ -68,8 +68,11 @@ void SetChecksSceneWaitsForTests(std::optional<bool> checks);
 bool MayWait(const char* threads, const char* call);
 /// Runs `work` on the calling thread once it holds no scene's lock: at once when it holds none, else as its last hold
 /// ends, after the lock is free. For what has to wait for those threads, such as ending one or freeing what it uses,
-/// on a thread that holds a scene meanwhile.
+/// on a thread that holds a scene meanwhile. Work that throws is logged, and what else was put off runs all the same.
 void AfterHolds(std::function<void()> work);
+/// As `AfterHolds`, for the end of a thread, which is waited for: it runs before all that was put off with `AfterHolds`
+/// meanwhile, as that may free what the thread still uses.
+void EndThreadAfterHolds(std::function<void()> end);
 
 /// True when the calling thread may do slow work of a frame (effects on a picture, a picture read from its file, a
 /// text laid out), that is when it holds no scene's lock or a `SlowWorkAllowed` is open on it. Otherwise it ends the

@@ -31,7 +31,7 @@ public:
     bool Init();
     /// Stops playback, uninitialises that output on the thread, and ends the thread, waiting for it as long as it
     /// takes. Never on a thread that holds a scene's lock, which the thread may be waiting for: an owner that may hold
-    /// one puts the end off until the hold is over (`scene_waits::AfterHolds`), as the destruction is.
+    /// one puts the end off until the hold is over (`scene_waits::EndThreadAfterHolds`), as the destruction is.
     void Uninit();
     bool IsStarted() const { return m_thread.isRunning(); }
 

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -230,6 +232,50 @@ TEST(SceneLock, WorkPutOffUntilTheHoldsEndRunsAsTheLastEndsWithTheLockFree)
     }
     EXPECT_EQ(done, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(freeWhenRun) << "the work ran while the locks were held";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SceneLock, TheEndOfAThreadPutOffRunsBeforeWhatWasPutOffBeforeIt)
+{
+    // What else was put off may free what the thread still uses, such as the scene that it draws.
+    SceneLock scene;
+    std::vector<std::string> done;
+    {
+        const std::scoped_lock held(scene);
+        scene_waits::AfterHolds([&] { done.emplace_back("freed"); });
+        scene_waits::EndThreadAfterHolds([&] {
+            done.emplace_back("ended");
+            // Work that holds the scene puts off in turn, and an end put off then goes before the rest still waiting.
+            const std::scoped_lock again(scene);
+            scene_waits::AfterHolds([&] { done.emplace_back("freed later"); });
+            scene_waits::EndThreadAfterHolds([&] { done.emplace_back("ended later"); });
+        });
+        scene_waits::AfterHolds([&] { done.emplace_back("freed too"); });
+    }
+    EXPECT_EQ(done, (std::vector<std::string>{"ended", "ended later", "freed", "freed too", "freed later"}));
+}
+
+TEST(SceneLock, WorkPutOffThatThrowsLeavesTheRestToRun)
+{
+    SceneLock scene;
+    std::vector<int> done;
+    {
+        const std::scoped_lock held(scene);
+        scene_waits::EndThreadAfterHolds([&] { done.push_back(0); });
+        scene_waits::AfterHolds([] { throw std::runtime_error("a failing end"); });
+        scene_waits::AfterHolds([&] { done.push_back(1); });
+    }
+    EXPECT_EQ(done, (std::vector<int>{0, 1}));
+    // And the thread puts off again as before.
+    {
+        const std::scoped_lock held(scene);
+        scene_waits::AfterHolds([&] { done.push_back(2); });
+        EXPECT_EQ(done.size(), 2U);
+    }
+    EXPECT_EQ(done, (std::vector<int>{0, 1, 2}));
 }
 
 } // namespace

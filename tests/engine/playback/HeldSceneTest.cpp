@@ -20,9 +20,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -83,23 +85,28 @@ private:
 
 } // namespace
 
-TEST_F(HeldScene, AnExportsStageTakesAJobWithoutWaitingForRoomAndIsNotTakenForDrained)
+// The bound is what lets the encoder write its next frame into one that it handed over before, so a job that finds no
+// room fails rather than wait or go beyond it.
+TEST_F(HeldScene, AnExportsStageNeitherWaitsForRoomNorGoesBeyondItsBound)
 {
     HeldJob held;
-    PipelineStage stage(1);
+    PipelineStage stage(2);
     ASSERT_TRUE(stage.Post([&] { return held(); }));
     held.WaitUntilRunning();
-    std::atomic<bool> ran = false;
+    std::atomic<int> ran = 0;
+    const auto job = [&] { return ++ran > 0; };
     {
         const std::scoped_lock hold(Scene());
         const Clock::time_point began = Clock::now();
-        EXPECT_TRUE(stage.Post([&] { return ran = true; }));
+        EXPECT_TRUE(stage.Post(job)) << "a job that found room was refused";
+        EXPECT_FALSE(stage.Post(job)) << "a job went beyond the stage's bound";
+        EXPECT_FALSE(stage.Post(job)) << "the stage took jobs after one failed";
         EXPECT_FALSE(stage.Drain()) << "the stage was taken for drained while a job ran";
         EXPECT_LT(Clock::now() - began, 2s) << "the stage was waited for";
     }
     held.Release();
-    EXPECT_TRUE(stage.Drain());
-    EXPECT_TRUE(ran) << "the job queued beyond the bound was dropped";
+    EXPECT_FALSE(stage.Drain()) << "a stage that refused a job was taken for whole";
+    EXPECT_EQ(ran, 1);
 }
 
 TEST_F(HeldScene, ThePreviewsSoundStartsAndEndsWithoutWaitingForItsThreads)
@@ -161,4 +168,30 @@ TEST_F(HeldScene, AMaterialPreviewLetGoOfUnderTheHoldLivesUntilThePlayThreadHasL
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(draft->GetPlayThread()->IsRunning());
     EXPECT_TRUE(draft->GetPlayThread()->WaitForRequests());
+}
+
+// The output is ended under the same hold, after the preview was let go of: its play thread, waiting for the scene,
+// still draws the preview once the hold is over, so the preview may go only after that thread has ended.
+TEST_F(HeldScene, AMaterialPreviewLetGoOfBeforeTheOutputEndsOutlivesItsPlayThread)
+{
+    ASSERT_TRUE(video);
+    auto window = std::make_shared<platform::NativeWindow>(0, QSize(64, 36));
+    ASSERT_TRUE(draft->InitializeOutput(window));
+    const std::weak_ptr<platform::NativeWindow> drawnOn = std::exchange(window, nullptr);
+    U7MaterialPreview::Owner preview = U7MaterialPreview::Make(draft.Cutter());
+    std::optional<bool> outputStood;
+    QObject::connect(preview.get(), &QObject::destroyed, [&] { outputStood = !drawnOn.expired(); });
+    const U7Material material(ResourceType::Video, test::MakeVideo("material.mp4", {.frames = 300}), "material");
+    preview->SwitchPlayTo();
+    ASSERT_TRUE(preview->PreviewMaterial(&material, draft->GetPreviewSettings()));
+    ASSERT_TRUE(test::WaitUntil([&] { return preview->IsPlaying(); }));
+    {
+        const std::scoped_lock hold(Scene());
+        std::this_thread::sleep_for(100ms);
+        preview.reset();
+        draft->UninitializeOutput();
+    }
+    ASSERT_TRUE(outputStood.has_value()) << "the preview was not destroyed once the hold was over";
+    EXPECT_FALSE(*outputStood) << "the preview was destroyed while its play thread and output still stood";
+    EXPECT_EQ(draft->GetPlayThread(), nullptr);
 }

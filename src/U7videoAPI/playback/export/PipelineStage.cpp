@@ -9,11 +9,15 @@ PipelineStage::PipelineStage(std::size_t capacity)
 
 bool PipelineStage::Post(Job job)
 {
-    // A thread that holds a scene does not wait for room: its job joins the queue beyond the bound.
-    const bool waits = scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Post");
+    const bool mayWait = scene_waits::MayWait(scene_waits::kExportThreads, "PipelineStage::Post");
     std::unique_lock lock(m_mutex);
-    if (waits)
-        m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
+    const auto room = [this] { return m_jobs.size() < m_capacity; };
+    // A thread that holds a scene does not wait for room. Nor does its job go beyond the bound, which holds what is in
+    // flight, and which callers count on to write again into what they handed over before: the job fails instead.
+    if (!mayWait && !room())
+        m_failed = true;
+    if (mayWait)
+        m_changed.wait(lock, room);
     if (m_failed)
         return false;
     m_jobs.push_back(std::move(job));

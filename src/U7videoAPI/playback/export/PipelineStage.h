@@ -14,8 +14,8 @@ public:
 
     explicit PipelineStage(std::size_t capacity);
 
-    /// False when an earlier job has failed. On a thread that holds a scene's lock it queues the job without waiting
-    /// for room.
+    /// False when an earlier job has failed. On a thread that holds a scene's lock it does not wait for room: a job
+    /// that finds none fails there and then, as the jobs after it would.
     bool Post(Job job);
     /// Waits until every job has run; false when one has failed, and at once on a thread that holds a scene's lock.
     bool Drain();

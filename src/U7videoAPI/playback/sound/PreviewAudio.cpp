@@ -87,7 +87,7 @@ PreviewAudio::~PreviewAudio()
     if (scene_waits::MayWait(scene_waits::kSoundThreads, "PreviewAudio::~PreviewAudio"))
         m_mix->Join();
     else
-        scene_waits::AfterHolds([mix = m_mix] { mix->Join(); });
+        scene_waits::EndThreadAfterHolds([mix = m_mix] { mix->Join(); });
 }
 
 void PreviewAudio::PrepareForFrame(std::chrono::milliseconds lastFrameTime)
