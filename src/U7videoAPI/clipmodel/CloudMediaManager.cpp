@@ -382,7 +382,7 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
                 // A medium cut on the way would look whole; one whose index is missing does not open, and is no copy
                 // of it: it is told as a download whose server closed before the end.
                 if (ok && asked == Asked::ForMedium && worker->EndedAtClose() && !OpensAsMedium(partialPath))
-                    failure = tr("下载错误: ") + tr("连接在文件传完之前断开");
+                    failure = worker->CutText();
                 handleDownloadFinished(address, failure, asked);
                 worker->deleteLater();
             });

@@ -12,6 +12,9 @@ public:
 
     // Its downloads end as they start, so none is ever running.
     void cancelDownload() override {}
+
+    // None of its downloads succeeds, so none is found cut; were one, it would be what every download of it is.
+    QString CutText() const override { return tr("无法开始下载任务。"); }
 };
 
 } // namespace

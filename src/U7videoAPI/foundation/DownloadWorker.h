@@ -38,6 +38,8 @@ public:
     /// Whether the download that just succeeded ended where the server closed, with no length announced or chunks to
     /// tell whether all of it came. Asked while its downloadFinished is heard, on the worker's thread.
     virtual bool EndedAtClose() const { return false; }
+    /// The words for the user for such a download that the caller finds cut, as a failed download would give them.
+    virtual QString CutText() const = 0;
 
 Q_SIGNALS:
     void downloadStarted();

@@ -36,6 +36,11 @@ bool U7FileDownloadWorker::EndedAtClose() const
     return m_download && m_download->EndedAtClose();
 }
 
+QString U7FileDownloadWorker::CutText() const
+{
+    return cloud::DownloadCutText();
+}
+
 void U7FileDownloadWorker::cancelDownload()
 {
     if (m_download)

@@ -23,6 +23,7 @@ public Q_SLOTS:
 
 public:
     bool EndedAtClose() const override;
+    QString CutText() const override;
 
 private:
     void ensureDownload();

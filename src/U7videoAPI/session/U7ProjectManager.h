@@ -74,6 +74,8 @@ public:
     /// Deletes the draft's own files, and its folder when nothing else is in it.
     void ClearProject();
 
+    /// Whether a draft is open: none before the first open, after a close or after a failed open.
+    bool IsOpen() const { return m_isOpen; }
     /// The folder of the open draft, or of the one just closed; empty after a failed open.
     QString GetProjectPath() const { return m_folder; }
     /// The folder of the draft's template clip files, created when missing; `clear` removes those files.

@@ -2,6 +2,7 @@
 
 #include "clipmodel/CloudMediaManager.h"
 #include "kit/Prompts.h"
+#include "session/U7ProjectManager.h"
 
 #include <QWidget>
 
@@ -20,20 +21,26 @@ CloudMediaNotice::CloudMediaNotice(QWidget* window) : QObject(window), m_window(
     // The cache reports on its download thread.
     connect(&CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed, this, &CloudMediaNotice::Add,
             Qt::QueuedConnection);
+    // What the closed draft's clips failed to get is no news over the next draft or the start window.
+    connect(&U7ProjectManager::Instance(), &U7ProjectManager::projectAboutToClose, this, [this] {
+        m_gather.stop();
+        m_lines.clear();
+        m_addresses.clear();
+        m_reasons.clear();
+    });
 }
 
 void CloudMediaNotice::Add(const QString& address, const QString& name, const QString& reason)
 {
-    if (m_addresses.contains(address))
+    // A download that the closed draft started may end after it.
+    if (m_addresses.contains(address) || !U7ProjectManager::Instance().IsOpen())
         return;
     m_told.removeIf([](const auto& told) { return told.value().since.hasExpired(kRetellAfterMs); });
     if (const auto told = m_told.constFind(address); told != m_told.cend() && told->reason == reason)
         return;
     m_addresses.append(address);
+    m_reasons.append(reason);
     m_lines.append(tr("%1：%2").arg(name, reason));
-    Told& told = m_told[address];
-    told.reason = reason;
-    told.since.start();
     if (!m_gather.isActive())
         m_gather.start();
 }
@@ -41,9 +48,16 @@ void CloudMediaNotice::Add(const QString& address, const QString& name, const QS
 void CloudMediaNotice::Show()
 {
     const QStringList lines = std::exchange(m_lines, {});
-    m_addresses.clear();
+    const QStringList addresses = std::exchange(m_addresses, {});
+    const QStringList reasons = std::exchange(m_reasons, {});
     if (lines.isEmpty())
         return;
+    // Only what the user has read counts as told.
+    for (qsizetype each = 0; each < addresses.size(); ++each) {
+        Told& told = m_told[addresses[each]];
+        told.reason = reasons[each];
+        told.since.start();
+    }
     QStringList named = lines.mid(0, kMostNamed);
     if (lines.size() > kMostNamed)
         named.append(tr("…及另外 %1 个文件").arg(lines.size() - kMostNamed));

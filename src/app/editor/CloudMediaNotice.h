@@ -33,8 +33,10 @@ private:
     QStringList m_lines;
     /// The addresses gathered for the notice to come.
     QStringList m_addresses;
-    /// When each address was last told within the last minute, and why: a clip that asks again at once is not told of
-    /// again.
+    /// Their reasons, in the same order.
+    QStringList m_reasons;
+    /// When each address was last shown in a notice within the last minute, and why: a clip that asks again at once is
+    /// not told of again.
     struct Told {
         QString reason;
         QElapsedTimer since;

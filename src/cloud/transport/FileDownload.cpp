@@ -83,6 +83,11 @@ QString cloud::DownloadTooLargeText(qint64 maxBytes)
         .arg(static_cast<double>(maxBytes) / kMiB, 0, 'f', 0);
 }
 
+QString cloud::DownloadCutText()
+{
+    return FileDownload::tr("下载错误: ") + DownloadFailureText(QNetworkReply::RemoteHostClosedError, 0, {});
+}
+
 QString cloud::DownloadNoRoomText()
 {
     return Translated(QT_TR_NOOP("磁盘空间不足：下载会使剩余空间少于 %1 MB，下载已停止"))

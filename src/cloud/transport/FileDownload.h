@@ -23,6 +23,8 @@ constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
 QString DownloadFailureText(QNetworkReply::NetworkError error, int httpStatus, const QUrl& url);
 /// The words for a body longer than `maxBytes`.
 QString DownloadTooLargeText(qint64 maxBytes);
+/// The words, as a failed download gives them, for one that seemed whole but proved cut where the server closed.
+QString DownloadCutText();
 /// The words for a download that would leave less free space than the reserve (FreeSpace::Reserve).
 QString DownloadNoRoomText();
 /// Why a download of `kind` failed, in words for the user: past its bound, short of room, the network's or the

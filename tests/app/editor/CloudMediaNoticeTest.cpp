@@ -1,3 +1,4 @@
+#include "editor/CloudMediaNotice.h"
 #include "DownloadBounds.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clips/U7VideoClip.h"
@@ -9,6 +10,7 @@
 #include "support/Wait.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,3 +111,32 @@ TEST_P(CloudMediumFails, TheEditorSaysWhyInOneNoticeThatNamesTheFiles)
 
 INSTANTIATE_TEST_SUITE_P(Roads, CloudMediumFails, testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A draft closed while the notice gathers its failures takes them along: the user, who left it, reads nothing of its
+// clips over the next window; when the same draft is opened again and its medium fails again, the user is told then.
+TEST(CloudMediaNotices, ADraftClosedBeforeItsNoticeShowsTakesItAlong)
+{
+    const CloudService service;
+    AppEditor editor;
+    QSignalSpy failed(&CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed);
+    auto* video = dynamic_cast<U7VideoClip*>(editor.Add(MakeVideo("first.mp4")));
+    ASSERT_TRUE(video);
+    const QString address = Scripted(service, "first.mp4", {.status = 500});
+    ASSERT_TRUE(
+        editor->RelinkClipFile(video, U7Material(ResourceType::Video, address, "first.mp4", ResourceSubType::Network)));
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    const QString folder = drafts.GetProjectPath();
+    ASSERT_TRUE(drafts.SaveProject());
+    // The clip asks for its medium as the draft opens.
+    ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    // Heard by the test at once, by the notice in the window's next turn: the notice is still gathering.
+    ASSERT_TRUE(failed.wait(30'000));
+    drafts.CloseProject();
+    RunEventsFor(std::chrono::milliseconds(CloudMediaNotice::kGatherMs * 3));
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n---\n").toStdString();
+
+    ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, 30s));
+    EXPECT_EQ(editor.prompts.texts[0],
+              "以下云端素材未能下载：\nfirst.mp4：下载错误: 服务器出错，请稍后重试（HTTP 500）");
+}

@@ -11,13 +11,16 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <future>
 #include <memory>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -280,4 +283,76 @@ TEST(FormatInputs, AFileThatGaveItsDescriptorBackReadsOnAsTheSameFileOrNotAtAll)
         count += samples(decoder);
         EXPECT_EQ(count < all, replaced) << count << " of " << all;
     }
+}
+
+namespace {
+
+/// Serves one file over HTTP on loopback, a few bytes a second at first, never silent for long, then the rest: a slow
+/// server that sends a real medium.
+class SlowServer {
+public:
+    SlowServer(QByteArray body, std::chrono::seconds slowFor) : m_body(std::move(body))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::jthread([this, slowFor](const std::stop_token& stop) { Serve(stop, slowFor); });
+    }
+    ~SlowServer()
+    {
+        m_thread.request_stop();
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+    }
+    Q_DISABLE_COPY_MOVE(SlowServer)
+
+    QString Url() const { return QString("http://127.0.0.1:%1/slow.ts").arg(m_port); }
+
+private:
+    void Serve(const std::stop_token& stop, std::chrono::seconds slowFor)
+    {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0)
+            return;
+        char request[4096];
+        [[maybe_unused]] const auto read = ::recv(client, request, sizeof(request), 0);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\nConnection: close\r\n\r\n";
+        ::send(client, head.constData(), head.size(), MSG_NOSIGNAL);
+        qsizetype sent = 0;
+        const auto slowUntil = std::chrono::steady_clock::now() + slowFor;
+        while (!stop.stop_requested() && sent < m_body.size() && std::chrono::steady_clock::now() < slowUntil) {
+            ::send(client, m_body.constData() + sent, 1, MSG_NOSIGNAL);
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        if (!stop.stop_requested() && sent < m_body.size())
+            ::send(client, m_body.constData() + sent, m_body.size() - sent, MSG_NOSIGNAL);
+        ::shutdown(client, SHUT_WR);
+        ::close(client);
+    }
+
+    QByteArray m_body;
+    int m_listener = -1;
+    int m_port = 0;
+    std::jthread m_thread;
+};
+
+} // namespace
+
+// An open is not cut for its server being slow, as long as the server keeps sending: 20 s of a byte at a time, past
+// any bound that counted the open's time alone.
+TEST(FormatInputs, AnAddressWhoseServerIsSlowButSendsOpens)
+{
+    QFile file(test::MakeVideo("slow.ts", {.frames = 30}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const SlowServer server(file.readAll(), std::chrono::seconds(20));
+    const FormatInput input = FormatInput::Open(server.Url());
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(input.BestStream(AVMEDIA_TYPE_VIDEO));
 }

@@ -14,12 +14,20 @@ namespace u7video::av {
 namespace {
 
 constexpr std::int64_t kNetworkPatienceMicroseconds = 15'000'000;
-/// The longest that the open of a network address reads, however steadily its server sends.
-constexpr auto kLongestNetworkOpen = std::chrono::seconds(15);
+/// The most that the open of a network address reads: its header and the packets that its streams are probed from
+/// come to a few megabytes, so a body that goes on past this while the open still reads has no end to be found.
+constexpr std::int64_t kMostNetworkOpenBytes = 64 * 1024 * 1024;
+/// The longest that the open of a network address reads, for a server that sends without end yet too slowly to reach
+/// that bound: a slow server that still sends a real medium has this long.
+constexpr auto kLongestNetworkOpen = std::chrono::seconds(60);
 
 int OpenLimitReached(void* limit)
 {
-    return static_cast<const QDeadlineTimer*>(limit)->hasExpired() ? 1 : 0;
+    const auto& open = *static_cast<const FormatInput::OpenLimit*>(limit);
+    if (open.opened)
+        return 0;
+    const AVIOContext* const io = open.context ? open.context->pb : nullptr;
+    return open.deadline.hasExpired() || (io && io->bytes_read > kMostNetworkOpenBytes) ? 1 : 0;
 }
 /// A draft's open looks at its files one after another; each holds some packets that its stream information was read
 /// from.
@@ -65,7 +73,7 @@ FormatInput FormatInput::Open(const QString& path)
         return input;
     }
     FileInput::Pointer file;
-    std::unique_ptr<QDeadlineTimer> limit;
+    std::unique_ptr<OpenLimit> limit;
     if (U7FileUtility::IsLocalPath(path)) {
         // A named pipe that nobody writes would hold an open by name for good, and a device or a socket is no medium
         // either. So FFmpeg reads the file through a descriptor opened so that it cannot wait, and looked at after
@@ -81,7 +89,8 @@ FormatInput FormatInput::Open(const QString& path)
         context->pb = file.get();
     } else {
         // Silence alone ends a read of a network address; an endless body would keep its open reading for good.
-        limit = std::make_unique<QDeadlineTimer>(kLongestNetworkOpen);
+        limit =
+            std::make_unique<OpenLimit>(OpenLimit{.context = context, .deadline = QDeadlineTimer(kLongestNetworkOpen)});
         context->interrupt_callback = {&OpenLimitReached, limit.get()};
     }
     // The name still tells the readers that go by a file's extension which one it is. Frees the context when it fails.
@@ -97,8 +106,8 @@ FormatInput FormatInput::Open(const QString& path)
         input.m_failure = Failure::NoStreamInfo;
         return input;
     }
-    if (QDeadlineTimer* const opened = input.m_context.get_deleter().openLimit.get())
-        *opened = QDeadlineTimer(QDeadlineTimer::Forever);
+    if (OpenLimit* const opened = input.m_context.get_deleter().openLimit.get())
+        opened->opened = true;
     input.m_openedFlags = context->flags;
     for (const AVStream* stream : std::span(context->streams, context->nb_streams))
         input.m_openedDiscards.push_back(stream->discard);

@@ -40,6 +40,15 @@ public:
     /// The stream's own length, else the container's, else 0.
     std::int64_t DurationMs(const AVStream& stream) const;
 
+    /// What bounds the open of a network address: the bytes that it reads and, for a server that sends too slowly to
+    /// reach that bound, a deadline.
+    struct OpenLimit {
+        const AVFormatContext* context = nullptr;
+        QDeadlineTimer deadline;
+        /// Once open, the reader reads on as long as it is used.
+        bool opened = false;
+    };
+
 private:
     struct Closer {
         void operator()(AVFormatContext* context) const
@@ -53,7 +62,7 @@ private:
         /// For a network address, when its open gives up: a server that sends without end never lets the open end by
         /// itself. The reader asks it at every read, up to its close, so it goes with the reader; it lets the reader
         /// read on once open.
-        std::unique_ptr<QDeadlineTimer> openLimit;
+        std::unique_ptr<OpenLimit> openLimit;
     };
 
     std::unique_ptr<AVFormatContext, Closer> m_context;
