@@ -25,7 +25,8 @@ int OpenRegularFile(const QString& path);
 
 /// Opens the file that `file` names for reading (with `extra`, such as Text), through the descriptor that
 /// OpenRegularFile gives, so that no second open by name meets another file there; false for what is not a regular
-/// file, as for one that is missing. While open, `file` reads from that descriptor, and its name reads empty.
+/// file, as for one that is missing. While open, `file` reads from that descriptor, and its name reads empty, then and
+/// after its close: whoever removes, renames or opens that file again goes by its path.
 [[nodiscard]] bool OpenForReading(QFile& file, QIODevice::OpenMode extra = {});
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "PlatformOpen.h"
 
+#include "foundation/WorkQueue.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
@@ -29,7 +30,11 @@ bool HasSuffixIn(const QString& path, const QStringList& suffixes)
 } // namespace
 
 RefMaterialPanel::RefMaterialPanel(QWidget* parent)
-    : QWidget(parent), m_header(MakeLabel({}, this)), m_add(new PushButton(this)), m_grid(new ItemGrid(this))
+    : QWidget(parent),
+      m_header(MakeLabel({}, this)),
+      m_add(new PushButton(this)),
+      m_grid(new ItemGrid(this)),
+      m_checker(new WorkQueue(1, this))
 {
     m_grid->setMinimumHeight(ManagerItem::kDefaultSize.height() + 6);
     auto* layout = new QGridLayout(this);
@@ -98,32 +103,50 @@ QString RefMaterialPanel::Filter() const
 
 void RefMaterialPanel::addFiles(const QStringList& paths)
 {
-    qsizetype added = 0;
-    for (const QString& path : paths)
-        added += Add(path);
-    if (added > 0)
-        Q_EMIT materialsChanged();
-    if (added < paths.size())
-        Prompts::Warning(this, tr("导入失败"), tr("部分文件重复、不受支持或超出数量限制。"));
+    if (paths.isEmpty())
+        return;
+    ++m_filesChecked;
+    // A second call meanwhile waits for this one, so that files are added in the order given.
+    m_checker->Run(
+        this, [paths] { return Look(paths); },
+        [this](const std::vector<Looked>& looked) {
+            --m_filesChecked;
+            qsizetype added = 0;
+            for (const Looked& file : looked)
+                added += Add(file);
+            if (added > 0)
+                Q_EMIT materialsChanged();
+            if (added < std::ssize(looked))
+                Prompts::Warning(this, tr("导入失败"), tr("部分文件重复、不受支持或超出数量限制。"));
+        });
 }
 
-bool RefMaterialPanel::Add(const QString& path)
+std::vector<RefMaterialPanel::Looked> RefMaterialPanel::Look(const QStringList& paths)
 {
-    if (std::ranges::count(m_items, path, &Item::filePath) > 0)
+    std::vector<Looked> looked;
+    for (const QString& path : paths) {
+        Looked& file = looked.emplace_back(Looked{.path = path});
+        const bool image = isImageFile(path);
+        if (!image && !isVideoFile(path) && !isAudioFile(path))
+            continue;
+        file.kind = image ? Image : isVideoFile(path) ? Video : Audio;
+        file.playable = MediaFiles::IsPlayable(path, kTypes[file.kind]);
+        if (file.playable)
+            file.thumbnail = MediaFiles::Thumbnail(path, kTypes[file.kind]);
+    }
+    return looked;
+}
+
+bool RefMaterialPanel::Add(const Looked& file)
+{
+    if (!file.playable || std::ranges::count(m_items, file.path, &Item::filePath) > 0 || !HasRoom(file.kind))
         return false;
-    const bool image = isImageFile(path);
-    if (!image && !isVideoFile(path) && !isAudioFile(path))
-        return false;
-    const Kind kind = image ? Image : isVideoFile(path) ? Video : Audio;
-    if (!HasRoom(kind) || !MediaFiles::IsPlayable(path, kTypes[kind]))
-        return false;
-    auto* tile =
-        new ManagerItem(nullptr, MediaFiles::Thumbnail(path, kTypes[kind]), QFileInfo(path).fileName(), path, true);
+    auto* tile = new ManagerItem(nullptr, file.thumbnail, QFileInfo(file.path).fileName(), file.path, true);
     tile->setNeedSelected(false);
     tile->setMenu(ManagerItem::Delete, true);
     connect(tile, &ManagerItem::actionTriggered, this, [this, tile] { Remove(tile); });
     m_grid->Add(tile);
-    m_items.append({kind, path, tile});
+    m_items.append({file.kind, file.path, tile});
     return true;
 }
 

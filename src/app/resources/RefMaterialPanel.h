@@ -5,11 +5,13 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class ItemGrid;
 class ManagerItem;
 class QLabel;
 class QPushButton;
+class WorkQueue;
 
 /// The pictures, videos and sounds that a generation is to refer to, with a limit for each kind.
 class RefMaterialPanel : public QWidget {
@@ -37,8 +39,11 @@ public:
     static QImage thumbnailOf(const Item& item);
     /// A negative limit counts as 0.
     void setLimits(int maxImages, int maxVideos, int maxAudios);
-    /// Leaves out what is there already, what does not play, and what its kind has no room for, and says so.
+    /// Leaves out what is there already, what does not play, and what its kind has no room for, and says so. The files
+    /// are looked at off this thread, and added, in their order, when the look answers.
     void addFiles(const QStringList& paths);
+    /// Whether files given to `addFiles` are still being looked at.
+    bool CheckingFiles() const { return m_filesChecked > 0; }
     void retranslateUi();
 
 Q_SIGNALS:
@@ -47,7 +52,15 @@ Q_SIGNALS:
 private:
     bool HasRoom(Kind kind) const;
     QString Filter() const;
-    bool Add(const QString& path);
+    /// A file as looked at off the window's thread: whether it is of a kind and plays, and its tile's picture.
+    struct Looked {
+        QString path;
+        Kind kind = Image;
+        bool playable = false;
+        QImage thumbnail;
+    };
+    static std::vector<Looked> Look(const QStringList& paths);
+    bool Add(const Looked& file);
     void Remove(ManagerItem* tile);
 
     QLabel* m_header;
@@ -56,4 +69,7 @@ private:
     QList<Item> m_items;
     /// By kind.
     std::array<int, 3> m_limits{};
+    /// Decodes the first frame of each video or sound, and reads each picture, which a large or slow file makes long.
+    WorkQueue* m_checker;
+    int m_filesChecked = 0;
 };

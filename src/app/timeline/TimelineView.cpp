@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 /// In eighths of a degree: a notch of the wheel is three steps.
@@ -131,21 +133,22 @@ void TimelineView::dropEvent(QDropEvent* event)
     const auto dragged = DragPayload::Resolve(event->mimeData());
     if (!dragged) {
         // As the media panel's import refuses them, a damaged video or sound is taken neither there nor here; the look
-        // decodes a frame of each, so it is made off this thread, and they are placed when it answers.
-        QStringList checked;
-        QStringList placed;
-        for (const QString& file : SupportedFiles(*event->mimeData())) {
+        // decodes a frame of each, so it is made off this thread, and the files are placed, in their order, when it
+        // answers.
+        const auto looked = [](const QString& file) {
             const ResourceType kind = GetMediaType(file);
-            (kind == ResourceType::Video || kind == ResourceType::Audio ? checked : placed) << file;
-        }
-        PlaceFiles(placed, point);
-        if (checked.isEmpty())
+            return kind == ResourceType::Video || kind == ResourceType::Audio;
+        };
+        const QStringList checked = SupportedFiles(*event->mimeData());
+        if (std::ranges::none_of(checked, looked)) {
+            PlaceFiles(checked, point);
             return;
+        }
         ++m_dropsChecked;
-        const auto check = [checked] {
+        const auto check = [checked, looked] {
             QStringList playable;
             for (const QString& file : checked) {
-                if (MediaFiles::IsPlayable(file, GetMediaType(file)))
+                if (!looked(file) || MediaFiles::IsPlayable(file, GetMediaType(file)))
                     playable << file;
             }
             return playable;

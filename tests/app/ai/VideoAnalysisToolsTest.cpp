@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -208,6 +209,32 @@ TEST(VideoAnalysisTools, EmbeddedSubtitlesComeTimedAndAsOneLine)
     EXPECT_TRUE(timed->contains("00:00:02,000 --> 00:00:03,000")) << qPrintable(*timed);
     EXPECT_EQ(util::extractEmbeddedSubtitles(video), "Hello World");
     EXPECT_FALSE(util::extractEmbeddedSubtitles(plain));
+}
+
+TEST(VideoAnalysisTools, WhatFfmpegWroteForAReadIsGoneOnceItIsRead)
+{
+    const QString srt =
+        test::WriteFile(test::ScratchPath("fission/left.srt"), "1\n00:00:00,500 --> 00:00:01,500\nHi\n");
+    const QString shots = test::MakeThreeShotVideo("fission/left-shots.mp4");
+    const QString video = test::ScratchPath("fission/left-subtitled.mkv");
+    test::Ffmpeg({"-y", "-i", shots, "-i", srt, "-map", "0", "-map", "1", "-c", "copy", "-c:s", "srt", video});
+    const QString folder = test::ScratchPath("fission/left-tmp");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    U7TempFileManager::GetInstance().Uninitialize();
+    test::WhenThisTestEnds([] { U7TempFileManager::GetInstance().Uninitialize(); });
+
+    ASSERT_FALSE(util::detectSceneChanges(video, 0.15).empty());
+    ASSERT_TRUE(util::extractEmbeddedSubtitleSrt(video));
+
+    QStringList left;
+    for (const char* work : {"video_detectScene", "video_extractSubtitle"}) {
+        const QString workFolder = U7TempFileManager::GetInstance().GetTempDir(work);
+        ASSERT_TRUE(workFolder.startsWith(folder)) << qPrintable(workFolder);
+        for (QDirIterator entry(workFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); entry.hasNext();)
+            left << entry.next();
+    }
+    EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(u'\n'));
 }
 
 TEST(VideoAnalysisTools, TheSubtitlesOfASpanAreTimedFromItsStartForTheSceneSplit)

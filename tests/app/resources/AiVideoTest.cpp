@@ -192,6 +192,7 @@ TEST(AiVideo, PicturesAreUploadedAndSubmittedInTheOrderOfTheForm)
     Press(video.page, "生成视频");
     QTest::mouseClick(video.Find<QPushButton>("mRefModeBtn"), Qt::LeftButton);
     video.Find<RefMaterialPanel>("refMaterialPanel")->addFiles({first, clip, third});
+    ASSERT_TRUE(WaitUntil([&] { return !video.Find<RefMaterialPanel>("refMaterialPanel")->CheckingFiles(); }));
     video.Submit("@图片1 走向 @视频1");
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 2; }));
     params = SubmittedParams(service);
@@ -513,6 +514,7 @@ TEST(AiVideo, AnAtSignOffersTheMaterialsByKindAndNumberAndInsertsTheChosenOne)
     video.Find<RefMaterialPanel>("refMaterialPanel")
         ->addFiles(
             {MakePicture("a.png"), MakePicture("b.png"), MakeVideo("walk.mp4", {.frames = 10}), MakePicture("c.png")});
+    ASSERT_TRUE(WaitUntil([&] { return !video.Find<RefMaterialPanel>("refMaterialPanel")->CheckingFiles(); }));
     QTest::keyClicks(prompt, "@");
     EXPECT_EQ(rows(), (QStringList{"图片1", "图片2", "视频1", "图片3"}));
     prompt->insertPlainText("视");

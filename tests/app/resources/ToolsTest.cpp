@@ -4,6 +4,7 @@
 #include "resources/DragPayload.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/MaterialSearchResultWidget.h"
+#include "resources/MediaFiles.h"
 #include "resources/RefMaterialPanel.h"
 #include "resources/VideoToolPage.h"
 #include "resources/ai/GenerationResultWidget.h"
@@ -21,6 +22,13 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace test;
 
@@ -355,13 +363,24 @@ TEST(GenerationResults, TilesKeepTheirOrderAndTheHistoryNeedsALogin)
     EXPECT_TRUE(WaitUntil([&] { return Tiles(&results).isEmpty(); }));
 }
 
+namespace {
+
+/// Returns once the panel has looked at the files, off the window's thread, and added or refused them.
+void AddFiles(RefMaterialPanel& panel, const QStringList& files)
+{
+    panel.addFiles(files);
+    EXPECT_TRUE(WaitUntil([&] { return !panel.CheckingFiles(); }));
+}
+
+} // namespace
+
 TEST(RefMaterials, EachKindKeepsItsLimit)
 {
     AppSession session;
     RefMaterialPanel panel;
     panel.setLimits(1, -1, 2);
     const QString sound = MakeSound("tone.wav", 1);
-    panel.addFiles({MakePicture("a.png", {640, 360}), MakePicture("b.png"), MakeVideo("video.mp4"), sound, sound});
+    AddFiles(panel, {MakePicture("a.png", {640, 360}), MakePicture("b.png"), MakeVideo("video.mp4"), sound, sound});
     EXPECT_EQ(Names(&panel), (QStringList{"a.png", "tone.wav"}));
     EXPECT_EQ(session.prompts.texts.size(), 1);
     EXPECT_EQ(RefMaterialPanel::thumbnailOf(panel.items()[0]).size(), QSize(640, 360));
@@ -373,9 +392,69 @@ TEST(RefMaterials, EachKindKeepsItsLimit)
     // Kinds that the libraries do not take.
     RefMaterialPanel others;
     others.setLimits(1, 1, 1);
-    others.addFiles({MakePicture("c.webp"), MakeVideo("clip.flv"), MakeSound("voice.aac", 1)});
+    AddFiles(others, {MakePicture("c.webp"), MakeVideo("clip.flv"), MakeSound("voice.aac", 1)});
     EXPECT_EQ(Names(&others), (QStringList{"c.webp", "clip.flv", "voice.aac"}));
     EXPECT_EQ(session.prompts.texts.size(), 1);
+}
+
+// The look at a video decodes a frame of it, which a large or slow file makes long: the window goes on answering
+// meanwhile, and the files are added in their order, or refused, when the look answers.
+TEST(RefMaterials, FilesSlowToLookAtLeaveTheWindowAnsweringAndAreAddedInTheirOrderAfter)
+{
+    AppSession session;
+    RefMaterialPanel panel;
+    panel.setLimits(2, 2, 1);
+    const QString picture = MakePicture("first.png");
+    const QString video = MakeVideo("good.mp4");
+    const QString damaged = EmptySamples(MakeVideo("damaged.mp4"));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    MediaFiles::SetCheckObserver([&](const QString&) {
+        std::unique_lock lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+    });
+    WhenThisTestEnds([] { MediaFiles::SetCheckObserver({}); });
+    QElapsedTimer began;
+    began.start();
+    panel.addFiles({damaged, video});
+    panel.addFiles({picture});
+    EXPECT_LT(began.elapsed(), 2000) << "the call waited for the look";
+    bool answered = false;
+    QTimer::singleShot(0, &panel, [&] { answered = true; });
+    EXPECT_TRUE(WaitUntil([&] { return answered; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(panel.CheckingFiles());
+    EXPECT_TRUE(panel.items().isEmpty());
+    EXPECT_TRUE(session.prompts.texts.isEmpty());
+    {
+        const std::scoped_lock lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !panel.CheckingFiles(); }));
+    EXPECT_EQ(Names(&panel), (QStringList{"good.mp4", "first.png"}));
+    EXPECT_EQ(session.prompts.texts.size(), 1);
+    EXPECT_FALSE(Tiles(&panel)[0]->picture.isNull());
+}
+
+// A panel that goes while its files are looked at waits for the look, and nothing is added to what is gone.
+TEST(RefMaterials, APanelClosedWhileItsFilesAreLookedAtEndsWithTheLook)
+{
+    AppSession session;
+    const QString video = MakeVideo("slow.mp4");
+    std::atomic<bool> looking = false;
+    MediaFiles::SetCheckObserver([&](const QString&) {
+        looking = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    WhenThisTestEnds([] { MediaFiles::SetCheckObserver({}); });
+    auto panel = std::make_unique<RefMaterialPanel>();
+    panel->setLimits(1, 1, 1);
+    panel->addFiles({video});
+    ASSERT_TRUE(WaitUntil([&] { return looking.load(); }));
+    panel.reset();
+    QApplication::processEvents();
+    EXPECT_TRUE(session.prompts.texts.isEmpty());
 }
 
 TEST(RefMaterials, TakeTheirKindFromTheSuffixInAnyCase)
@@ -404,7 +483,7 @@ TEST(RefMaterials, AVideoOfAnotherSuffixIsRefused)
     AppSession session;
     RefMaterialPanel panel;
     panel.setLimits(1, 1, 1);
-    panel.addFiles({MakeVideo("film.m4v", {.options = {"-f", "mp4"}})});
+    AddFiles(panel, {MakeVideo("film.m4v", {.options = {"-f", "mp4"}})});
     EXPECT_TRUE(Names(&panel).isEmpty());
     EXPECT_EQ(session.prompts.texts.size(), 1);
 }

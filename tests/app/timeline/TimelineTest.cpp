@@ -637,11 +637,11 @@ TEST_F(Timeline, ADamagedVideoOrSoundFromAFileManagerIsRefusedAsTheImportRefuses
                   QUrl::fromLocalFile(test::EmptySamples(test::MakeSound("empty.m4a", 1))),
                   QUrl::fromLocalFile(picture)});
     ASSERT_TRUE(Drop(data, {400, 200}));
-    ASSERT_EQ(draft->GetClips().size(), 1u);
-    EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), picture);
     // The drop ends before the box asks for the user's answer: the file manager that the files came from waits for it.
     EXPECT_TRUE(draft.prompts.texts.isEmpty());
     ASSERT_TRUE(test::WaitUntil([&] { return !draft.prompts.texts.isEmpty(); }));
+    ASSERT_EQ(draft->GetClips().size(), 1u);
+    EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), picture);
     ASSERT_EQ(draft.prompts.texts.size(), 1);
     EXPECT_TRUE(draft.prompts.texts[0].endsWith("以下文件不受支持或已损坏：\nempty.mp4\nempty.m4a"))
         << draft.prompts.texts[0].toStdString();
@@ -710,6 +710,24 @@ TEST_F(Timeline, FilesDroppedOnADraftClosedBeforeTheirLookAnswersGoNowhere)
     QApplication::processEvents();
     EXPECT_TRUE(draft->GetClips().empty());
     EXPECT_TRUE(draft.prompts.texts.isEmpty());
+}
+
+// Files dropped together go on the timeline in the order given, whether or not some of them are looked at first.
+TEST_F(Timeline, FilesDroppedTogetherArePlacedInTheirOrderWhateverTheirKinds)
+{
+    const QString video = test::MakeVideo("first.mp4");
+    const QString picture = test::MakePicture("second.png");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(video), QUrl::fromLocalFile(picture)});
+    ASSERT_TRUE(Drop(data, {400, 200}));
+    ASSERT_TRUE(test::WaitUntil([&] { return !panel.GetView()->CheckingDrops(); }));
+    ASSERT_EQ(draft->GetClips().size(), 2u);
+    const U7TrackClip* first = draft->GetClip(0, 0);
+    const U7TrackClip* second = draft->GetClip(0, 1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetFilepath().toStdString(), video.toStdString());
+    EXPECT_EQ(second->GetFilepath().toStdString(), picture.toStdString());
+    EXPECT_EQ(second->GetTrackPos(), first->GetEndPos());
 }
 
 TEST_F(Timeline, APictureTooLargeToHoldWholeIsDroppedScaledDown)

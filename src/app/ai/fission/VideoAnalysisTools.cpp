@@ -234,7 +234,8 @@ std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, doubl
     }
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    file.remove();
+    // By its path: a file opened through its checked descriptor has no name of its own to remove.
+    QFile::remove(metaPath);
     return ReadMetadata(text);
 }
 
@@ -322,7 +323,7 @@ std::optional<QString> extractEmbeddedSubtitleSrt(const QString& videoPath, cons
     }
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    file.remove();
+    QFile::remove(output);
     return text;
 }
 
