@@ -210,6 +210,9 @@ bool U7Muxer::WriteFrame(U7Time time)
     {
         const std::scoped_lock lock(m_cutter.Mutex());
         for (U7TrackClip* shown : m_shownClips) {
+            // One taken away since is gone, or another clip now: that one merely reads its still again when it shows.
+            if (!m_cutter.GetContainer(shown))
+                continue;
             auto* sticker = dynamic_cast<U7DecalClip*>(shown);
             if (sticker && std::ranges::find(m_frameBuffer->clips, shown) == m_frameBuffer->clips.end())
                 sticker->LetGoOfStill();
