@@ -217,6 +217,9 @@ bool U7Muxer::WriteFrame(U7Time time)
                 drawn.push_back(neighbor);
         }
         for (U7TrackClip* shown : m_shownClips) {
+            // One taken away since is gone, or another clip now: that one merely reads its still again when it shows.
+            if (!m_cutter.GetContainer(shown))
+                continue;
             auto* sticker = dynamic_cast<U7DecalClip*>(shown);
             if (sticker && std::ranges::find(drawn, shown) == drawn.end())
                 sticker->LetGoOfStill();

@@ -1,5 +1,6 @@
 #include "playback/U7PlayWorker.h"
 
+#include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
@@ -10,7 +11,9 @@
 #include "playback/sound/PreviewAudio.h"
 #include "render/RenderImageBuffer.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 using namespace std::chrono_literals;
 
@@ -305,22 +308,28 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
 bool U7PlayWorker::DrawHandedOver(RenderImageBuffer& buffer)
 {
     U7PreviewScene& scene = *m_scene;
-    std::vector<U7TrackClip*> clips;
+    std::vector<QString> ids;
     for (int gaveWay = 0;; ++gaveWay) {
         {
             const std::scoped_lock lock(scene.Mutex());
             // Asked under the lock, which whoever deletes the clips after the driver gave up takes too.
             if (buffer.GivenUp())
                 return false;
-            // The clips were the scene's when the frame was handed over; a clip that went while the frame gave way
-            // is not drawn, and those that stay are drawn as they are now.
-            if (gaveWay == 0)
-                clips = buffer.clips;
-            else
-                std::erase_if(clips, [&](U7TrackClip* clip) { return !scene.GetContainer(clip); });
+            // The clips were the scene's when the frame was handed over, and were played to its time then. One that
+            // went while the frame gave way leaves a frame that would lack it: the film fails rather than show it. A
+            // clip made meanwhile may have the address of one that went, so each is known again by its id too.
+            if (gaveWay == 0) {
+                ids.clear();
+                std::ranges::transform(buffer.clips, std::back_inserter(ids), &U7TrackClip::GetIDString);
+            } else if (!std::ranges::equal(buffer.clips, ids, [&](U7TrackClip* clip, const QString& id) {
+                           return scene.GetContainer(clip) && clip->GetIDString() == id;
+                       })) {
+                qWarning("U7PlayWorker: a clip of the film's frame went while the frame was drawn");
+                return false;
+            }
             const FrameGivesWay givesWay(&scene.Mutex(), gaveWay < FrameGivesWay::kMostTimes);
             const U7PreviewSetting& canvas = scene.GetPreviewSettings();
-            m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), clips,
+            m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips,
                                         buffer.transparent, buffer.lowestWithin);
             if (!givesWay.Stopped()) {
                 m_output->Flush();

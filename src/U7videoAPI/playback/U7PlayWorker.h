@@ -99,7 +99,8 @@ private:
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRingBuffer& buffer);
     /// Composes the frame that an export handed over, under the scene's lock, giving way to whoever waits for it; the
-    /// frame is then drawn again from those of its clips that are still the scene's. False when the driver gave up.
+    /// frame is then drawn again from its clips as they are. False when the driver gave up, or when a clip of the frame
+    /// went while it gave way.
     bool DrawHandedOver(RenderImageBuffer& buffer);
 
     std::atomic<U7PreviewScene*> m_scene;

@@ -327,3 +327,39 @@ TEST_F(AnExportGivesWay, ItsFilmIsWholeAndRightAndTheSceneIsNeverHeldForAFrame)
     std::ranges::transform(test::DecodeFrames(film), std::back_inserter(numbers), test::NumberOf);
     EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3, 4}));
 }
+
+// A clip taken away while an export's frame gives way was played to that frame's time and is missing from what the
+// frame would now draw: the film fails rather than pass such a frame for a whole one.
+TEST_F(AnExportGivesWay, AClipTakenAwayWhileAFrameGivesWayFailsTheFilm)
+{
+    ASSERT_TRUE(video);
+    const QString film = test::ScratchPath("film.mp4");
+    std::atomic<int> progress = 0;
+    const SlowClips slow(250ms);
+    std::thread exporter([&] {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        int step = 0;
+        do
+            step = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
+        while (step >= 0 && step < U7Muxer::kFinished);
+        progress = step;
+    });
+    // The play thread holds the scene for longer than anything else does only while it draws a frame's clips.
+    const auto heldByAnother = [&] {
+        if (!draft->Mutex().try_lock())
+            return true;
+        draft->Mutex().unlock();
+        return false;
+    };
+    const bool drawing = test::WaitUntil([&] {
+        if (!heldByAnother())
+            return false;
+        std::this_thread::sleep_for(100ms);
+        return heldByAnother();
+    });
+    EXPECT_TRUE(drawing) << "no frame of the film was drawn";
+    const bool removed = drawing && draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {}));
+    exporter.join();
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+}
