@@ -316,6 +316,9 @@ bool U7DecalClip::TakeFrameDecodedFor(FrameDecodes& frame, int index)
 
 void U7DecalClip::LetGoOfStill()
 {
+    // A still that a frame's work read and no frame took yet goes too: it is the file as it was then.
+    if (m_stillUnread)
+        m_awaited.reset();
     if (!m_still)
         return;
     m_still.reset();
