@@ -242,6 +242,7 @@ void U7DecalClip::SetPicture(U7Image picture)
 {
     m_still.reset();
     m_stillUnread = false;
+    m_stillReadFailed = false;
     m_awaited.reset();
     m_picture = std::move(picture);
     ++m_frameGeneration;
@@ -258,6 +259,7 @@ const U7Image& U7DecalClip::Picture() const
     m_still = ReadStill(m_sourcePath);
     m_picture = *m_still;
     m_stillUnread = false;
+    m_stillReadFailed = m_picture.IsEmpty();
     // The file may have been written again while its picture was let go.
     ++m_frameGeneration;
     return m_picture;
@@ -300,6 +302,7 @@ bool U7DecalClip::TakeStillReadFor(FrameDecodes& frame) const
     m_still = std::move(still);
     m_picture = *m_still;
     m_stillUnread = false;
+    m_stillReadFailed = m_picture.IsEmpty();
     ++m_frameGeneration;
     return true;
 }
@@ -316,12 +319,20 @@ bool U7DecalClip::TakeFrameDecodedFor(FrameDecodes& frame, int index)
 
 void U7DecalClip::LetGoOfStill()
 {
+    // A still that a frame's work read and no frame took yet goes too: it is the file as it was then.
+    if (m_stillUnread)
+        m_awaited.reset();
     if (!m_still)
         return;
     m_still.reset();
     m_picture = {};
     m_stillUnread = true;
     m_awaited.reset();
+}
+
+bool U7DecalClip::MediaReadFailed() const
+{
+    return m_stillReadFailed;
 }
 
 bool U7DecalClip::ShowsOpaquePicture() const

@@ -38,6 +38,9 @@ public:
     int GetFrameGeneration() const { return m_frameGeneration; }
     /// Whether the current picture has no transparent pixel. Looked at once for each picture.
     bool ShowsOpaquePicture() const;
+    /// Whether the still, opened when the sticker was, could not be read from its file when it was to show: the file
+    /// has gone or been damaged since, and the sticker shows nothing where its picture was.
+    bool MediaReadFailed() const override;
     /// Lets go of the decoded picture of a still file shown as it is, while nothing shows it; it is read again when
     /// next needed. A sticker's still is read on first use, so that a draft of many pictures holds only those seen.
     /// While a frame is gathered, a still to read and an animation's frame to decode are asked of the frame as work
@@ -155,6 +158,8 @@ private:
     mutable std::shared_ptr<const U7Image> m_still;
     /// Whether the picture is the still of `m_sourcePath`, not read yet or let go.
     mutable bool m_stillUnread = false;
+    /// Whether the last read of the still gave no picture.
+    mutable bool m_stillReadFailed = false;
     /// Whether the still looked opaque when its file was opened: told while it is being read.
     bool m_stillLooksOpaque = false;
     /// The picture that a frame's work is making, shared with that work. Dropped when the picture changes otherwise,

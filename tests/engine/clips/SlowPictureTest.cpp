@@ -1,6 +1,7 @@
 #include "ClipTest.h"
 
 #include "PlatformWindow.h"
+#include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "media/U7ThumbnailStore.h"
@@ -136,6 +137,42 @@ TEST_F(SlowPicture, AnEditReturnsWhileAnAnimationsFrameIsDecodedAndTheFrameThenS
     // Its palette is near the picture's colours: blue below on the left, not yellow.
     const QRgb lowerLeft = shown.pixel(size.width() / 4, size.height() * 3 / 4);
     EXPECT_TRUE(qBlue(lowerLeft) > 128 && qRed(lowerLeft) < 128) << "the frame shown is not the edited draft's";
+}
+
+// A still read by a frame's work that no frame took, as the sticker went out of sight meanwhile, goes when the sticker
+// lets go of its picture: the file may be written again before the sticker shows, and it then shows the new picture.
+TEST_F(SlowPicture, AStillReadForAFrameThatNeverTookItIsLetGoOfWithThePicture)
+{
+    const QString path = test::ScratchPath("rewritten.png");
+    ASSERT_TRUE(test::NumberedPicture({640, 360}, 1).save(path));
+    U7DecalClip& sticker = AddSticker(path);
+    const auto gathered = [&](FrameDecodes& decodes) {
+        const std::scoped_lock lock(draft->Mutex());
+        const FrameDecodes::Collect collect(decodes);
+        sticker.Preview(Frame(5));
+    };
+    {
+        const std::scoped_lock lock(draft->Mutex());
+        sticker.LetGoOfStill();
+    }
+    FrameDecodes abandoned;
+    gathered(abandoned);
+    abandoned.Run();
+    {
+        const std::scoped_lock lock(draft->Mutex());
+        sticker.LetGoOfStill();
+    }
+    ASSERT_TRUE(test::NumberedPicture({640, 360}, kStillNumber).save(path));
+
+    FrameDecodes decodes;
+    for (int gathering = 0; gathering < 3; ++gathering) {
+        gathered(decodes);
+        if (decodes.Settled())
+            break;
+        decodes.Run();
+    }
+    const std::scoped_lock lock(draft->Mutex());
+    EXPECT_EQ(test::NumberOf(sticker.GetPlayFrame().ToQImage()), kStillNumber);
 }
 
 } // namespace

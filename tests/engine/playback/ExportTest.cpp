@@ -1445,6 +1445,38 @@ TEST_F(Export, MediaWhoseSamplesHoldNothingFailTheExportAndAreNamed)
     }
 }
 
+// A sticker's still is read from its file when it first shows, and again after the export let go of it: a file gone
+// or damaged by then fails the export naming it, as a video cut short does, rather than leave the sticker out.
+TEST_F(Export, AStillThatCannotBeReadWhenItShowsFailsTheExportAndIsNamed)
+{
+    struct Spoil {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+    };
+    const Spoil spoils[] = {
+        {"removed", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }},
+        {"cut short", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 64)); }},
+    };
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 30}));
+    for (const auto& [name, spoil] : spoils) {
+        SCOPED_TRACE(name);
+        const QString path = test::ScratchPath(QString("sticker %1.png").arg(name));
+        ASSERT_TRUE(test::NumberedPicture({640, 360}, 5).save(path));
+        auto* sticker = dynamic_cast<U7DecalClip*>(draft.Add(path));
+        ASSERT_TRUE(sticker);
+        spoil(path);
+        {
+            const std::scoped_lock lock(draft->Mutex());
+            sticker->LetGoOfStill();
+        }
+        test::WriteFile(film, "older");
+        EXPECT_EQ(Run().back(), -1);
+        EXPECT_EQ(unreadMedia, path);
+        EXPECT_EQ(test::ReadFile(film), "older");
+        draft->RemoveClip({sticker}, {});
+    }
+}
+
 TEST_F(Export, AnOutputFolderRenamedDuringTheExportFailsItAndKeepsNothingThere)
 {
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 90}));
