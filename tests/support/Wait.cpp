@@ -143,4 +143,11 @@ std::chrono::milliseconds Heartbeat::LongestGap() const
     return std::max(m_longest, m_sinceLast.Elapsed());
 }
 
+std::chrono::milliseconds TimeOf(const std::function<void()>& act)
+{
+    const auto began = std::chrono::steady_clock::now();
+    act();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
 } // namespace test

@@ -68,6 +68,9 @@ private:
     qint64 m_ownWaitsAtStartNs;
 };
 
+/// How long `act` took, by the wall clock, whatever held it up.
+std::chrono::milliseconds TimeOf(const std::function<void()>& act);
+
 /// A timer of the thread that makes it, beating at its period from the start, and the longest time between two beats
 /// (or since the last one): a GUI thread that never waits inside a call beats at about its period, one that is held
 /// up by a wait shows it in the longest gap, and one that waits in a nested event loop beats inside that loop.

@@ -26,13 +26,6 @@ constexpr auto kPerClip = 500ms;
 constexpr auto kLongestHold = 1s;
 constexpr int kClearPictures = 19;
 
-std::chrono::milliseconds TimeOf(const std::function<void()>& act)
-{
-    const auto began = std::chrono::steady_clock::now();
-    act();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-}
-
 /// The editor's window with a video under 19 clear pictures, while each of the 20 clips of a frame takes 500 ms to
 /// draw.
 class SlowCompositionWindow : public testing::Test {

@@ -18,13 +18,6 @@ namespace {
 /// behaviour asked for, not a speed, as the frame that is being drawn meanwhile takes 10 s.
 constexpr auto kHeartbeat = 500ms;
 
-std::chrono::milliseconds TimeOf(const std::function<void()>& act)
-{
-    const auto began = std::chrono::steady_clock::now();
-    act();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-}
-
 /// The editor's window while the play thread spends 10 s on each frame.
 class SlowFrameWindow : public testing::Test {
 protected:
