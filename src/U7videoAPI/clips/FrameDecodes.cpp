@@ -182,3 +182,8 @@ void FrameDecodes::SetTestDelay(std::chrono::milliseconds delay)
 {
     Delay().Set(delay);
 }
+
+bool FrameDecodes::InTestDelay()
+{
+    return Delay().Serving();
+}

@@ -123,6 +123,8 @@ public:
     /// For tests, which need a frame that takes long: from now on the first `Run` of each frame lasts at least this
     /// much longer, spent before its decodes without the scene's lock. Zero, the default, ends any such wait at once.
     static void SetTestDelay(std::chrono::milliseconds delay);
+    /// Whether a frame is spending that delay now.
+    static bool InTestDelay();
 
 private:
     struct Decode {

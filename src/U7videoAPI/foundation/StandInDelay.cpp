@@ -19,5 +19,13 @@ void StandInDelay::Serve() const
 {
     std::unique_lock lock(m_mutex);
     const auto until = std::chrono::steady_clock::now() + m_delay;
+    ++m_serving;
     m_changed.wait_until(lock, until, [&] { return m_delay == std::chrono::milliseconds::zero(); });
+    --m_serving;
+}
+
+bool StandInDelay::Serving() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_serving > 0;
 }

@@ -13,9 +13,12 @@ public:
     std::chrono::milliseconds Get() const;
     /// Waits for the delay set, or until it is set back to zero.
     void Serve() const;
+    /// Whether a thread is in `Serve` now, for a test that must know the slow work has begun.
+    bool Serving() const;
 
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::chrono::milliseconds m_delay{};
+    mutable int m_serving = 0;
 };

@@ -291,7 +291,8 @@ TEST_F(SlowFrame, AnExportFailsWhenPlaybackDoesNotLeaveTheDraftInTime)
     ASSERT_TRUE(video);
     FrameDecodes::SetTestDelay(120s);
     draft->StartPlay(PlayContent::Video);
-    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+    // Playback that has not begun its frame yet leaves the draft as soon as it is asked to.
+    ASSERT_TRUE(test::WaitUntil([&] { return FrameDecodes::InTestDelay(); }));
 
     U7Muxer muxer(*draft.Cutter(), test::ScratchPath("film.mp4"), {.resolution = ExportResolution::Res480P});
     EXPECT_EQ(muxer.StepMux(false), U7Muxer::kFailed);
