@@ -129,8 +129,9 @@ TEST(CloudMediaNotices, ADraftClosedBeforeItsNoticeShowsTakesItAlong)
     ASSERT_TRUE(drafts.SaveProject());
     // The clip asks for its medium as the draft opens.
     ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
-    // Heard by the test at once, by the notice in the window's next turn: the notice is still gathering.
-    ASSERT_TRUE(failed.wait(30'000));
+    // Heard by the test at once, by the notice in the window's next turn: the notice is still gathering. A quick
+    // answer may have come while the draft opened.
+    ASSERT_TRUE(!failed.isEmpty() || failed.wait(30'000));
     drafts.CloseProject();
     RunEventsFor(std::chrono::milliseconds(CloudMediaNotice::kGatherMs * 3));
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n---\n").toStdString();
