@@ -127,8 +127,12 @@ bool U7VideoClip::OpenOrAwaitMaterial(const U7PreviewSetting& canvas)
     m_fetch.Drop();
     m_awaitsMedia = false;
     m_fetchFailed = false;
-    if (ArrivedMedia::WaitsHere())
-        return OpenMedia(m_material, true);
+    if (ArrivedMedia::WaitsHere()) {
+        const bool opened = OpenMedia(m_material, true);
+        // A cloud file that could not be had is unreadable rather than missing: a film made without it is not whole.
+        m_fetchFailed = !opened && !U7FileUtility::IsLocalPath(GetFilepath());
+        return opened;
+    }
     // The window goes on while a cloud file comes, and the clip shows as lost until it is there.
     const std::optional<QString> local =
         m_fetch.Fetch(m_material, [this, canvas](const QString& arrived) { TakeArrivedMedia(arrived, canvas); });
