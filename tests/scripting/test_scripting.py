@@ -463,6 +463,45 @@ class Scripting(unittest.TestCase):
         self.assertEqual(grey_frame(self.folder / "cloud.mp4", 0), grey_frame(self.folder / "local.mp4", 0))
         self.assertEqual(asked, ["/files/sticker.png"], "the picture is downloaded once")
 
+    def test_a_draft_with_a_cloud_video_exports_it_once_it_came_and_fails_naming_one_that_could_not_be_had(self):
+        self.footage("film.mp4", 1, "white")
+        film = (self.folder / "film.mp4").read_bytes()
+
+        class Film(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                whole = self.path == "/files/film.mp4"
+                self.send_response(200 if whole else 500)
+                self.send_header("Content-Length", str(len(film) if whole else 0))
+                self.end_headers()
+                if whole:
+                    self.wfile.write(film)
+
+            def log_message(self, *arguments):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Film)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        base = f"http://127.0.0.1:{server.server_address[1]}/files"
+        for name in ("film", "gone"):
+            draft = self.folder / name
+            draft.mkdir()
+            clip = {"duration": 1000, "trackPos": 0, "type": 1, "subType": 2, "resource_id": -1}
+            scene = {"doc": {"tracks": [{"type": 1, "clips": [dict(clip, media_path=f"{base}/{name}.mp4")]}]}}
+            (draft / f"{name}.json").write_text(json.dumps(scene), encoding="utf-8")
+        self.script("""
+            assert api.OpenProject("film")
+            assert api.ExportAll("out.mp4")
+            """)
+        self.assertGreater(min(grey_frame(self.folder / "out.mp4", 0)), 200)
+        printed = self.script("""
+            assert api.OpenProject("gone")
+            assert not api.ExportAll("gone.mp4")
+            """)
+        self.assertIn(f"无法读取“{base}/gone.mp4”", printed)
+        self.assertFalse((self.folder / "gone.mp4").exists())
+
     def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):
         # Two stills of 50.5 hours each.
         still = "color=gray:320x180:r=1/181800"

@@ -85,7 +85,7 @@ void U7VideoClip::SetGenProxyVideo(bool enabled)
 
 bool U7VideoClip::Initialize(const U7PreviewSetting& setting)
 {
-    m_materialLost = !m_media.Open() && !OpenMedia(m_material, true);
+    m_materialLost = !m_media.Open() && !OpenOrAwaitMaterial(setting);
     // A clip whose file has not yet been seen shows the stand-in, which has no file's shape.
     m_imageSizeKnown = !m_materialLost || (m_imageWidth > 0 && m_imageHeight > 0);
     SetImageParam(GetDefaultParam(setting.width, setting.height), 0);
@@ -122,8 +122,56 @@ bool U7VideoClip::OpenMedia(const U7Material& material, bool allowProxy)
     return true;
 }
 
+bool U7VideoClip::OpenOrAwaitMaterial(const U7PreviewSetting& canvas)
+{
+    m_fetch.Drop();
+    m_awaitsMedia = false;
+    m_fetchFailed = false;
+    if (ArrivedMedia::WaitsHere()) {
+        const bool opened = OpenMedia(m_material, true);
+        // A cloud file that could not be had is unreadable rather than missing: a film made without it is not whole.
+        m_fetchFailed = !opened && !U7FileUtility::IsLocalPath(GetFilepath());
+        return opened;
+    }
+    // The window goes on while a cloud file comes, and the clip shows as lost until it is there.
+    const std::optional<QString> local =
+        m_fetch.Fetch(m_material, [this, canvas](const QString& arrived) { TakeArrivedMedia(arrived, canvas); });
+    m_awaitsMedia = !local;
+    return local && OpenMedia(m_material, true);
+}
+
+void U7VideoClip::TakeArrivedMedia(const QString& local, const U7PreviewSetting& canvas)
+{
+    if (local.isEmpty() || !OpenMedia(m_material, true)) {
+        LoseMedia();
+        m_fetchFailed = true;
+        return;
+    }
+    m_awaitsMedia = false;
+    FitToOpenedMaterial(canvas);
+}
+
+void U7VideoClip::FitToOpenedMaterial(const U7PreviewSetting& canvas)
+{
+    if (m_reversePlay) {
+        m_origin.playPath = GetFilepath();
+        m_origin.maxDuration = m_media.Duration();
+    } else {
+        // A file that ends before the played range begins leaves the clip its length, on the last frame.
+        const std::int64_t length = m_media.Duration();
+        m_maxDuration = length > m_materialStartPos ? length : m_materialStartPos + m_rawDuration;
+        if (m_materialStartPos + m_rawDuration > m_maxDuration)
+            SetPlayedRange(m_materialStartPos, m_maxDuration - m_materialStartPos);
+    }
+    TakeOwnSizeOverStandIn(canvas);
+    SyncPlaybackMedia();
+}
+
 void U7VideoClip::LoseMedia()
 {
+    m_fetch.Drop();
+    m_awaitsMedia = false;
+    m_fetchFailed = false;
     Unitialize();
     m_materialLost = true;
 }
@@ -141,20 +189,10 @@ bool U7VideoClip::ReopenPlaybackFile(const QString& path, bool noProxy)
 bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting)
 {
     m_material = material;
-    if (IsMaterialPathLost(GetFilepath()) || !OpenMedia(m_material, true)) {
+    if (IsMaterialPathLost(GetFilepath()) || !OpenOrAwaitMaterial(setting))
         LoseMedia();
-    } else if (m_reversePlay) {
-        m_origin.playPath = GetFilepath();
-        m_origin.maxDuration = m_media.Duration();
-    } else {
-        // A file that ends before the played range begins leaves the clip its length, on the last frame.
-        const std::int64_t length = m_media.Duration();
-        m_maxDuration = length > m_materialStartPos ? length : m_materialStartPos + m_rawDuration;
-        if (m_materialStartPos + m_rawDuration > m_maxDuration)
-            SetPlayedRange(m_materialStartPos, m_maxDuration - m_materialStartPos);
-    }
-    TakeOwnSizeOverStandIn(setting);
-    SyncPlaybackMedia();
+    else
+        FitToOpenedMaterial(setting);
     return true;
 }
 
@@ -270,6 +308,8 @@ void U7VideoClip::Preview(const U7Time& time)
 
 bool U7VideoClip::MediaReadFailed() const
 {
+    if (m_awaitsMedia || m_fetchFailed)
+        return true;
     if (m_materialLost)
         return IsUnopenedFileThere(GetFilepath());
     return (m_media->Initialized() && m_media->ReadFailed()) || m_media->AudioReadFailed();

@@ -2,6 +2,7 @@
 
 #include "Audio/U7AudioInterface.h"
 #include "Audio/U7MarkableClip.h"
+#include "clipmodel/ArrivedMedia.h"
 #include "clips/FrameDecodes.h"
 #include "clips/PlaybackCopy.h"
 #include "clips/SpeedCurve.h"
@@ -29,7 +30,8 @@ public:
 
     /// @name Media
     /// @{
-    /// Always true: a file that does not open makes the material lost.
+    /// Always true: a file that does not open makes the material lost. On the window's thread a cloud file not yet in
+    /// the cache is asked for and the clip stays lost, with the length that its record gives, until it has come.
     bool Initialize(const U7PreviewSetting& setting) override;
     void Unitialize() override;
     /// Keeps the clip's place, length and placement. Always true.
@@ -58,7 +60,13 @@ public:
     void SetPlayPos(const U7Time& time) override;
     void Play(std::int64_t ms, PlayContent content) override;
     void Preview(const U7Time& time) override;
+    /// Also while the clip's cloud file is still on its way, and after it could not be fetched: a film made then would
+    /// show the stand-in in its place.
     bool MediaReadFailed() const override;
+    /// Whether the clip waits for its cloud file, which it takes up when it comes.
+    bool AwaitsMedia() const { return m_awaitsMedia; }
+    /// Whether the clip's cloud file could not be fetched (the cache has told the user why), or did not open.
+    bool MediaFetchFailed() const { return m_fetchFailed; }
     /// The current frame as the decoder made it, for the GPU; false when it has to be `GetPlayFrame`.
     VideoFramePlanes GetFramePlanes() const;
     /// Whether the current frame has faces to hide, so that it must be drawn from `GetPlayFrame`.
@@ -192,6 +200,13 @@ private:
 
     static U7Material MaterialOfFile(const QString& path);
     bool OpenMedia(const U7Material& material, bool allowProxy);
+    /// Opens the material, or asks for its cloud file and leaves the clip lost until the file has come, when it is
+    /// opened and placed on `canvas`. False while it is on its way, or when it does not open.
+    bool OpenOrAwaitMaterial(const U7PreviewSetting& canvas);
+    /// Takes up the cloud file that came, or, for none, leaves the clip lost: the cache tells the user why.
+    void TakeArrivedMedia(const QString& local, const U7PreviewSetting& canvas);
+    /// After the material opened again: its length, and the copy in use.
+    void FitToOpenedMaterial(const U7PreviewSetting& canvas);
     bool ReopenPlaybackFile(const QString& path, bool noProxy);
     void LoseMedia();
     /// Whether the picture is placed as the lost-media stand-in is on that canvas. No file's picture is placed so,
@@ -266,4 +281,8 @@ private:
     /// Saving moves them into the draft, which changes nothing that the clip shows.
     mutable PlaybackCopy m_reversed{"reverse"};
     mutable PlaybackCopy m_enhanced{"enhance"};
+    /// While the cloud file is on its way.
+    PendingMedia m_fetch{*this};
+    bool m_awaitsMedia = false;
+    bool m_fetchFailed = false;
 };

@@ -1,8 +1,10 @@
 #include "convert/U7VideoProxyContext.h"
 
 #include "Audio/U7AudioContext.h"
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "convert/U7VideoProxyManager.h"
+#include "foundation/U7FileUtility.h"
 #include "foundation/U7Time.h"
 
 #include <utility>
@@ -32,7 +34,14 @@ U7VideoProxyContext::~U7VideoProxyContext()
 bool U7VideoProxyContext::Initialize(const U7Material& material)
 {
     Unitialize();
-    if (!m_source.Initialize(CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, false)))
+    // A script, which shows no window, waits for the copy as long as the cache waits, and opens no address.
+    const QString file =
+        CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, ArrivedMedia::Current().waitForFiles);
+    // An address opened on the window's thread would hold it for as long as a slow server takes to answer: the clip
+    // asks for its copy there instead, and opens that once it has come.
+    if (!U7FileUtility::IsLocalPath(file) && !ArrivedMedia::WaitsHere())
+        return false;
+    if (!m_source.Initialize(file))
         return false;
     if (m_autoProxy && GetDuration() >= kShortestProxiedMs && GetDuration() <= kLongestProxiedMs)
         U7VideoProxyManager::GetInstance()->AddTask(this, material);

@@ -19,6 +19,9 @@ public:
     /// Whether `Initialize` may ask for a proxy; on by default.
     void SetAutoProxy(bool enabled) { m_autoProxy = enabled; }
 
+    /// Opens the material's local file, or its copy from the cloud media cache. Where the clip waits for a copy where
+    /// it is made (`ArrivedMedia::WaitsHere`), a script's thread waits for it and any other opens the address itself;
+    /// on the window's thread an address is never opened, and the answer is false until the copy is there.
     bool Initialize(const U7Material& material);
     void Unitialize();
     bool Initialized() const { return m_source.Initialized(); }

@@ -12,9 +12,12 @@
 #include "shell/U7Controller.h"
 #include "shell/controls/UploadFileWidget.h"
 
+#include "clips/U7VideoClip.h"
 #include "support/AppEditor.h"
+#include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/StreamServer.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -347,4 +350,53 @@ TEST(HugeDraft, OfStackedVideosOpensFromTheStartWithoutHoldingUpTheWindow)
     }
     // Making the editor's window for the first time takes a share of it, whatever the draft.
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::seconds(2));
+}
+
+// A draft of two cloud videos, the first at an address that gives a byte a second, the second at one that answers
+// only later: it opens from the start at once and the window goes on, both clips shown as lost at their recorded
+// places, and the second shows its frames on the monitor once its file has come.
+TEST(CloudVideoDraft, OpensFromTheStartWhileItsFilesComeAndShowsEachOnceItHasCome)
+{
+    const AppSession session;
+    const CloudService service;
+    const StreamServer trickle;
+    const QString path = "/files/later.mp4";
+    const QString later = service.ServeFile(path, MakeVideo("later.mp4"));
+    service.Script(path, {.hold = true});
+    QByteArrayList clips;
+    for (const QString& address : {trickle.Url("/trickle/1000/1/slow.mp4"), later}) {
+        clips << R"({"type":1,"subType":2,"resource_id":-1,"duration":1000,"trackPos":)" +
+                     QByteArray::number(clips.size() * 1000) + R"(,"media_path":")" + address.toUtf8() + R"("})";
+    }
+    const QString name = "云端";
+    WriteFile(U7ProjectManager::DefaultProjectRoot() + '/' + name + '/' + name + ".json",
+              R"({"doc":{"tracks":[{"type":1,"clips":[)" + clips.join(',') + "]}]}}");
+    Home home{{}, [] { return std::make_unique<MainWindow>(); }};
+    ASSERT_EQ(home.Names(), QStringList{name});
+
+    const Heartbeat heartbeat;
+    home.ClickOn(name, "thumbnail");
+    ASSERT_TRUE(WaitUntil([&] { return home.window.Editor() && home.window.Editor()->isVisible(); }));
+    const auto& editor = *static_cast<MainWindow*>(home.window.Editor());
+    // The tour of a first start, which dims the monitor, is skipped.
+    QWidget* bubble = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (bubble = editor.findChild<QWidget*>("onboardingBubble")); }));
+    QTest::mouseClick(bubble->findChildren<QPushButton*>().first(), Qt::LeftButton);
+    const auto clip = [](int index) {
+        return dynamic_cast<const U7VideoClip*>(U7Cutter::Instance().GetClip(0, index));
+    };
+    ASSERT_TRUE(clip(0) && clip(1));
+    for (const int frame : {15, 40, 5}) {
+        U7Controller::GetU7Controller()->PreviewCutter(Frame(frame));
+        RunEventsFor(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(clip(0)->AwaitsMedia() && clip(1)->AwaitsMedia());
+    EXPECT_EQ(U7Cutter::Instance().GetTimeLength(), Frame(60));
+
+    service.Release(path);
+    ASSERT_TRUE(WaitUntil([&] { return !clip(1)->IsMaterialLost(); }));
+    U7Controller::GetU7Controller()->PreviewCutter(Frame(42));
+    EXPECT_TRUE(WaitUntil([&] { return NumberOf(MonitorOf(editor)) == 12; }));
+    EXPECT_TRUE(clip(0)->AwaitsMedia());
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::seconds(1));
 }

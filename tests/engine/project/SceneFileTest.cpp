@@ -7,6 +7,7 @@
 #include "clips/U7DecalClip.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7TemplateUtil.h"
+#include "clips/U7VideoClip.h"
 #include "clips/VisualClip.h"
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
@@ -24,6 +25,7 @@
 #include "session/U7TemplateScene.h"
 #include "support/CloudService.h"
 #include "support/DecimalComma.h"
+#include "support/StreamServer.h"
 #include "support/Wait.h"
 
 #include <QDir>
@@ -32,6 +34,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 using test::Frame;
 
@@ -94,6 +97,14 @@ protected:
         std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&material);
         EXPECT_TRUE(made->Initialize(draft->GetPreviewSettings()));
         return made;
+    }
+
+    /// Whether every clip of the draft has its media.
+    bool NoClipLost()
+    {
+        return std::ranges::none_of(draft->GetClips(), [](const U7TrackClip* clip) {
+            return dynamic_cast<const VisualClip&>(*clip).IsMaterialLost();
+        });
     }
 
     QJsonArray SavedClips()
@@ -398,6 +409,8 @@ TEST_F(SceneFile, ACloudVideoOutOfReachStoresNoStandInSizeAndOpensInItsOwnShapeO
 
     service.Release(path);
     ASSERT_EQ(Reopen(), LoadError::None);
+    // The clips take up their file once its copy has come.
+    ASSERT_TRUE(test::WaitUntil([&] { return NoClipLost(); }));
     for (int index = 0; index < 4; ++index) {
         const ImageParam placed = draft->GetClip(0, index)->GetImageParam(0, true);
         EXPECT_EQ(QSize(placed.width, placed.height), QSize(1920, 1080)) << "clip " << index;
@@ -837,6 +850,8 @@ TEST_F(SceneFile, EveryClipOfACloudMediumIsSavedByItsAddressWithItsMeasuresAndCo
     const auto copy = [&] { return CloudMediaManager::GetInstance().GetLocalFile(address); };
     ASSERT_EQ(Open(TrackOf({cloud, cloud})), LoadError::None);
     ASSERT_TRUE(test::WaitUntil([&] { return !copy().isEmpty(); }));
+    // The clips measure their file once they have taken up its copy.
+    ASSERT_TRUE(test::WaitUntil([&] { return NoClipLost(); }));
     const QString cached = copy();
     const QJsonArray clips = SavedClips();
     ASSERT_EQ(clips.size(), 2);
@@ -859,4 +874,132 @@ TEST_F(SceneFile, EveryClipOfACloudMediumIsSavedByItsAddressWithItsMeasuresAndCo
         EXPECT_TRUE(test::WaitUntil([&] { return !clip->IsMaterialLost(); })) << "clip " << index;
     }
     EXPECT_EQ(draft.Layout(), "0-30 30-60");
+}
+
+namespace {
+
+/// The record of a one-second video clip that names its cloud medium by its address alone.
+QByteArray CloudVideoAt(const QString& address)
+{
+    return R"("type":1,"subType":2,"resource_id":-1,"media_path":")" + address.toUtf8() + '"';
+}
+
+/// How the address of a draft's cloud video keeps whoever opens it waiting.
+struct SlowAddress {
+    const char* name;
+    std::function<QString(const test::CloudService& service, const test::StreamServer& stream)> serve;
+};
+
+const SlowAddress kSlowAddresses[] = {
+    {"AByteASecond", [](auto&, auto& stream) { return stream.Url("/trickle/1000/1/film.mp4"); }},
+    {"NeverAnswers",
+     [](auto& service, auto&) {
+         const QString address = service.ServeFile("/files/film.mp4", test::MakeVideo("film.mp4"));
+         service.Script("/files/film.mp4", {.hang = true, .times = test::Fault::kAlways});
+         return address;
+     }},
+};
+
+class CloudVideoAtASlowAddress : public SceneFile, public testing::WithParamInterface<SlowAddress> {};
+
+/// Runs an export to its end: 100, or below 0 after a failure, when the muxer tells what it could not read.
+int RunToEnd(U7Muxer& muxer)
+{
+    int progress = 0;
+    while (progress >= 0 && progress < 100)
+        progress = muxer.StepMux(false);
+    return progress;
+}
+
+} // namespace
+
+// The draft opens at once and the window goes on: the clip shows as lost, as long as its record says, while its file
+// comes; a preview and a save wait for nothing, and an export made meanwhile fails naming the clip's medium rather than
+// drawing the stand-in in its place.
+TEST_P(CloudVideoAtASlowAddress, OpensAtOnceAsLongAsItsRecordAndAnExportMeanwhileFailsNamingIt)
+{
+    const test::CloudService service;
+    const test::StreamServer stream;
+    const QString address = GetParam().serve(service, stream);
+
+    const test::Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(Open(TrackOf({CloudVideoAt(address)})), LoadError::None);
+    EXPECT_LT(clock.elapsed(), 1000);
+    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video);
+    draft->InitializeOutput(nullptr);
+    for (const int frame : {12, 0, 29})
+        draft->Preview(Frame(frame));
+    test::RunEventsFor(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(video->AwaitsMedia());
+    EXPECT_TRUE(video->IsMaterialLost());
+    EXPECT_EQ(draft.Layout(), "0-30");
+
+    const QString film = test::ScratchPath("export.mp4");
+    U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+    EXPECT_LT(RunToEnd(muxer), 0);
+    EXPECT_EQ(muxer.UnreadMedia(), address);
+    EXPECT_FALSE(QFileInfo::exists(film));
+
+    const QJsonArray clips = SavedClips();
+    ASSERT_EQ(clips.size(), 1);
+    EXPECT_EQ(clips[0]["media_path"].toString(), address);
+    EXPECT_EQ(clips[0]["duration"].toInt(), 1000);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CloudVideoAtASlowAddress, testing::ValuesIn(kSlowAddresses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Once its file has come, the clip shows its frames where the record placed it and exports; a file that could not be
+// fetched leaves it unreadable, told why by the cache, and an export fails naming it.
+TEST_F(SceneFile, ACloudVideoTakesUpItsFileWhenItComesAndIsUnreadableWhenItCannotBeHad)
+{
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const QString address = service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 45}));
+    service.Script(path, {.hold = true});
+    const test::Heartbeat heartbeat;
+    ASSERT_EQ(Open(TrackOf({CloudVideoAt(address)})), LoadError::None);
+    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(video->IsMaterialLost());
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_FALSE(video->AwaitsMedia());
+    EXPECT_EQ(test::NumberOf(video->GetKeyFrame(Frame(12)).ToQImage()), 12);
+    EXPECT_EQ(draft.Layout(), "0-30");
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the film was fetched twice";
+    draft->InitializeOutput(nullptr);
+    const QString film = test::ScratchPath("export.mp4");
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        EXPECT_EQ(RunToEnd(muxer), 100) << qPrintable(muxer.UnreadMedia());
+    }
+    EXPECT_NEAR(test::ProbedSeconds(film), 1.0, 0.1);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
+
+    const QString failing = "/files/gone.mp4";
+    const QString gone = service.ServeFile(failing, test::MakeVideo("gone.mp4"));
+    service.Script(failing, {.status = 500, .times = test::Fault::kAlways});
+    QSignalSpy failed(&CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed);
+    ASSERT_EQ(Open(TrackOf({CloudVideoAt(gone)})), LoadError::None);
+    video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(test::WaitUntil([&] { return video->MediaFetchFailed(); }));
+    EXPECT_TRUE(video->IsMaterialLost());
+    EXPECT_FALSE(video->AwaitsMedia());
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0][1].toString(), "gone.mp4");
+    EXPECT_THAT(failed[0][2].toString().toStdString(), testing::HasSubstr("HTTP 500"));
+    EXPECT_EQ(draft.Layout(), "0-30");
+    U7Muxer muxer(*draft.Cutter(), test::ScratchPath("gone-film.mp4"), {.resolution = ExportResolution::Res480P});
+    EXPECT_LT(RunToEnd(muxer), 0);
+    EXPECT_EQ(muxer.UnreadMedia(), gone);
 }
