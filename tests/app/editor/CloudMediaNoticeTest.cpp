@@ -6,8 +6,8 @@
 #include "session/U7ProjectManager.h"
 #include "shell/controls/FontListPopup.h"
 #include "shell/controls/U7FontComboBox.h"
-#include "support/AppInput.h"
 #include "support/AppEditor.h"
+#include "support/AppInput.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/StreamServer.h"
@@ -160,8 +160,8 @@ TEST(CloudMediaNotices, AFailureOfTheClosedDraftsDownloadIsNotToldOverTheNextDra
     ASSERT_TRUE(picture);
     // Slow enough to fail once the next draft is open.
     const QString address = Scripted(service, "first.png", {.status = 500, .delayMs = 4000});
-    ASSERT_TRUE(editor->RelinkClipFile(picture,
-                                       U7Material(ResourceType::Decal, address, "first.png", ResourceSubType::Network)));
+    ASSERT_TRUE(editor->RelinkClipFile(
+        picture, U7Material(ResourceType::Decal, address, "first.png", ResourceSubType::Network)));
     U7ProjectManager& drafts = U7ProjectManager::Instance();
     const QString folder = drafts.GetProjectPath();
     ASSERT_TRUE(drafts.SaveProject());
