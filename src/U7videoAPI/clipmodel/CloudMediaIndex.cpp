@@ -31,12 +31,17 @@ constexpr std::chrono::milliseconds kLockRetry(5);
 constexpr std::int64_t kNeverTrimmedBytes = 2'000'000'000;
 constexpr std::int64_t kVolumeShare = 10;
 
-/// The name for a key whose plain name is taken or unusable; the same in every run.
-QString DistinctName(const QString& key, const QString& plainName)
+/// The name of an address's copy: one of its own, the same in every run and in every program that shares the cache,
+/// which another address cannot have, whatever its file is called. The address's file type stays, for the readers
+/// that go by it.
+QString OwnName(const QString& key, const QString& plainName)
 {
     const QString digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
     const QString suffix = QFileInfo(plainName).suffix();
-    return suffix.isEmpty() ? digest : digest + '.' + suffix;
+    constexpr qsizetype kLongestSuffix = 10;
+    const bool usable = !suffix.isEmpty() && suffix.size() <= kLongestSuffix &&
+                        std::ranges::all_of(suffix, [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; });
+    return usable ? digest + '.' + suffix : digest;
 }
 
 std::unique_ptr<platform::FileLock> TakeLock(const QString& path)
@@ -182,16 +187,17 @@ QString CloudMediaIndex::Find(const QString& address)
 QString CloudMediaIndex::ClaimPath(const QString& address, const QString& subFolder)
 {
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
-    const QString name = U7FileUtility::GetFileNameFromUrl(address);
-    const QString folder = m_folder + '/' + subFolder + '/';
-    const QString plain = folder + name;
-    const QString distinct = folder + DistinctName(key, name);
-
-    // Whatever lies there without an owner may be any address's. So are "", "." and "..", which name folders.
-    const auto owner = m_owners.find(plain);
-    const bool isFree = owner == m_owners.end() && !QFileInfo::exists(plain);
-    const bool usePlain = isFree ? !m_owners.contains(distinct) : owner != m_owners.end() && owner->second == key;
-    return m_owners.try_emplace(usePlain ? plain : distinct, key).first->first;
+    // A copy that another program sharing the drafts root kept since this one read the index is the address's too.
+    // The index is replaced whole, so it reads as one program or the other wrote it.
+    if (!m_entries.contains(key))
+        MergeStored();
+    // A copy kept already keeps its file under the name that it was given, by this version or an earlier one that
+    // named copies after the address's file: drafts and callers name that file.
+    if (const auto kept = m_entries.find(key); kept != m_entries.end() && QFileInfo::exists(kept->second.path))
+        return kept->second.path;
+    const QString path = m_folder + '/' + subFolder + '/' + OwnName(key, U7FileUtility::GetFileNameFromUrl(address));
+    m_owners.try_emplace(path, key);
+    return path;
 }
 
 void CloudMediaIndex::Add(const QString& address, const QString& path)

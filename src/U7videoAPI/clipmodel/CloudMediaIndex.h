@@ -25,7 +25,9 @@ public:
 
     /// Counts as a use. Empty when the file is unknown, gone or empty.
     QString Find(const QString& address);
-    /// The file in `subFolder` that belongs to this address alone: named like it, unless that name is taken.
+    /// The file that belongs to this address alone: the copy that this program or another sharing the cache keeps of it
+    /// already, whatever its name; otherwise one in `subFolder` named after the whole address, which no other address
+    /// shares, in this program or another.
     QString ClaimPath(const QString& address, const QString& subFolder);
     /// An empty file is deleted instead. An entry whose file still exists stays.
     void Add(const QString& address, const QString& path);

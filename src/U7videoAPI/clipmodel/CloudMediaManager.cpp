@@ -109,6 +109,8 @@ struct CloudMediaManager::State {
     CloudMediaIndex index;
     /// By cache key.
     std::map<QString, Download> pending;
+    /// Why the last download of a key failed, by cache key.
+    std::map<QString, QString> failures;
     std::condition_variable downloadEnded;
     /// All downloads run and end on it, so that none depends on a main thread that may be waiting for it.
     QThread downloadThread;
@@ -199,11 +201,16 @@ std::pair<QString, QString> CloudMediaManager::Resolve(const U7Material* materia
 std::pair<QString, QString> CloudMediaManager::Found(const QString& address, ResourceType type)
 {
     QString local = GetLocalFile(address);
-    if (local.isEmpty() && !address.isEmpty() && OnMainThread())
+    if (local.isEmpty() && !address.isEmpty() && OnMainThread()) {
         StartDownload(address, m_state->ClaimPath(address, FolderOf(type)),
                       type == ResourceType::Cloudfont ? DownloadKind::Font : DownloadKind::CloudMedium,
                       type == ResourceType::Video || type == ResourceType::Audio ? Asked::ForMedium
                                                                                  : Asked::ForMaterial);
+        // A copy that was there by then needs no word.
+        local = GetLocalFile(address);
+        if (local.isEmpty())
+            Q_EMIT copyAsked(address);
+    }
     return {address, local};
 }
 
@@ -361,6 +368,13 @@ bool CloudMediaManager::DownloadFile(const QString& address, const QString& save
     return StartDownload(address, savePath, kind, Asked::ByCaller);
 }
 
+QString CloudMediaManager::FailureOf(const QString& address)
+{
+    const std::lock_guard lock(m_state->mutex);
+    const auto failure = m_state->failures.find(U7FileUtility::GetFilePathFromUrl(address));
+    return failure == m_state->failures.end() ? QString() : failure->second;
+}
+
 bool CloudMediaManager::StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked)
 {
     const std::lock_guard lock(m_state->mutex);
@@ -371,6 +385,7 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
     if (!added)
         return true;
     download->second = {savePath, std::make_unique<PartialFile>(savePath)};
+    m_state->failures.erase(download->first);
     const QString partialPath = download->second.file->Path();
 
     DownloadWorker* worker = DownloadWorker::Make().release();
@@ -405,6 +420,8 @@ void CloudMediaManager::handleDownloadFinished(const QString& address, const QSt
             m_state->index.Add(address, ended.mapped().savePath);
         else if (failure.isEmpty())
             told = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(ended.mapped().savePath));
+        if (!told.isEmpty())
+            m_state->failures.insert_or_assign(ended.key(), told);
         m_state->downloadEnded.notify_all();
     }
     if (!told.isEmpty() && asked != Asked::ByCaller) {

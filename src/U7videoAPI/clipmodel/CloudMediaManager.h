@@ -70,8 +70,14 @@ public:
     /// Starts a download, bounded as one of `kind`, unless that address is on its way already or its copy is in the
     /// cache.
     bool DownloadFile(const QString& address, const QString& savePath, DownloadKind kind);
+    /// Why the last download of the address failed, in the download's words for the user; empty while one runs, after
+    /// a success, and for an address that was never fetched.
+    QString FailureOf(const QString& address);
 
 Q_SIGNALS:
+    /// On the main thread, when a material asked for its copy and the copy is not there: its download has started, or
+    /// goes on for this material too. What the download's downloadFailed then says is news to whoever asked since.
+    void copyAsked(const QString& address);
     /// From the download thread, when the download of an address has ended either way.
     void downloadEnded(const QString& address);
     /// From the download thread, before its downloadEnded, when a download that the cache started on its own (for a

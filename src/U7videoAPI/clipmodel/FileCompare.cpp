@@ -20,11 +20,12 @@ bool HaveSameContents(const QString& firstPath, const QString& secondPath)
     return true;
 }
 
-QString PlaceForCopy(const QFileInfo& source, const QString& folder)
+QString PlaceForCopy(const QFileInfo& source, const QString& folder, const QString& name)
 {
-    const QString suffix = source.fileName().mid(source.completeBaseName().size());
-    QString path = folder + '/' + source.fileName();
+    const QFileInfo named(name.isEmpty() ? source.fileName() : name);
+    const QString suffix = named.fileName().mid(named.completeBaseName().size());
+    QString path = folder + '/' + named.fileName();
     for (int number = 1; QFileInfo::exists(path) && !HaveSameContents(source.filePath(), path); ++number)
-        path = folder + '/' + source.completeBaseName() + '(' + QString::number(number) + ')' + suffix;
+        path = folder + '/' + named.completeBaseName() + '(' + QString::number(number) + ')' + suffix;
     return path;
 }

@@ -59,12 +59,17 @@ QString U7DraftResourceMgr::GetDraftResourceDir() const
 
 QString U7DraftResourceMgr::ToDraftResource(const QString& path) const
 {
+    return CopyIntoDraft(path, {});
+}
+
+QString U7DraftResourceMgr::CopyIntoDraft(const QString& path, const QString& name) const
+{
     const QFileInfo source(path);
     const QString folder = source.isFile() ? GetDraftResourceDir() : QString();
     if (!folder.isEmpty()) {
         if (source.absoluteFilePath().startsWith(folder + '/'))
             return path;
-        const QString copy = PlaceForCopy(source, folder);
+        const QString copy = PlaceForCopy(source, folder, name);
         if (QFileInfo::exists(copy) || AtomicFile::Copy(path, copy))
             return copy;
     }
@@ -99,8 +104,12 @@ QString U7DraftResourceMgr::DraftCopyOf(const QString& address, const QString& c
 {
     if (cached.isEmpty() || cached == address)
         return address;
-    // The cache is trimmed, so a draft must not point into it.
-    const QString copy = ToDraftResource(cached);
+    // The cache is trimmed, so a draft must not point into it. The copy is named after the address's file, which the
+    // user knows, not after the cache's name for it.
+    QString name = U7FileUtility::GetFileNameFromUrl(address);
+    if (name == "." || name == ".." || name.contains(u'/') || name.contains(u'\\'))
+        name.clear();
+    const QString copy = CopyIntoDraft(cached, name);
     return copy == cached ? address : copy;
 }
 

@@ -38,6 +38,8 @@ public:
 private:
     /// What a clip of the cloud file at `address` uses, given the cache's copy of it (empty when it has none).
     QString DraftCopyOf(const QString& address, const QString& cached) const;
+    /// ToDraftResource, with the copy named `name` (the file's own name when empty).
+    QString CopyIntoDraft(const QString& path, const QString& name) const;
 
     mutable std::mutex m_mutex;
     QString m_projectPath;

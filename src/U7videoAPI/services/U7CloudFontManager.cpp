@@ -2,10 +2,12 @@
 
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
-#include "clipmodel/U7Material.h"
 #include "editing/U7Cutter.h"
 #include "foundation/LazyInstance.h"
 #include "text/U7FontDatabase.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -114,11 +116,28 @@ void U7CloudFontManager::SetFontDownloadLocalPath(const QString& name, const QSt
     CloudMediaManager::GetInstance().AddMediaFile(GetFontUrl(name), localPath);
 }
 
+QString U7CloudFontManager::GetFontPreviewUrl(const QString& name) const
+{
+    return Find(name).value_or(CloudFontInfo()).fontImageUrl;
+}
+
 QString U7CloudFontManager::GetFontPreviewImage(const QString& name) const
 {
-    const std::optional<CloudFontInfo> font = Find(name);
-    if (!font)
+    const QString address = GetFontPreviewUrl(name);
+    if (address.isEmpty())
         return {};
-    const U7Material preview(ResourceType::Cloudfont, font->fontImageUrl, {}, ResourceSubType::Network);
-    return CloudMediaManager::GetInstance().TryGetLocalFilePath(&preview, false);
+    CloudMediaManager& cache = CloudMediaManager::GetInstance();
+    if (QString local = cache.GetLocalFile(address); !local.isEmpty())
+        return local;
+    // The list's own download: how it ends is the list's to show, by the font it belongs to (GetFontPreviewFailure),
+    // and none of the draft's cloud media. Downloads start on the main thread only.
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        cache.DownloadFile(address, SavePathOf(address), DownloadKind::Picture);
+    return address;
+}
+
+QString U7CloudFontManager::GetFontPreviewFailure(const QString& name) const
+{
+    const QString address = GetFontPreviewUrl(name);
+    return address.isEmpty() ? QString() : CloudMediaManager::GetInstance().FailureOf(address);
 }

@@ -30,8 +30,12 @@ public:
     QString GetFontDownloadLocalPath(const QString& name) const;
     /// Records a finished download.
     void SetFontDownloadLocalPath(const QString& name, const QString& localPath);
-    /// The cached preview picture, or its address while it is being fetched.
+    /// The address of the font's preview picture; empty for a name that is not listed.
+    QString GetFontPreviewUrl(const QString& name) const;
+    /// The cached preview picture, or its address while it is being fetched: a missing one starts to download again.
     QString GetFontPreviewImage(const QString& name) const;
+    /// Why the last download of the font's preview failed, for the user; empty while it runs or once it has come.
+    QString GetFontPreviewFailure(const QString& name) const;
 
 private:
     U7CloudFontManager() = default;

@@ -1,6 +1,7 @@
 #include "editor/CloudMediaNotice.h"
 
 #include "clipmodel/CloudMediaManager.h"
+#include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
 #include "session/U7ProjectManager.h"
 
@@ -18,22 +19,29 @@ CloudMediaNotice::CloudMediaNotice(QWidget* window) : QObject(window), m_window(
     m_gather.setSingleShot(true);
     m_gather.setInterval(kGatherMs);
     connect(&m_gather, &QTimer::timeout, this, &CloudMediaNotice::Show);
+    CloudMediaManager& cache = CloudMediaManager::GetInstance();
+    // Asked as the open draft's clips want their media, on this thread, before the download can end.
+    connect(&cache, &CloudMediaManager::copyAsked, this,
+            [this](const QString& address) { m_asked.insert(U7FileUtility::GetFilePathFromUrl(address)); });
     // The cache reports on its download thread.
-    connect(&CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed, this, &CloudMediaNotice::Add,
-            Qt::QueuedConnection);
-    // What the closed draft's clips failed to get is no news over the next draft or the start window.
+    connect(&cache, &CloudMediaManager::downloadFailed, this, &CloudMediaNotice::Add, Qt::QueuedConnection);
+    // What the closed draft's clips failed to get is no news over the next draft or the start window, whether it failed
+    // already or fails later.
     connect(&U7ProjectManager::Instance(), &U7ProjectManager::projectAboutToClose, this, [this] {
         m_gather.stop();
         m_lines.clear();
         m_addresses.clear();
         m_reasons.clear();
+        m_asked.clear();
     });
 }
 
 void CloudMediaNotice::Add(const QString& address, const QString& name, const QString& reason)
 {
-    // A download that the closed draft started may end after it.
-    if (m_addresses.contains(address) || !U7ProjectManager::Instance().IsOpen())
+    // A download that the closed draft started may end after it, and one that no clip of the open draft asked for (a
+    // font's preview, say) is told where it was asked for.
+    if (m_addresses.contains(address) || !U7ProjectManager::Instance().IsOpen() ||
+        !m_asked.contains(U7FileUtility::GetFilePathFromUrl(address)))
         return;
     m_told.removeIf([](const auto& told) { return told.value().since.hasExpired(kRetellAfterMs); });
     if (const auto told = m_told.constFind(address); told != m_told.cend() && told->reason == reason)

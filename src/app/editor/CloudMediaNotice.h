@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -42,4 +43,6 @@ private:
         QElapsedTimer since;
     };
     QHash<QString, Told> m_told;
+    /// The cache keys of the copies that the open draft's clips asked for: only their failures are told over it.
+    QSet<QString> m_asked;
 };

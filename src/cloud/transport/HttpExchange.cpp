@@ -2,6 +2,7 @@
 
 #include "transport/FileDownload.h"
 #include "transport/HttpKit.h"
+#include "transport/MultipartForm.h"
 #include "transport/ReplyEnvelope.h"
 
 #include <QBuffer>
@@ -100,13 +101,13 @@ QNetworkReply* HttpExchange::SendAgain(const QNetworkRequest& to, int status)
     case QNetworkAccessManager::DeleteOperation: return manager->deleteResource(request);
     default: break;
     }
-    // The network layer keeps a body given as bytes in a buffer of the reply's own, and a form goes with the reply.
-    if (auto* form = m_reply->findChild<QHttpMultiPart*>(QString(), Qt::FindDirectChildrenOnly)) {
+    // The network layer keeps a body given as bytes in a buffer of the reply's own, and a form goes with the reply. A
+    // form is made again for the next reply: the one that was sent is still read by the network layer for the reply
+    // just let go of, and two readers of one body would each send a part of it.
+    if (m_reply->findChild<QHttpMultiPart*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (operation != QNetworkAccessManager::PostOperation)
             return nullptr;
-        QNetworkReply* const next = manager->post(request, form);
-        form->setParent(next);
-        return next;
+        return MultipartForm::PostAgain(*m_reply, *manager, request);
     }
     const auto* body = m_reply->findChild<QBuffer*>(QString(), Qt::FindDirectChildrenOnly);
     if (!body)

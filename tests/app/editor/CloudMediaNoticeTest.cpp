@@ -2,14 +2,20 @@
 #include "DownloadBounds.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clips/U7VideoClip.h"
+#include "services/U7CloudFontManager.h"
 #include "session/U7ProjectManager.h"
+#include "shell/controls/FontListPopup.h"
+#include "shell/controls/U7FontComboBox.h"
 #include "support/AppEditor.h"
+#include "support/AppInput.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/StreamServer.h"
 #include "support/Wait.h"
 
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -140,4 +146,55 @@ TEST(CloudMediaNotices, ADraftClosedBeforeItsNoticeShowsTakesItAlong)
     ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, 30s));
     EXPECT_EQ(editor.prompts.texts[0],
               "以下云端素材未能下载：\nfirst.mp4：下载错误: 服务器出错，请稍后重试（HTTP 500）");
+}
+
+// A download that a clip of a closed draft started, and that fails once the next draft is open, is told over neither:
+// the user left the draft it belongs to, and the next one never asked for it.
+TEST(CloudMediaNotices, AFailureOfTheClosedDraftsDownloadIsNotToldOverTheNextDraft)
+{
+    const CloudService service;
+    AppEditor editor;
+    QSignalSpy failed(&CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed);
+    // A picture, whose clip waits for its copy without holding the draft's open.
+    U7TrackClip* picture = editor.Add(MakePicture("first.png"));
+    ASSERT_TRUE(picture);
+    // Slow enough to fail once the next draft is open.
+    const QString address = Scripted(service, "first.png", {.status = 500, .delayMs = 4000});
+    ASSERT_TRUE(editor->RelinkClipFile(
+        picture, U7Material(ResourceType::Decal, address, "first.png", ResourceSubType::Network)));
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    const QString folder = drafts.GetProjectPath();
+    ASSERT_TRUE(drafts.SaveProject());
+    ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/files/first.png").isEmpty(); }, 30s));
+    drafts.CloseProject();
+    ASSERT_TRUE(drafts.CreateProject("下一个草稿", "tester"));
+    ASSERT_TRUE(failed.isEmpty()) << "the failure came before the next draft opened: the test proves nothing";
+    ASSERT_TRUE(failed.wait(30'000));
+    RunEventsFor(std::chrono::milliseconds(CloudMediaNotice::kGatherMs * 3));
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n---\n").toStdString();
+}
+
+// A cloud font's preview that does not come is the font list's to tell, on the font's own row, and no cloud medium of
+// the draft: the notice over the editor says nothing of it.
+TEST(CloudMediaNotices, AFontPreviewThatFailsIsToldOnItsRowOfTheFontListAlone)
+{
+    const CloudService service;
+    service.Script("/media/1-picture.png", {.status = 500, .times = Fault::kAlways});
+    AppEditor editor;
+    U7CloudFontManager& fonts = *U7CloudFontManager::GetInstance();
+    ASSERT_TRUE(WaitUntil([&] { return fonts.IsCloudFont("云端黑体"); }, 30s));
+    U7FontComboBox chooser;
+    ASSERT_TRUE(ShowActive(chooser));
+    QTest::mouseClick(chooser.findChild<QPushButton*>(), Qt::LeftButton);
+    const auto told = [&] {
+        const auto* list = chooser.findChild<FontListPopup*>();
+        const QList<QLabel*> labels = list ? list->findChildren<QLabel*>() : QList<QLabel*>();
+        return std::ranges::any_of(labels, [](const QLabel* label) {
+            return label->toolTip() == "字体预览图未能下载：下载错误: 服务器出错，请稍后重试（HTTP 500）";
+        });
+    };
+    EXPECT_TRUE(WaitUntil(told, 30s));
+    RunEventsFor(std::chrono::milliseconds(CloudMediaNotice::kGatherMs * 3));
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n---\n").toStdString();
 }

@@ -56,7 +56,8 @@ TEST_F(CloudMedia, AddressesOfOneNameKeepTheirOwnBytesFromRunToRun)
     const QString second = service.Serve("/files/b/clip.mp4", "second");
     EXPECT_EQ(Fetch(first, false), first);
     EXPECT_EQ(test::ReadFile(Fetch(second)), "second");
-    EXPECT_EQ(Fetch(first), folder + "/Video/clip.mp4");
+    EXPECT_NE(Fetch(first), Fetch(second));
+    EXPECT_TRUE(Fetch(first).endsWith(".mp4"));
 
     Restart();
     EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(first + "?signature=new")), "first");
@@ -261,6 +262,52 @@ TEST(SharedCloudIndex, TwoProgramsThatKeepCopiesAtOnceEachFindTheirOwnAndTheOthe
     }
 }
 
+// Two programs that share the drafts root, each opened before the other claimed anything, give two addresses of one
+// file name files of their own: neither writes its copy over the other's.
+TEST(SharedCloudIndex, TwoProgramsClaimFilesOfTheirOwnForAddressesOfOneName)
+{
+    const QString folder = test::ScratchPath("one-name/.cloudMediaCache");
+    CloudMediaIndex first;
+    first.Open(folder);
+    CloudMediaIndex second;
+    second.Open(folder);
+    const QString a = "https://h/a/clip.mp4";
+    const QString b = "https://h/b/clip.mp4";
+    const QString firstPath = first.ClaimPath(a, "Video");
+    const QString secondPath = second.ClaimPath(b, "Video");
+    ASSERT_NE(firstPath, secondPath);
+    test::WriteFile(firstPath, "a");
+    test::WriteFile(secondPath, "b");
+    first.Add(a, firstPath);
+    second.Add(b, secondPath);
+    first.Save();
+    second.Save();
+
+    CloudMediaIndex later;
+    later.Open(folder);
+    EXPECT_EQ(test::ReadFile(later.Find(a)), "a");
+    EXPECT_EQ(test::ReadFile(later.Find(b)), "b");
+}
+
+// A copy kept under the name of the address's file, as earlier versions named copies, is still the address's: found,
+// and claimed again rather than fetched anew, by this program and by one that opened the cache before it was kept.
+TEST(SharedCloudIndex, ACopyKeptUnderItsFilesNameStaysTheAddresssCopy)
+{
+    const QString folder = test::ScratchPath("old-names/.cloudMediaCache");
+    CloudMediaIndex other;
+    other.Open(folder);
+    test::WriteFile(folder + "/Video/clip.mp4", "old");
+    test::WriteFile(folder + "/medias.txt", "h//old/clip.mp4|/Video/clip.mp4|10\n");
+    CloudMediaIndex index;
+    index.Open(folder);
+    EXPECT_EQ(index.ClaimPath("https://h/old/clip.mp4", "Video"), folder + "/Video/clip.mp4");
+    EXPECT_EQ(index.Find("https://h/old/clip.mp4?signature=new"), folder + "/Video/clip.mp4");
+    EXPECT_EQ(other.ClaimPath("https://h/old/clip.mp4", "Video"), folder + "/Video/clip.mp4");
+    EXPECT_EQ(other.Find("https://h/old/clip.mp4"), folder + "/Video/clip.mp4");
+    // Another address of that name does not take it.
+    EXPECT_NE(index.ClaimPath("https://h/new/clip.mp4", "Video"), folder + "/Video/clip.mp4");
+}
+
 TEST(SharedCloudIndex, AnEntryOneProgramDroppedIsNotWrittenBackByAnotherThatNeverUsedIt)
 {
     const QString folder = test::ScratchPath("dropped/.cloudMediaCache");
@@ -449,6 +496,6 @@ TEST_F(CloudMedia, AFilmCutWhereTheServerClosedIsNotKeptAndAWholeOneIs)
 
     service.Script("/files/film.mp4", {.unannounced = true});
     const QString copy = Fetch(address);
-    EXPECT_EQ(copy, folder + "/Video/film.mp4");
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), folder + "/Video");
     EXPECT_TRUE(test::ReadFile(copy) == test::ReadFile(film));
 }

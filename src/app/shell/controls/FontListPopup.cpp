@@ -1,6 +1,8 @@
 #include "shell/controls/FontListPopup.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundTaskManager.h"
+#include "foundation/U7FileUtility.h"
 #include "kit/Labels.h"
 #include "kit/LineEdit.h"
 #include "kit/Spinner.h"
@@ -16,24 +18,45 @@
 #include <QListWidget>
 #include <QScreen>
 
-/// A cloud font's name as a picture in that font, and how far it is from being on this machine.
+/// A cloud font's name as a picture in that font, and how far it is from being on this machine. A picture that did
+/// not come leaves the name as text, and says why where the row is pointed at.
 class CloudFontRow : public QWidget {
 public:
     explicit CloudFontRow(const QString& family)
-        : m_failure(MakeLabel(FontListPopup::tr("下载失败"), this, "@warning")),
+        : m_family(family),
+          m_preview(MakeLabel(family, this, "@mutedText", 14)),
+          m_failure(MakeLabel(FontListPopup::tr("下载失败"), this, "@warning")),
           m_mark(MakeLabel({}, this)),
           m_spinner(new Spinner(this, 20))
     {
-        QLabel* preview = MakeLabel(family, this, "@mutedText", 14);
-        if (const QPixmap picture(U7CloudFontManager::GetInstance()->GetFontPreviewImage(family)); !picture.isNull())
-            preview->setPixmap(picture.scaled(120, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const U7CloudFontManager& fonts = *U7CloudFontManager::GetInstance();
+        const QString address = fonts.GetFontPreviewUrl(family);
+        QObject::connect(
+            &CloudMediaManager::GetInstance(), &CloudMediaManager::downloadEnded, this,
+            [this, key = U7FileUtility::GetFilePathFromUrl(address)](const QString& ended) {
+                if (U7FileUtility::GetFilePathFromUrl(ended) == key)
+                    ShowPreview(CloudMediaManager::GetInstance().GetLocalFile(ended));
+            },
+            Qt::QueuedConnection);
+        ShowPreview(fonts.GetFontPreviewImage(family));
         m_mark->setPixmap(QPixmap(Theme::Icon("DownloadCloud2x.png")));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(preview, 1);
+        row->addWidget(m_preview, 1);
         row->addWidget(m_failure);
         row->addWidget(m_mark);
         row->addWidget(m_spinner);
+    }
+
+    void ShowPreview(const QString& file)
+    {
+        if (const QPixmap picture(file); !picture.isNull()) {
+            m_preview->setPixmap(picture.scaled(120, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_preview->setToolTip({});
+        } else if (const QString failure = U7CloudFontManager::GetInstance()->GetFontPreviewFailure(m_family);
+                   !failure.isEmpty()) {
+            m_preview->setToolTip(FontListPopup::tr("字体预览图未能下载：%1").arg(failure));
+        }
     }
 
     void ShowState(bool downloaded, bool downloading, bool failed)
@@ -44,6 +67,8 @@ public:
     }
 
 private:
+    QString m_family;
+    QLabel* m_preview;
     QLabel* m_failure;
     QLabel* m_mark;
     Spinner* m_spinner;
