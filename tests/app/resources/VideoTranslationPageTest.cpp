@@ -505,6 +505,39 @@ TEST_F(ScriptPage, AReplyTooLongToBeAnAnswerSaysSo)
         << Blocks().join('|').toStdString();
 }
 
+// A failure shown in place of the answer ends the thinking: the header no longer says that it goes on.
+TEST_F(ScriptPage, AFailureShownInPlaceOfTheAnswerEndsTheThinking)
+{
+    const test::StreamServer endless;
+    const struct {
+        const char* name;
+        std::function<void()> trouble;
+        QString shown;
+    } cases[] = {
+        {"an unknown stage after the reasoning",
+         [&] {
+             service.Script("/v1/script_generation",
+                            {.body = "data: {\"stage\": \"reasoning\", \"content\": \"想一想\"}\n\n"
+                                     "data: {\"stage\": \"\", \"content\": \"b\"}\n\n"});
+         },
+         "出错了..."},
+        {"a reply too long to be an answer",
+         [&] { qputenv("U7_TEXT_BASE", QUrl(endless.Url()).adjusted(QUrl::RemovePath).toString().toUtf8()); },
+         StreamedMarkdown::TooLongText()},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.trouble();
+        Press();
+        ASSERT_TRUE(WaitUntil([&] { return Blocks() == QStringList{each.shown}; }, std::chrono::seconds(60)))
+            << Blocks().join('|').toStdString();
+        RunEventsFor(std::chrono::milliseconds(100));
+        const auto labels = page->findChildren<QLabel*>("reasoningLabel");
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0]->text(), "已思考");
+    }
+}
+
 // A title request that fails in any way replaces the five waiting blocks with one that says so.
 TEST_F(ScriptPage, AFailedTitleRequestSaysSoInPlaceOfTheWaitingBlocks)
 {

@@ -220,6 +220,8 @@ void PageAiScriptSubWidget::ShowFailure(const QString& text)
 {
     if (!m_answer)
         return;
+    // The thinking is over, however it ended: the header no longer says that it goes on.
+    m_reasoningLabel->setText(tr("已思考"));
     m_reasoning->hide();
     m_answer->show();
     m_answer->setContent(text);
