@@ -199,6 +199,7 @@ protected:
             }
         });
         std::chrono::milliseconds longest{};
+        int edits = 0;
         const auto end = std::chrono::steady_clock::now() + 5min;
         while (ring.Size() == 0 && std::chrono::steady_clock::now() < end) {
             if (!InTestCpuTextDelay()) {
@@ -208,6 +209,7 @@ protected:
             std::this_thread::sleep_for(100ms);
             const auto began = std::chrono::steady_clock::now();
             EXPECT_TRUE(draft.Run(new U7MirrorClipCommand(draft.Cutter(), std::exchange(clip, elsewhere))));
+            ++edits;
             longest = std::max(longest, std::chrono::duration_cast<std::chrono::milliseconds>(
                                             std::chrono::steady_clock::now() - began));
             release();
@@ -215,6 +217,7 @@ protected:
         shown = true;
         watchdog.join();
         SetTestCpuTextDelay({});
+        EXPECT_GT(edits, 0) << "the frame painted nothing slowly";
         return longest;
     }
 };
