@@ -274,9 +274,12 @@ TEST_P(SlowTexts, AnEditReturnsWhileTheyArePaintedAndTheFrameThenShownHasTheWord
     const PaintedTexts& texts = GetParam();
     U7TrackClip* clip = texts.make(draft);
     ASSERT_TRUE(clip);
-    U7TrackClip* elsewhere = draft.AddText("不在 elsewhere", texts.at + U7Time(kElsewhereMs));
+    const U7Time later = texts.at + U7Time(kElsewhereMs);
+    U7TrackClip* elsewhere = draft.AddText("不在 elsewhere", later);
     ASSERT_TRUE(elsewhere);
     PlayThread().WaitForRequests();
+    // Painted now, so that the frame's slow paints are those of the clip edited.
+    ShownAt(later);
     ShownAt(texts.at);
 
     texts.reword(draft, clip, "新的字 new words");
