@@ -14,6 +14,9 @@ constexpr std::int64_t kMinMsPerAnim = 100;
 /// From the lower edge of a landscape canvas to that of a subtitle.
 constexpr int kSubtitleMarginPx = 40;
 
+std::atomic<U7TextClip::FrameWork> s_frameWork = nullptr;
+std::atomic<U7TextClip::LetGoOfWork> s_letGoOfWork = nullptr;
+
 } // namespace
 
 U7TextClip::U7TextClip(const U7Material* material) : U7TrackClip(material)
@@ -42,6 +45,8 @@ U7TextClip::U7TextClip(const U7Material* material) : U7TrackClip(material)
 U7TextClip::~U7TextClip()
 {
     SetGroupIndex(-1);
+    if (const LetGoOfWork letGo = s_letGoOfWork)
+        letGo(GetIDString());
 }
 
 bool U7TextClip::Initialize(const U7PreviewSetting& setting)
@@ -89,21 +94,16 @@ void U7TextClip::Unitialize()
     m_layout = LayoutState::Done;
 }
 
-namespace {
-
-std::atomic<U7TextClip::FrameWork> s_frameWork = nullptr;
-
-} // namespace
-
 std::int64_t U7TextClip::NextSyncCount()
 {
     static std::atomic<std::int64_t> count = 0;
     return ++count;
 }
 
-void U7TextClip::SetFrameWork(FrameWork work)
+void U7TextClip::SetFrameWork(FrameWork work, LetGoOfWork letGo)
 {
     s_frameWork = work;
+    s_letGoOfWork = letGo;
 }
 
 void U7TextClip::Play(std::int64_t timeMs, PlayContent)

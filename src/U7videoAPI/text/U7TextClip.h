@@ -54,9 +54,11 @@ public:
     /// Brings the font size and the image size to their values at that time, then tells `SetFrameWork`'s function, so
     /// that a frame being gathered may ask for the text's painting as its work.
     void Play(std::int64_t timeMs, PlayContent content) override;
-    /// What a text clip played for a frame tells whoever paints texts: set once, from any thread.
+    /// What a text clip played for a frame tells whoever paints texts, and what a clip that goes tells them, so that
+    /// what they painted for it goes too: set once, from any thread.
     using FrameWork = void (*)(U7TextClip& clip, std::int64_t timeMs);
-    static void SetFrameWork(FrameWork work);
+    using LetGoOfWork = void (*)(const QString& clipId);
+    static void SetFrameWork(FrameWork work, LetGoOfWork letGo);
     void AdaptToResolution(std::pair<int, int> oldSize, int width, int height) override;
     U7Time MinTimelineDuration() const override;
     void OnAnimPropertyChanged() override;

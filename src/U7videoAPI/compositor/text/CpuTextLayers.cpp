@@ -3,8 +3,7 @@
 #include "compositor/FrameContext.h"
 #include "foundation/StandInDelay.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
 
 using Part = GlyphLayerAtlas::Part;
 
@@ -37,6 +36,11 @@ TextLayer UploadRasterLayer(TextLayerPasses& passes, const QImage& picture)
 TextLayer RasterTextPart(TextLayerPasses& passes, const DecoratedLetterParam& param,
                          const std::vector<LineLayout>& lines, const Part& part)
 {
+    return UploadRasterLayer(passes, PaintTextPart(param, lines, part));
+}
+
+QImage PaintTextPart(const DecoratedLetterParam& param, const std::vector<LineLayout>& lines, const Part& part)
+{
     DecoratedLetterParam some = param;
     some.lines = lines;
     TextEffects effects;
@@ -46,13 +50,17 @@ TextLayer RasterTextPart(TextLayerPasses& passes, const DecoratedLetterParam& pa
         layers = u7_vout_detail::kRasterSilhouette;
     else if (part.face == Part::Face::Fill)
         layers |= u7_vout_detail::kRasterFill;
-    return UploadRasterLayer(passes,
-                             u7_vout_detail::RasterizeDecoratedLetterCpu({.param = some, .effects = effects}, layers));
+    return u7_vout_detail::RasterizeDecoratedLetterCpu({.param = some, .effects = effects}, layers);
 }
 
 void SetTestCpuTextDelay(std::chrono::milliseconds delay)
 {
     PaintDelay().Set(delay);
+}
+
+bool InTestCpuTextDelay()
+{
+    return PaintDelay().Serving();
 }
 
 CpuTextPictures PaintCpuTextStill(const CpuTextStill& still)
@@ -86,4 +94,44 @@ CpuTextPictures PaintCpuTextStill(const CpuTextStill& still)
             {.param = still.param, .effects = none, .foreground = still.foreground}, kRasterForeground);
     }
     return pictures;
+}
+
+const QImage* CpuGlyphParts::Find(int group, const Part& part) const
+{
+    const auto same = [&](const Picture& picture) {
+        return picture.group == group && picture.face == part.face &&
+               std::ranges::equal(picture.outlines, part.outlines, [](const Outline& one, const Outline& other) {
+                   return one.color == other.color && one.width == other.width;
+               });
+    };
+    const auto found = std::ranges::find_if(m_pictures, same);
+    return found == m_pictures.end() ? nullptr : &found->picture;
+}
+
+qsizetype CpuGlyphParts::Bytes() const
+{
+    qsizetype bytes = 0;
+    for (const Picture& picture : m_pictures)
+        bytes += picture.picture.sizeInBytes();
+    return bytes;
+}
+
+CpuGlyphParts PaintCpuGlyphParts(const CpuTextStill& still)
+{
+    PaintDelay().Serve();
+    CpuGlyphParts parts;
+    const std::optional<GlyphAtlasPlan> plan = PlanGlyphLayerAtlas(still.param, still.effects);
+    if (!plan)
+        return parts;
+    const std::vector<Part> wanted = GlyphLayerAtlas::TileParts(*plan, still.effects);
+    for (int group = 0; group < plan->groupCount; ++group) {
+        const std::vector<LineLayout> lines = GlyphGroupLayout(still.param, *plan, group);
+        for (const Part& part : wanted) {
+            parts.m_pictures.push_back({group,
+                                        part.face,
+                                        {part.outlines.begin(), part.outlines.end()},
+                                        PaintTextPart(still.param, lines, part)});
+        }
+    }
+    return parts;
 }

@@ -18,6 +18,9 @@ TextLayer UploadRasterLayer(TextLayerPasses& passes, const QImage& picture);
 /// A part of the glyphs of those lines: their silhouette, or their fill or nothing over the part's outlines.
 TextLayer RasterTextPart(TextLayerPasses& passes, const DecoratedLetterParam& param,
                          const std::vector<LineLayout>& lines, const GlyphLayerAtlas::Part& part);
+/// That part painted, with straight alpha and the top row first. Any thread.
+QImage PaintTextPart(const DecoratedLetterParam& param, const std::vector<LineLayout>& lines,
+                     const GlyphLayerAtlas::Part& part);
 
 /// What the still layers of a text are painted from on the CPU: copies of its clip's settings, so that any thread may
 /// paint them while the clip is edited or deleted.
@@ -40,6 +43,31 @@ struct CpuTextPictures {
 
 /// Paints the layers that `TextStaticLayers` holds, as the CPU raster paints them. Any thread.
 CpuTextPictures PaintCpuTextStill(const CpuTextStill& still);
-/// For tests, which need a text that takes long to paint: from now on each `PaintCpuTextStill` lasts at least this
-/// much longer. Zero, the default, ends any such wait at once.
+
+/// The parts of a text's glyphs, tile by tile, that the atlas of a glyph-by-glyph animation is built from: what its
+/// part renderer is asked for, painted ahead.
+class CpuGlyphParts {
+public:
+    /// Null when that part of that tile was not painted.
+    const QImage* Find(int group, const GlyphLayerAtlas::Part& part) const;
+    qsizetype Bytes() const;
+
+private:
+    friend CpuGlyphParts PaintCpuGlyphParts(const CpuTextStill& still);
+
+    struct Picture {
+        int group;
+        GlyphLayerAtlas::Part::Face face;
+        std::vector<Outline> outlines;
+        QImage picture;
+    };
+    std::vector<Picture> m_pictures;
+};
+
+/// Paints every part that `GlyphLayerAtlas::TileParts` lists for the text's atlas. Any thread.
+CpuGlyphParts PaintCpuGlyphParts(const CpuTextStill& still);
+/// For tests, which need a text that takes long to paint: from now on each `PaintCpuTextStill` and each
+/// `PaintCpuGlyphParts` lasts at least this much longer. Zero, the default, ends any such wait at once.
 void SetTestCpuTextDelay(std::chrono::milliseconds delay);
+/// Whether a paint spends that delay now.
+bool InTestCpuTextDelay();

@@ -12,6 +12,23 @@ bool GlyphLayerAtlas::IsGlyphLayerAnim(const U7TextClip::TextAnimFrame& animatio
     return plugin && plugin->glyph && !plugin->shader.isEmpty();
 }
 
+std::vector<GlyphLayerAtlas::Part> GlyphLayerAtlas::TileParts(const GlyphAtlasPlan& plan, const TextEffects& effects)
+{
+    // As `BuildTile` asks for them; the other layers are made from these by the device.
+    std::vector<Part> parts;
+    if (effects.NeedsMask())
+        parts.push_back({Face::Silhouette});
+    for (const GlyphAtlasPlan::Layer& layer : plan.layers) {
+        if (layer.kind == GlyphLayerKind::Extrusion && effects.ExtrudeFromOutlined())
+            parts.push_back({Face::Fill, effects.outlines});
+        else if (layer.kind == GlyphLayerKind::Outline)
+            parts.push_back({Face::None, {&layer.outline, 1}});
+        else if (layer.kind == GlyphLayerKind::Fill)
+            parts.push_back({Face::Fill});
+    }
+    return parts;
+}
+
 void GlyphLayerAtlas::BuildGlyphLayerAtlas(TextLayerPasses& passes, const DecoratedLetterParam& param,
                                            const TextEffects& effects, GlyphTable table,
                                            const PartRenderer& renderGroupPart)
@@ -34,7 +51,7 @@ void GlyphLayerAtlas::BuildGlyphLayerAtlas(TextLayerPasses& passes, const Decora
     for (int group = 0; group < plan->groupCount; ++group) {
         const std::vector<LineLayout> lines = GlyphGroupLayout(param, *plan, group);
         BuildTile(passes, *plan, effects, group,
-                  [&](const Part& part) { return passes.Flipped(renderGroupPart(lines, part)); });
+                  [&](const Part& part) { return passes.Flipped(renderGroupPart(group, lines, part)); });
     }
 
     AppendAtlasToGlyphTable(table, *plan, param.size);

@@ -17,10 +17,14 @@ public:
         /// Beneath the face.
         std::span<const Outline> outlines = {};
     };
-    /// Draws a part of those lines with straight alpha, in the row order of the glyph passes.
-    using PartRenderer = std::function<TextLayer(const std::vector<LineLayout>& lines, const Part& part)>;
+    /// Draws a part of those lines, the glyphs of one tile (`group`), with straight alpha, in the row order of the
+    /// glyph passes.
+    using PartRenderer = std::function<TextLayer(int group, const std::vector<LineLayout>& lines, const Part& part)>;
 
     static bool IsGlyphLayerAnim(const U7TextClip::TextAnimFrame& animation);
+    /// The parts that building a tile asks of its renderer, so that they can be painted ahead; they point into `plan`
+    /// and `effects`.
+    static std::vector<Part> TileParts(const GlyphAtlasPlan& plan, const TextEffects& effects);
 
     /// `table` is the text's plain glyph table. The atlas is not ready afterwards when the text does not fit one.
     void BuildGlyphLayerAtlas(TextLayerPasses& passes, const DecoratedLetterParam& param, const TextEffects& effects,

@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -103,24 +105,32 @@ TextLayer PaintPart(TextLayerPasses& passes, const GlyphPainter& painter, const 
     return canvas.Finish();
 }
 
-/// Paints parts of the glyphs: with OpenGL's text programs, or on the CPU where the backend has none.
+/// Paints parts of the glyphs: with OpenGL's text programs, or on the CPU where the backend has none, where the parts
+/// painted ahead by the frame's work are taken when they are there.
 class PartPainter {
 public:
-    PartPainter(TextLayerPasses& passes, const DecoratedLetterParam& param) : m_passes(passes), m_param(param)
+    PartPainter(TextLayerPasses& passes, const DecoratedLetterParam& param,
+                std::shared_ptr<const CpuGlyphParts> ahead = nullptr)
+        : m_passes(passes), m_param(param), m_ahead(std::move(ahead))
     {
         if (!DrawsTextOnCpu(passes))
             m_painter.emplace(passes, param);
     }
 
-    TextLayer operator()(const GlyphPainter::Lines& lines, const Part& part) const
+    TextLayer operator()(int group, const GlyphPainter::Lines& lines, const Part& part) const
     {
-        return m_painter ? PaintPart(m_passes, *m_painter, lines, part)
-                         : RasterTextPart(m_passes, m_param, lines, part);
+        if (m_painter)
+            return PaintPart(m_passes, *m_painter, lines, part);
+        if (const QImage* picture = m_ahead ? m_ahead->Find(group, part) : nullptr)
+            return UploadRasterLayer(m_passes, *picture);
+        scene_waits::MayWorkSlowly("a text's glyphs painted on the processor for their animation");
+        return RasterTextPart(m_passes, m_param, lines, part);
     }
 
 private:
     TextLayerPasses& m_passes;
     const DecoratedLetterParam& m_param;
+    std::shared_ptr<const CpuGlyphParts> m_ahead;
     std::optional<GlyphPainter> m_painter;
 };
 
@@ -201,8 +211,19 @@ CpuTextStill StillOf(const U7TextClip& clip, std::int64_t timeMs, QSize size)
     return still;
 }
 
+bool HasGlyphLayerAnim(const U7TextClip& clip, std::int64_t timeMs)
+{
+    return GlyphLayerAtlas::IsGlyphLayerAnim(clip.EvalTextAnimFrame(ClipFrameAt(clip, timeMs)));
+}
+
+/// Whether a text has been composed on this thread since its frame last asked for layers: the next ask is then that
+/// of another frame.
+thread_local bool t_composedSinceAsk = false;
+
 /// The layers of texts painted on the CPU by the work of a frame, one slot a clip, for the frame's composer and any
-/// other that draws the clip as it stands. A text standing still asks for nothing more.
+/// other that draws the clip as it stands. A text standing still asks for nothing more. Besides the slots kept within
+/// the bound, each thread holds those that its latest two frames asked for, so that a frame of more texts than the
+/// bound still finds all of its own, and the next frame those that stand still.
 class LayersAhead {
 public:
     static LayersAhead& Instance()
@@ -211,19 +232,31 @@ public:
         return ahead;
     }
 
-    /// Asks `frame` to paint the layers of `clip` at `timeMs` unless they are painted already.
+    /// Asks `frame` to paint the layers of `clip` at `timeMs` unless they are painted already, and the parts of its
+    /// glyphs when its animation moves them one by one.
     void Ask(U7TextClip& clip, std::int64_t timeMs, FrameDecodes& frame)
     {
         const TextPicture::RasterKey key = TextPicture::RasterKey::Of(clip, timeMs);
         if (key.size.isEmpty())
             return;
+        const bool glyphParts = HasGlyphLayerAnim(clip, timeMs);
+        const QString id = clip.GetIDString();
         const std::scoped_lock lock(m_mutex);
-        std::shared_ptr<Slot>& slot = m_slots[clip.GetIDString()];
+        Held& held = m_held[std::this_thread::get_id()];
+        if (std::exchange(t_composedSinceAsk, false))
+            held.previous = std::exchange(held.current, {});
+        std::shared_ptr<Slot>& slot = m_slots[id];
         if (!slot || slot->key != key)
-            slot = std::make_shared<Slot>(key, std::make_shared<const CpuTextStill>(StillOf(clip, timeMs, key.size)));
+            slot = held.Find(id, key);
+        if (!slot)
+            slot = std::make_shared<Slot>(key);
+        held.current[id] = slot;
         slot->asked = ++m_clock;
-        if (slot->done)
+        slot->glyphPartsWanted |= glyphParts;
+        if (slot->Done())
             return;
+        if (!slot->still)
+            slot->still = std::make_shared<const CpuTextStill>(StillOf(clip, timeMs, key.size));
         // The work holds only the slot and its copies: the clip may be edited or deleted while it runs.
         frame.WantWork([slot = slot, this] { Paint(*slot); });
         KeepBound();
@@ -233,55 +266,132 @@ public:
     std::shared_ptr<const CpuTextPictures> Find(const U7TextClip& clip, const TextPicture::RasterKey& key)
     {
         const std::scoped_lock lock(m_mutex);
-        const auto found = m_slots.find(clip.GetIDString());
-        if (found == m_slots.end() || found->second->key != key)
-            return nullptr;
-        return found->second->pictures;
+        const std::shared_ptr<Slot> slot = FindSlot(clip.GetIDString(), key);
+        return slot ? slot->pictures : nullptr;
+    }
+    /// The parts of the glyphs of `clip` painted from `key`; null when they are not.
+    std::shared_ptr<const CpuGlyphParts> FindGlyphParts(const U7TextClip& clip, const TextPicture::RasterKey& key)
+    {
+        const std::scoped_lock lock(m_mutex);
+        const std::shared_ptr<Slot> slot = FindSlot(clip.GetIDString(), key);
+        return slot ? slot->glyphParts : nullptr;
+    }
+
+    /// The clip is gone: what was painted for it goes too, but for what a work under way still holds.
+    void LetGo(const QString& clipId)
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_slots.erase(clipId);
+        for (auto& [thread, held] : m_held) {
+            held.current.erase(clipId);
+            held.previous.erase(clipId);
+        }
+        std::erase_if(m_held, [](const auto& entry) { return entry.second.Empty(); });
+    }
+
+    qsizetype Bytes() const
+    {
+        const std::scoped_lock lock(m_mutex);
+        std::set<const Slot*> counted;
+        qsizetype bytes = 0;
+        const auto count = [&](const std::shared_ptr<Slot>& slot) {
+            if (counted.insert(slot.get()).second)
+                bytes += slot->Bytes();
+        };
+        for (const auto& [id, slot] : m_slots)
+            count(slot);
+        for (const auto& [thread, held] : m_held) {
+            for (const Slots* slots : {&held.current, &held.previous}) {
+                for (const auto& [id, slot] : *slots)
+                    count(slot);
+            }
+        }
+        return bytes;
     }
 
 private:
     struct Slot {
-        Slot(TextPicture::RasterKey made, std::shared_ptr<const CpuTextStill> from) : key(made), still(std::move(from))
-        {
-        }
+        explicit Slot(TextPicture::RasterKey made) : key(made) {}
 
         const TextPicture::RasterKey key;
         std::shared_ptr<const CpuTextStill> still;
-        bool done = false;
         std::shared_ptr<const CpuTextPictures> pictures;
+        bool glyphPartsWanted = false;
+        std::shared_ptr<const CpuGlyphParts> glyphParts;
         std::uint64_t asked = 0;
 
+        bool Done() const { return pictures && (!glyphPartsWanted || glyphParts); }
         qsizetype Bytes() const
         {
-            if (!pictures)
-                return 0;
-            return pictures->background.sizeInBytes() + pictures->glyphMask.sizeInBytes() +
-                   pictures->glyphs.sizeInBytes() + pictures->foreground.sizeInBytes();
+            qsizetype bytes = glyphParts ? glyphParts->Bytes() : 0;
+            if (pictures) {
+                bytes += pictures->background.sizeInBytes() + pictures->glyphMask.sizeInBytes() +
+                         pictures->glyphs.sizeInBytes() + pictures->foreground.sizeInBytes();
+            }
+            return bytes;
         }
+    };
+    /// By the clip's id.
+    using Slots = std::map<QString, std::shared_ptr<Slot>>;
+    /// What a thread's frame asked for, and the frame before it: a frame finds at least what the one before it had.
+    struct Held {
+        Slots current;
+        Slots previous;
+
+        std::shared_ptr<Slot> Find(const QString& id, const TextPicture::RasterKey& key) const
+        {
+            for (const Slots* slots : {&current, &previous}) {
+                if (const auto found = slots->find(id); found != slots->end() && found->second->key == key)
+                    return found->second;
+            }
+            return nullptr;
+        }
+        bool Empty() const { return current.empty() && previous.empty(); }
     };
     /// Texts on show at once, and the pictures that they keep; a slot asked for least lately goes first.
     static constexpr std::size_t kMostSlots = 64;
     static constexpr qsizetype kMostBytes = qsizetype{256} << 20;
 
+    /// Under `m_mutex`: in the bound, else among those that this thread's frame asked for.
+    std::shared_ptr<Slot> FindSlot(const QString& id, const TextPicture::RasterKey& key) const
+    {
+        if (const auto found = m_slots.find(id); found != m_slots.end() && found->second->key == key)
+            return found->second;
+        const auto held = m_held.find(std::this_thread::get_id());
+        return held == m_held.end() ? nullptr : held->second.Find(id, key);
+    }
+
     void Paint(Slot& slot)
     {
         std::shared_ptr<const CpuTextStill> still;
+        bool stillWanted = false;
+        bool partsWanted = false;
         {
             const std::scoped_lock lock(m_mutex);
-            if (slot.done)
+            if (slot.Done())
                 return;
             still = slot.still;
+            stillWanted = !slot.pictures;
+            partsWanted = slot.glyphPartsWanted && !slot.glyphParts;
         }
         scene_waits::MayWorkSlowly("a text's layers painted on the processor");
-        auto pictures = std::make_shared<const CpuTextPictures>(PaintCpuTextStill(*still));
+        std::shared_ptr<const CpuTextPictures> pictures;
+        if (stillWanted)
+            pictures = std::make_shared<const CpuTextPictures>(PaintCpuTextStill(*still));
+        std::shared_ptr<const CpuGlyphParts> parts;
+        if (partsWanted)
+            parts = std::make_shared<const CpuGlyphParts>(PaintCpuGlyphParts(*still));
         const std::scoped_lock lock(m_mutex);
-        slot.pictures = std::move(pictures);
-        slot.still.reset();
-        slot.done = true;
+        if (pictures)
+            slot.pictures = std::move(pictures);
+        if (parts)
+            slot.glyphParts = std::move(parts);
+        if (slot.Done())
+            slot.still.reset();
         KeepBound();
     }
 
-    qsizetype Bytes() const
+    qsizetype BoundBytes() const
     {
         qsizetype bytes = 0;
         for (const auto& [id, slot] : m_slots)
@@ -292,15 +402,16 @@ private:
     /// Under `m_mutex`. The slot asked for last stays, whatever its size.
     void KeepBound()
     {
-        while (m_slots.size() > 1 && (m_slots.size() > kMostSlots || Bytes() > kMostBytes)) {
+        while (m_slots.size() > 1 && (m_slots.size() > kMostSlots || BoundBytes() > kMostBytes)) {
             const auto oldest = std::ranges::min_element(
                 m_slots, [](const auto& one, const auto& other) { return one.second->asked < other.second->asked; });
             m_slots.erase(oldest);
         }
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::map<QString, std::shared_ptr<Slot>> m_slots;
+    std::map<std::thread::id, Held> m_held;
     std::uint64_t m_clock = 0;
 };
 
@@ -310,11 +421,17 @@ void AskForLayersAhead(U7TextClip& clip, std::int64_t timeMs)
         LayersAhead::Instance().Ask(clip, timeMs, *frame);
 }
 
+void LetGoOfLayersAhead(const QString& clipId)
+{
+    LayersAhead::Instance().LetGo(clipId);
+}
+
 } // namespace
 
 U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip& trackClip)
 {
     auto& clip = dynamic_cast<U7TextClip&>(trackClip);
+    t_composedSinceAsk = true;
     const RasterKey rasterKey = RasterKey::Of(clip, frame.timeMs);
     const std::int64_t animKey = clip.GetTextAnimSampleKey(frame.timeMs);
     if (rasterKey == m_rasterKey && animKey == m_animKey) {
@@ -328,7 +445,7 @@ U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip
     TextLayerPasses passes(frame, m_scratch, rasterKey.size);
     if (rasterKey != m_rasterKey)
         PaintLayers(passes, clip, rasterKey);
-    m_output = Compose(passes, clip.EvalTextAnimFrame(frame.ClipFrame(clip)));
+    m_output = Compose(passes, clip, rasterKey, clip.EvalTextAnimFrame(frame.ClipFrame(clip)));
     m_rasterKey = rasterKey;
     m_animKey = animKey;
     return TextureOf(m_output);
@@ -336,7 +453,12 @@ U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip
 
 void TextPicture::PaintLayersWhileFramesGather()
 {
-    U7TextClip::SetFrameWork(&AskForLayersAhead);
+    U7TextClip::SetFrameWork(&AskForLayersAhead, &LetGoOfLayersAhead);
+}
+
+qsizetype TextPicture::BytesPaintedAhead()
+{
+    return LayersAhead::Instance().Bytes();
 }
 
 TextPicture::RasterKey TextPicture::RasterKey::Of(U7TextClip& clip, std::int64_t timeMs)
@@ -371,22 +493,26 @@ void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip, c
         return;
     }
 
+    // The device paints them: no tile of an atlas is looked for.
+    constexpr int kNoTile = -1;
     const PartPainter paint(passes, m_param);
-    m_layers.glyphs =
-        paint(m_param.lines, aroundSolid ? Part{Part::Face::Fill} : Part{Part::Face::Fill, m_effects.outlines});
+    m_layers.glyphs = paint(kNoTile, m_param.lines,
+                            aroundSolid ? Part{Part::Face::Fill} : Part{Part::Face::Fill, m_effects.outlines});
     if (m_effects.NeedsMask())
-        m_layers.glyphMask = paint(m_param.lines, {Part::Face::Silhouette});
+        m_layers.glyphMask = paint(kNoTile, m_param.lines, {Part::Face::Silhouette});
     if (clip.Style().IsEnableBackground())
         m_layers.background = PaintBackground(passes, clip, m_param);
     if (HasForeground(clip))
         m_layers.foreground = PaintForeground(passes, clip);
 }
 
-TextLayer TextPicture::Compose(TextLayerPasses& passes, const U7TextClip::TextAnimFrame& animation)
+TextLayer TextPicture::Compose(TextLayerPasses& passes, const U7TextClip& clip, const RasterKey& key,
+                               const U7TextClip::TextAnimFrame& animation)
 {
     if (GlyphLayerAtlas::IsGlyphLayerAnim(animation)) {
         if (!std::exchange(m_atlasIsCurrent, true)) {
-            const PartPainter paint(passes, m_param);
+            const PartPainter paint(
+                passes, m_param, DrawsTextOnCpu(passes) ? LayersAhead::Instance().FindGlyphParts(clip, key) : nullptr);
             m_atlas.BuildGlyphLayerAtlas(passes, m_param, m_effects, m_glyphs.table, std::cref(paint));
         }
         const TextLayer picture = m_atlas.ComposeGlyphAnimLayersRhi(passes, m_layers, animation);

@@ -19,6 +19,9 @@ public:
     /// From now on, the text clips of a frame gathered ask for their layers to be painted on the CPU as the frame's
     /// work: for an output whose device paints text there. Any thread.
     static void PaintLayersWhileFramesGather();
+    /// What the layers painted ahead take now, those that a frame holds included; a clip that goes takes its own
+    /// along. Any thread.
+    static qsizetype BytesPaintedAhead();
 
     /// What the still layers of a text are painted from, at a time.
     struct RasterKey {
@@ -32,7 +35,8 @@ public:
 
 private:
     void PaintLayers(TextLayerPasses& passes, const U7TextClip& clip, const RasterKey& key);
-    TextLayer Compose(TextLayerPasses& passes, const U7TextClip::TextAnimFrame& animation);
+    TextLayer Compose(TextLayerPasses& passes, const U7TextClip& clip, const RasterKey& key,
+                      const U7TextClip::TextAnimFrame& animation);
 
     TextLayerScratch m_scratch;
 

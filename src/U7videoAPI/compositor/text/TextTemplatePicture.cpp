@@ -2,7 +2,6 @@
 
 #include "compositor/DrawParams.h"
 #include "compositor/FrameContext.h"
-#include "foundation/SceneLock.h"
 #include "text/U7TextTemplateClip.h"
 
 #include <cmath>
@@ -22,8 +21,8 @@ auto& CarriedOver(Map& previous, Map& current, const typename Map::key_type& key
 U7GpuHandle TextTemplatePicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip& trackClip)
 {
     auto& clip = dynamic_cast<U7TextTemplateClip&>(trackClip);
-    // A template lays its texts out for the frame here, as it is composed, and so paints them here too.
-    const scene_waits::SlowWorkAllowed laidOutHere;
+    // The texts were laid out and, where the processor paints them, painted while the frame gathered: this only brings
+    // the sprites to the frame's time, which finds the layout as it was left.
     clip.PrepareFrame(frame.timeMs);
 
     auto previousTexts = std::exchange(m_texts, {});
