@@ -11,6 +11,8 @@ namespace {
 constexpr int kPrerollMs = 200;
 /// A later timestamp is a hole in the sound; a smaller difference is rounding in the container.
 constexpr int kHoleMs = 50;
+/// How much a reader that took up decodes at once: what it holds while it has let go of its decoding state.
+constexpr int kDecodeAheadMs = 500;
 
 std::int64_t OriginOf(const StreamDecoder& decoder)
 {
@@ -293,13 +295,27 @@ std::optional<std::int64_t> AudioReader::StartOf(const AVFrame& frame) const
 bool AudioReader::DecodeFrame()
 {
     m_untouched = false;
-    while (!m_ended && m_decoded.SampleCount() == 0 && (m_decoding || (m_takeUp && TakeUp()))) {
+    int wanted = 1;
+    while (!m_ended && m_decoded.SampleCount() < wanted) {
+        if (!m_decoding) {
+            if (!m_takeUp || !TakeUp())
+                break;
+            // Taking up costs an open, so a reader taken up decodes ahead for a while before it may let go again.
+            wanted = m_sampleRate * kDecodeAheadMs / 1000;
+        }
         Decoding& decoding = *m_decoding;
-        m_ended = !std::exchange(decoding.frameWaiting, false) && !decoding.decoder.Receive(decoding.frame.get());
+        if (!decoding.frameWaiting)
+            decoding.frameWaiting = !(m_ended = !decoding.decoder.Receive(decoding.frame.get()));
         // Samples are counted on from the first frame, because timestamps are often rounded to milliseconds.
         const auto start = m_ended ? std::nullopt : StartOf(*decoding.frame);
-        if (!m_decodedStart || (start && *start - *m_decodedStart > m_sampleRate * kHoleMs / 1000))
+        const bool hole = !m_decodedStart || (start && *start - (*m_decodedStart + m_decoded.SampleCount()) >
+                                                           m_sampleRate * kHoleMs / 1000);
+        // A frame after a hole waits until the samples before it have been read.
+        if (hole && m_decoded.SampleCount() > 0)
+            break;
+        if (hole)
             m_decodedStart = start.value_or(0);
+        decoding.frameWaiting = false;
         if (!m_ended && start) {
             m_lastConverted = decoding.frame->best_effort_timestamp;
             m_convertedEnd = *m_lastConverted + FrameLength(*decoding.frame, decoding.decoder.Stream()->time_base);
