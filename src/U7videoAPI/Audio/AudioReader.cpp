@@ -1,6 +1,5 @@
 #include "Audio/AudioReader.h"
 
-#include <atomic>
 #include <mutex>
 
 using namespace u7video::av;
@@ -48,7 +47,6 @@ void DropLeading(AVFrame& frame, std::int64_t count, AVRational timeBase)
 std::mutex sMutex;
 /// The readers that hold decoding state, the one read last first.
 std::list<AudioReader*> sHolding;
-std::atomic<std::int64_t> sTakenUp = 0;
 
 } // namespace
 
@@ -163,15 +161,9 @@ void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
     m_decoded = std::move(kept);
 }
 
-std::int64_t AudioReader::TakenUpCount()
-{
-    return sTakenUp;
-}
-
 bool AudioReader::TakeUp()
 {
     m_takeUp = false;
-    ++sTakenUp;
     if (!ReopenAsItWas())
         return false;
     // Let go of before anything was converted: from the start, as it would have been.

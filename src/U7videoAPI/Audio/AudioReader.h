@@ -45,8 +45,6 @@ public:
     bool HoldsDecoding() const;
     /// How many readers of the process hold decoding state.
     static std::size_t HoldingCount();
-    /// How many times readers of the process have taken up after letting their decoding state go.
-    static std::int64_t TakenUpCount();
 
 private:
     struct Decoding {

@@ -33,16 +33,20 @@ struct Source {
     const char* name;
     int rate;
     int channels;
+    /// More for the encoder.
+    QStringList options = {};
 };
 
 class EveryFormat : public testing::TestWithParam<Source> {};
 
-INSTANTIATE_TEST_SUITE_P(AudioReader, EveryFormat,
-                         testing::Values(Source{"mono.wav", 44100, 1}, Source{"surround.wav", 48000, 6},
-                                         Source{"stereo.flac", 48000, 2}, Source{"stereo.mp3", 44100, 2},
-                                         Source{"surround.m4a", 48000, 6}, Source{"mono.m4a", 44100, 1},
-                                         Source{"stereo.ogg", 44100, 2}, Source{"stereo.m4a", 22050, 2}),
-                         [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(
+    AudioReader, EveryFormat,
+    testing::Values(Source{"mono.wav", 44100, 1}, Source{"surround.wav", 48000, 6}, Source{"stereo.flac", 48000, 2},
+                    Source{"stereo.mp3", 44100, 2}, Source{"surround.m4a", 48000, 6}, Source{"mono.m4a", 44100, 1},
+                    Source{"stereo.ogg", 44100, 2}, Source{"stereo.m4a", 22050, 2},
+                    // Timestamps in milliseconds, with holes in the sound.
+                    Source{"holes.mka", 44100, 2, {"-af", "asetpts='PTS+if(gte(T,2),0.5/TB,0)'", "-c:a", "flac"}}),
+    [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
 
 } // namespace
 
@@ -50,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(AudioReader, EveryFormat,
 // samples that it gives when it keeps it.
 TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
 {
-    const auto [name, rate, channels] = GetParam();
+    const auto& [name, rate, channels, more] = GetParam();
     // A sweep under a steady tone: every block differs, so a sample off anywhere shows.
     // Noise coded as such is drawn anew by a decoder that starts again, so the encoder codes none.
-    QStringList options{"-ac", QString::number(channels), "-ar", QString::number(rate)};
+    QStringList options = QStringList{"-ac", QString::number(channels), "-ar", QString::number(rate)} + more;
     if (QString(name).endsWith(".m4a"))
         options << "-aac_pns"
                 << "0";
@@ -67,7 +71,8 @@ TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
         ASSERT_GT(std::ssize(expected), (blocks - 3) * kBlock * 2);
 
         AudioReader reader(path);
-        const std::vector<std::int16_t> heard = ReadBlocks(reader, start, blocks, {0, 1, 9, 10, 31, blocks - 3});
+        const std::vector<std::int16_t> heard =
+            ReadBlocks(reader, start, blocks, {0, 1, 9, 10, 31, 58, 95, blocks - 3});
         EXPECT_TRUE(reader.HoldsDecoding() || reader.Position() >= 6 * 44100);
         ASSERT_EQ(heard.size(), expected.size());
         std::size_t differing = 0;
