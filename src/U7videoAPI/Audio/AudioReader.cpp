@@ -296,8 +296,10 @@ bool AudioReader::DecodeFrame()
             wanted = m_sampleRate * kDecodeAheadMs / 1000;
         }
         Decoding& decoding = *m_decoding;
-        if (!decoding.frameWaiting)
-            decoding.frameWaiting = !(m_ended = !decoding.decoder.Receive(decoding.frame.get()));
+        if (!decoding.frameWaiting) {
+            m_ended = !decoding.decoder.Receive(decoding.frame.get());
+            decoding.frameWaiting = !m_ended;
+        }
         // Samples are counted on from the first frame, because timestamps are often rounded to milliseconds.
         const auto start = m_ended ? std::nullopt : StartOf(*decoding.frame);
         const bool hole = !m_decodedStart || (start && *start - (*m_decodedStart + m_decoded.SampleCount()) >
