@@ -1,6 +1,6 @@
 #include "Audio/AudioReader.h"
 
-#include "foundation/FileStamp.h"
+#include <mutex>
 
 using namespace u7video::av;
 
@@ -10,6 +10,8 @@ namespace {
 constexpr int kPrerollMs = 200;
 /// A later timestamp is a hole in the sound; a smaller difference is rounding in the container.
 constexpr int kHoleMs = 50;
+/// How much a reader that took up decodes at once: what it holds while it has let go of its decoding state.
+constexpr int kDecodeAheadMs = 500;
 
 std::int64_t OriginOf(const StreamDecoder& decoder)
 {
@@ -19,31 +21,224 @@ std::int64_t OriginOf(const StreamDecoder& decoder)
     return av_rescale_q(StartTimestamp(*video), video->time_base, decoder.Stream()->time_base);
 }
 
+/// How long a decoded frame lasts in the stream's time base.
+std::int64_t FrameLength(const AVFrame& frame, AVRational timeBase)
+{
+    return av_rescale_q(frame.nb_samples, {1, frame.sample_rate}, timeBase);
+}
+
+/// Takes the first `count` samples off a decoded frame, which then starts that much later.
+void DropLeading(AVFrame& frame, std::int64_t count, AVRational timeBase)
+{
+    const auto dropped = static_cast<int>(std::clamp<std::int64_t>(count, 0, frame.nb_samples));
+    const auto format = static_cast<AVSampleFormat>(frame.format);
+    const int bytes = av_get_bytes_per_sample(format);
+    const int channels = frame.ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(format);
+    for (int plane = 0; plane < (planar ? channels : 1); ++plane) {
+        frame.extended_data[plane] += std::ptrdiff_t{dropped} * bytes * (planar ? 1 : channels);
+        if (plane < AV_NUM_DATA_POINTERS)
+            frame.data[plane] = frame.extended_data[plane];
+    }
+    frame.nb_samples -= dropped;
+    frame.best_effort_timestamp += av_rescale_q(dropped, {1, frame.sample_rate}, timeBase);
+}
+
+std::mutex sMutex;
+/// The readers that hold decoding state, the one read last first.
+std::list<AudioReader*> sHolding;
+
 } // namespace
 
+/// Marks a reader as being read, and afterwards lets the readers read longest ago beyond the bound go.
+class AudioReader::Use {
+public:
+    explicit Use(AudioReader& reader) : m_reader(reader)
+    {
+        const std::scoped_lock lock(sMutex);
+        m_reader.m_busy = true;
+    }
+    ~Use()
+    {
+        // Declared before the lock, so that what is let go of is freed after it.
+        std::vector<std::unique_ptr<Decoding>> freed;
+        const std::scoped_lock lock(sMutex);
+        m_reader.m_busy = false;
+        const bool holds = m_reader.m_decoding != nullptr;
+        if (m_reader.m_listed)
+            sHolding.erase(m_reader.m_place);
+        if (holds)
+            m_reader.m_place = sHolding.insert(sHolding.begin(), &m_reader);
+        m_reader.m_listed = holds;
+        auto entry = sHolding.end();
+        while (sHolding.size() > kMostDecoding && entry != sHolding.begin()) {
+            AudioReader& oldest = **--entry;
+            if (oldest.m_busy)
+                continue;
+            oldest.LetGoLocked(freed);
+            if (!oldest.m_decoding) {
+                entry = sHolding.erase(entry);
+                oldest.m_listed = false;
+            }
+        }
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+private:
+    AudioReader& m_reader;
+};
+
 AudioReader::AudioReader(const QString& path, int sampleRate)
-    : m_path(path),
-      m_sampleRate(sampleRate),
-      m_decoder(StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO)),
-      m_resampler(AV_SAMPLE_FMT_S16, sampleRate)
+    : m_path(path), m_sampleRate(sampleRate), m_stamp(FileStamp::Of(path)), m_resampler(AV_SAMPLE_FMT_S16, sampleRate)
 {
-    if (m_decoder)
-        m_origin = OriginOf(m_decoder);
-    m_unopenedFile = !m_decoder && FileStamp::Of(path).isFile;
+    const Use use(*this);
+    m_opened = Reopen();
+    if (m_opened)
+        m_origin = OriginOf(m_decoding->decoder);
+}
+
+AudioReader::~AudioReader()
+{
+    const std::scoped_lock lock(sMutex);
+    if (m_listed)
+        sHolding.erase(m_place);
+}
+
+bool AudioReader::Reopen()
+{
+    auto decoding = std::make_unique<Decoding>();
+    decoding->decoder = StreamDecoder::Open(m_path, AVMEDIA_TYPE_AUDIO);
+    m_unopenedFile = !decoding->decoder && FileStamp::Of(m_path).isFile;
+    m_decoding = decoding->decoder ? std::move(decoding) : nullptr;
+    return m_decoding != nullptr;
+}
+
+bool AudioReader::BrokeOff() const
+{
+    const std::scoped_lock lock(sMutex);
+    const bool decoderBrokeOff = m_decoding ? m_decoding->decoder.BrokeOff() : m_brokeOffBefore;
+    return m_unopenedFile || m_lostFile || (m_ended && decoderBrokeOff);
+}
+
+bool AudioReader::HoldsDecoding() const
+{
+    const std::scoped_lock lock(sMutex);
+    return m_decoding != nullptr;
+}
+
+std::size_t AudioReader::HoldingCount()
+{
+    const std::scoped_lock lock(sMutex);
+    return sHolding.size();
+}
+
+void AudioReader::LetGo()
+{
+    std::vector<std::unique_ptr<Decoding>> freed;
+    const std::scoped_lock lock(sMutex);
+    LetGoLocked(freed);
+    if (m_listed && !m_decoding) {
+        sHolding.erase(m_place);
+        m_listed = false;
+    }
+}
+
+void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
+{
+    // Without the timestamp of the last frame converted, there is nothing exact to take up after: a reader stays as it
+    // is while it has moved but converted nothing yet.
+    if (!m_decoding || (!m_ended && !m_untouched && !m_lastConverted))
+        return;
+    m_brokeOffBefore = m_decoding->decoder.BrokeOff();
+    freed.push_back(std::move(m_decoding));
+    m_takeUp = !m_ended;
+    // A conversion that only changes the format holds nothing back, and opens again with the next frame.
+    if (!m_resampler.HoldsSamples())
+        m_resampler.Reset();
+    U7Audio kept;
+    kept.Initialize(m_decoded.SampleCount(), m_decoded.Data());
+    m_decoded = std::move(kept);
+}
+
+bool AudioReader::TakeUp()
+{
+    m_takeUp = false;
+    if (!ReopenAsItWas())
+        return false;
+    // Let go of before anything was converted: from the start, as it would have been.
+    if (!m_lastConverted)
+        return true;
+    // Decoding goes back far enough that the decoder is in the same state when it comes to the frame after the last one
+    // converted; it goes further back when the container lands after the time asked for.
+    const AVRational timeBase = m_decoding->decoder.Stream()->time_base;
+    bool fresh = true;
+    for (std::int64_t preroll = av_rescale_q(kPrerollMs, {1, 1000}, timeBase);; preroll *= 4) {
+        const bool fromStart = *m_lastConverted - preroll <= m_origin;
+        if (fromStart && !std::exchange(fresh, false) && !ReopenAsItWas())
+            return false;
+        if (!fromStart) {
+            m_decoding->decoder.Seek(*m_lastConverted - preroll);
+            fresh = false;
+        }
+        AVFrame& frame = *m_decoding->frame;
+        bool first = true;
+        bool metLast = false;
+        while (m_decoding->decoder.Receive(&frame)) {
+            const std::int64_t timestamp = frame.best_effort_timestamp;
+            if (timestamp == AV_NOPTS_VALUE)
+                continue;
+            if (std::exchange(first, false) && !fromStart && timestamp > *m_lastConverted - preroll / 2)
+                break;
+            // The frame after the very one converted last comes whole. Where frames are cut where reading began, as
+            // plain samples are, the one across the end of what was converted comes from there on.
+            if (timestamp == *m_lastConverted) {
+                metLast = true;
+                continue;
+            }
+            if (!metLast && timestamp + FrameLength(frame, timeBase) <= m_convertedEnd)
+                continue;
+            if (!metLast && timestamp < m_convertedEnd)
+                DropLeading(frame, av_rescale_q(m_convertedEnd - timestamp, timeBase, {1, frame.sample_rate}),
+                            timeBase);
+            m_decoding->frameWaiting = true;
+            return true;
+        }
+        // Otherwise the last frame converted was the last of the sound.
+        if (fromStart || !first)
+            return true;
+    }
+}
+
+bool AudioReader::ReopenAsItWas()
+{
+    if (FileStamp::Of(m_path) == m_stamp && Reopen())
+        return true;
+    m_decoding.reset();
+    m_lostFile = true;
+    return false;
 }
 
 void AudioReader::Seek(std::int64_t sample)
 {
+    const Use use(*this);
     m_position = sample;
+    m_lastConverted.reset();
+    m_brokeOffBefore = false;
+    m_takeUp = false;
+    if (!m_decoding && m_opened && !m_lostFile && ReopenAsItWas())
+        m_untouched = true;
     // Some containers land after the time asked for: then go further back.
-    for (std::int64_t preroll = m_sampleRate * kPrerollMs / 1000; m_decoder; preroll *= 4) {
+    for (std::int64_t preroll = m_sampleRate * kPrerollMs / 1000; m_decoding; preroll *= 4) {
         m_decoded.Initialize(0);
         m_decodedStart.reset();
         m_resampler.Reset();
         m_ended = false;
+        m_decoding->frameWaiting = false;
         if (sample <= preroll)
             return Rewind();
-        m_decoder.Seek(m_origin + av_rescale_q(sample - preroll, {1, m_sampleRate}, m_decoder.Stream()->time_base));
+        StreamDecoder& decoder = m_decoding->decoder;
+        decoder.Seek(m_origin + av_rescale_q(sample - preroll, {1, m_sampleRate}, decoder.Stream()->time_base));
         if (DecodeFrame() && *m_decodedStart <= sample - preroll / 8)
             return;
     }
@@ -52,15 +247,14 @@ void AudioReader::Seek(std::int64_t sample)
 void AudioReader::Rewind()
 {
     // Only a fresh demuxer is sure to give the encoder's priming packets and their skip count again.
-    if (!m_untouched) {
-        m_decoder = StreamDecoder::Open(m_path, AVMEDIA_TYPE_AUDIO);
-        m_unopenedFile = !m_decoder && FileStamp::Of(m_path).isFile;
-    }
+    if (!m_untouched)
+        Reopen();
     m_untouched = true;
 }
 
 U7Audio AudioReader::Read(int count)
 {
+    const Use use(*this);
     U7Audio block;
     while (block.SampleCount() < count && (m_decoded.SampleCount() > 0 || DecodeFrame())) {
         const std::int64_t wanted = count - block.SampleCount();
@@ -86,19 +280,43 @@ std::optional<std::int64_t> AudioReader::StartOf(const AVFrame& frame) const
 {
     if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
         return std::nullopt;
-    return av_rescale_q(frame.best_effort_timestamp - m_origin, m_decoder.Stream()->time_base, {1, m_sampleRate});
+    return av_rescale_q(frame.best_effort_timestamp - m_origin, m_decoding->decoder.Stream()->time_base,
+                        {1, m_sampleRate});
 }
 
 bool AudioReader::DecodeFrame()
 {
     m_untouched = false;
-    while (m_decoder && !m_ended && m_decoded.SampleCount() == 0) {
-        m_ended = !m_decoder.Receive(m_frame.get());
+    int wanted = 1;
+    while (!m_ended && m_decoded.SampleCount() < wanted) {
+        if (!m_decoding) {
+            if (!m_takeUp || !TakeUp())
+                break;
+            // Taking up costs an open, so a reader taken up decodes ahead for a while before it may let go again.
+            wanted = m_sampleRate * kDecodeAheadMs / 1000;
+        }
+        Decoding& decoding = *m_decoding;
+        if (!decoding.frameWaiting) {
+            m_ended = !decoding.decoder.Receive(decoding.frame.get());
+            decoding.frameWaiting = !m_ended;
+        }
         // Samples are counted on from the first frame, because timestamps are often rounded to milliseconds.
-        const auto start = m_ended ? std::nullopt : StartOf(*m_frame);
-        if (!m_decodedStart || (start && *start - *m_decodedStart > m_sampleRate * kHoleMs / 1000))
+        const auto start = m_ended ? std::nullopt : StartOf(*decoding.frame);
+        const bool hole = !m_decodedStart || (start && *start - (*m_decodedStart + m_decoded.SampleCount()) >
+                                                           m_sampleRate * kHoleMs / 1000);
+        // A frame after a hole waits until the samples before it have been read.
+        if (hole && m_decoded.SampleCount() > 0)
+            break;
+        if (hole)
             m_decodedStart = start.value_or(0);
-        if (const FramePtr converted = m_resampler.Convert(m_ended ? nullptr : m_frame.get()))
+        decoding.frameWaiting = false;
+        if (!m_ended && start) {
+            m_lastConverted = decoding.frame->best_effort_timestamp;
+            m_convertedEnd = *m_lastConverted + FrameLength(*decoding.frame, decoding.decoder.Stream()->time_base);
+        } else if (!m_ended) {
+            m_lastConverted.reset();
+        }
+        if (const FramePtr converted = m_resampler.Convert(m_ended ? nullptr : decoding.frame.get()))
             m_decoded.Append(converted->data[0], converted->nb_samples);
     }
     return m_decoded.SampleCount() > 0;

@@ -35,3 +35,8 @@ FramePtr AudioResampler::Convert(const AVFrame* input)
                                      input ? const_cast<const std::uint8_t**>(input->extended_data) : nullptr, count);
     return output->nb_samples >= 0 ? std::move(output) : nullptr;
 }
+
+bool AudioResampler::HoldsSamples() const
+{
+    return m_context && swr_get_delay(m_context.get(), m_sampleRate) > 0;
+}

@@ -13,6 +13,8 @@ public:
     u7video::av::FramePtr Convert(const AVFrame* input);
     /// Forgets the samples held back.
     void Reset() { m_context.reset(); }
+    /// Whether the conversion holds samples back, as one of the sample rate does.
+    bool HoldsSamples() const;
 
 private:
     bool EnsureSwrForFrame(const AVFrame& input);

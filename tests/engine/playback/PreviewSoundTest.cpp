@@ -1,3 +1,4 @@
+#include "Audio/AudioReader.h"
 #include "Audio/AudioStream.h"
 #include "Audio/U7AudioClip.h"
 #include "clips/U7VideoClip.h"
@@ -400,4 +401,19 @@ TEST(SoundVoices, ManySoundingClipsHoldABoundedNumberOfFilesOpenAndAreEachHeard)
             differing += std::abs(heard[at] - expected[at]) > 1;
         EXPECT_EQ(differing, 0u) << "of " << heard.size() << " samples";
     }
+}
+
+// A draft's close lets go of every reader that its sound opened, on the export's road and on playback's.
+TEST(SoundVoices, ADraftsClosingLetsGoOfEveryReaderOfItsSound)
+{
+    const std::size_t before = AudioReader::HoldingCount();
+    {
+        test::Draft draft;
+        StackedSounds(draft, 40);
+        ASSERT_GT(test::LevelOf(MixedByTheClips(draft, 0, 6)), 0);
+        SoundVoices voices;
+        ASSERT_GT(test::LevelOf(Heard(voices, draft, 0, 6)), 0);
+        EXPECT_GE(AudioReader::HoldingCount(), before + 40);
+    }
+    EXPECT_EQ(AudioReader::HoldingCount(), before);
 }

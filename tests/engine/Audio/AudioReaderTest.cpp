@@ -1,0 +1,112 @@
+#include "Audio/AudioReader.h"
+
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = U7Audio::kSamplesPerStep;
+
+/// Both channels of `blocks` reads of one step, from `start` on; before each read whose index is in `letGoBefore`, the
+/// reader lets its decoding state go.
+std::vector<std::int16_t> ReadBlocks(AudioReader& reader, std::int64_t start, int blocks,
+                                     const std::vector<int>& letGoBefore = {})
+{
+    reader.Seek(start);
+    std::vector<std::int16_t> values;
+    for (int block = 0; block < blocks; ++block) {
+        if (std::ranges::find(letGoBefore, block) != letGoBefore.end()) {
+            reader.LetGo();
+            EXPECT_FALSE(reader.HoldsDecoding());
+        }
+        const U7Audio read = reader.Read(kBlock);
+        values.insert(values.end(), read.Values().begin(), read.Values().end());
+    }
+    return values;
+}
+
+struct Source {
+    const char* name;
+    int rate;
+    int channels;
+    /// More for the encoder.
+    QStringList options = {};
+};
+
+class EveryFormat : public testing::TestWithParam<Source> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    AudioReader, EveryFormat,
+    testing::Values(Source{"mono.wav", 44100, 1}, Source{"surround.wav", 48000, 6}, Source{"stereo.flac", 48000, 2},
+                    Source{"stereo.mp3", 44100, 2}, Source{"surround.m4a", 48000, 6}, Source{"mono.m4a", 44100, 1},
+                    Source{"stereo.ogg", 44100, 2}, Source{"stereo.m4a", 22050, 2},
+                    // Timestamps in milliseconds, with holes in the sound.
+                    Source{"holes.mka", 44100, 2, {"-af", "asetpts='PTS+if(gte(T,2),0.5/TB,0)'", "-c:a", "flac"}}),
+    [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+
+} // namespace
+
+// A reader that lets its decoding state go, at the start, after a seek, twice in a row or near the end, gives the very
+// samples that it gives when it keeps it.
+TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
+{
+    const auto& [name, rate, channels, more] = GetParam();
+    // A sweep under a steady tone: every block differs, so a sample off anywhere shows.
+    // Noise coded as such is drawn anew by a decoder that starts again, so the encoder codes none.
+    QStringList options = QStringList{"-ac", QString::number(channels), "-ar", QString::number(rate)} + more;
+    if (QString(name).endsWith(".m4a"))
+        options << "-aac_pns"
+                << "0";
+    const QString path = test::MakeSound(name, 6, "aevalsrc=0.3*sin(2*PI*(200+900*t)*t)+0.2*sin(2*PI*440*t)", options);
+    for (const std::int64_t start : {std::int64_t{0}, std::int64_t{2 * 44100 + 77}}) {
+        SCOPED_TRACE(start);
+        const int blocks = static_cast<int>((6 * 44100 - start) / kBlock) + 2;
+        AudioReader kept(path);
+        ASSERT_TRUE(kept);
+        const std::vector<std::int16_t> expected = ReadBlocks(kept, start, blocks);
+        ASSERT_GT(std::ssize(expected), (blocks - 3) * kBlock * 2);
+
+        AudioReader reader(path);
+        const std::vector<std::int16_t> heard =
+            ReadBlocks(reader, start, blocks, {0, 1, 9, 10, 31, 58, 95, blocks - 3});
+        EXPECT_TRUE(reader.HoldsDecoding() || reader.Position() >= 6 * 44100);
+        ASSERT_EQ(heard.size(), expected.size());
+        std::size_t differing = 0;
+        for (std::size_t at = 0; at < heard.size(); ++at)
+            differing += heard[at] != expected[at];
+        EXPECT_EQ(differing, 0u) << "of " << heard.size() << " values";
+    }
+}
+
+// However many readers are read, no more than the bound of them hold decoding state, while each goes on where it was.
+TEST(AudioReader, ReadersBeyondTheBoundLetTheirDecodingGoAndGoOnWhereTheyWere)
+{
+    constexpr int kReaders = static_cast<int>(AudioReader::kMostDecoding) + 72;
+    const QString path = test::MakeSound("sweep.m4a", 3, "aevalsrc=0.3*sin(2*PI*(200+900*t)*t)", {"-aac_pns", "0"});
+    const std::size_t before = AudioReader::HoldingCount();
+    std::vector<std::unique_ptr<AudioReader>> readers;
+    std::vector<std::vector<std::int16_t>> heard(kReaders);
+    std::size_t mostHolding = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int index = 0; index < kReaders; ++index) {
+            if (round == 0)
+                readers.push_back(std::make_unique<AudioReader>(path));
+            // Each reader is at a place of its own.
+            if (round == 0)
+                readers[index]->Seek(index * 331);
+            const U7Audio read = readers[index]->Read(kBlock);
+            heard[index].insert(heard[index].end(), read.Values().begin(), read.Values().end());
+            mostHolding = std::max(mostHolding, AudioReader::HoldingCount() - before);
+        }
+    }
+    EXPECT_LE(mostHolding, AudioReader::kMostDecoding);
+    AudioReader alone(path);
+    for (int index = 0; index < kReaders; index += 37)
+        EXPECT_EQ(heard[index], ReadBlocks(alone, index * 331, 4)) << "reader " << index;
+    readers.clear();
+    EXPECT_EQ(AudioReader::HoldingCount(), before + 1);
+}
