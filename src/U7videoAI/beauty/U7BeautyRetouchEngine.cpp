@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 using namespace beauty;
@@ -136,6 +137,9 @@ struct U7BeautyRetouchEngine::Impl {
     /// A pair that is missing is looked for again only when that may find it, not on every frame.
     MissingModelLook faceLook;
     MissingModelLook bodyLook;
+    /// Written with `mutex` held and under their own lock, which is all that reading them takes, so that a question
+    /// asked holding a scene waits for no retouch under way.
+    std::mutex reasonsMutex;
     std::string faceReason;
     std::string bodyReason;
     std::atomic<std::uint32_t> loadGeneration{0};
@@ -199,6 +203,7 @@ bool U7BeautyRetouchEngine::Impl::LookForPair(const ModelPair& pair, ModelSlot& 
         look.Found();
         return true;
     }
+    const std::scoped_lock reasons(reasonsMutex);
     lastReason = error;
     return false;
 }
@@ -346,7 +351,7 @@ bool U7BeautyRetouchEngine::HasAllModelsFor(const U7BeautyRetouchState& state) c
     return (!state.NeedFace() || HasFaceModels()) && (!state.NeedBody() || HasBodyModels());
 }
 
-bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
+bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state, bool mayLoad)
 {
     if (!state.ShouldApply())
         return false;
@@ -357,6 +362,8 @@ bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
     const auto loadedStage = [&] {
         return (state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels());
     };
+    if (!mayLoad)
+        return loadedStage();
     // Before anything is loaded the answer waits for the first look, as no retouch can be under way.
     if (!HasFaceModels() && !HasBodyModels())
         return EnsureLoaded() && loadedStage();
@@ -367,15 +374,34 @@ bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
     return loadedStage();
 }
 
-std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state)
+bool U7BeautyRetouchEngine::LoadDue(const U7BeautyRetouchState& state) const
+{
+    if (!state.ShouldApply() || HasAllModelsFor(state))
+        return false;
+    const std::unique_lock lock(m_impl->mutex, std::try_to_lock);
+    // Before anything is loaded the engine is held only by a load, which the frame's work then waits for; later by a
+    // retouch too, and the look for what is still missing waits for a frame that finds the engine free, as
+    // `WouldRetouch` does.
+    if (!lock.owns_lock())
+        return !HasFaceModels() && !HasBodyModels();
+    const Impl& impl = *m_impl;
+    return (state.NeedFace() && !impl.faceLoaded && impl.faceLook.WouldBeDue()) ||
+           (state.NeedBody() && !impl.bodyLoaded && impl.bodyLook.WouldBeDue());
+}
+
+std::string U7BeautyRetouchEngine::Shortfall(const U7BeautyRetouchState& state, bool mayLoad)
 {
     if (!state.ShouldApply() || HasAllModelsFor(state))
         return {};
-    EnsureLoaded();
-    const std::lock_guard lock(m_impl->mutex);
-    const Impl& impl = *m_impl;
+    if (mayLoad)
+        EnsureLoaded();
+    Impl& impl = *m_impl;
+    const std::scoped_lock lock(impl.reasonsMutex);
     std::string shortfall;
     const auto add = [&shortfall](const ModelPair& pair, const std::string& reason) {
+        // Never looked for, which only a question that may not load leaves.
+        if (reason.empty())
+            return;
         shortfall += (shortfall.empty() ? "" : "; ") + std::string(pair.errorPrefix) + reason;
     };
     if (state.NeedFace() && !impl.faceLoaded)
@@ -431,7 +457,11 @@ bool U7BeautyRetouchEngine::ApplyRgba(std::uint8_t* rgba, int width, int height,
     }
     cv::Mat& working = downscaled ? impl.reduced : impl.full;
 
-    FrameCache& cache = impl.CacheFor(cacheKey);
+    // Each thread follows the faces through the frames it retouches: the play thread and an export may retouch one
+    // clip at once, at other times of it, and the frames of one must not be followed from the other's.
+    std::ostringstream threadKey;
+    threadKey << cacheKey << '@' << std::this_thread::get_id();
+    FrameCache& cache = impl.CacheFor(threadKey.str());
     if (cache.workingSize != working.size()) {
         cache.faces.clear();
         cache.body.valid = false;

@@ -28,17 +28,22 @@ public:
     /// way.
     bool HasAllModelsFor(const U7BeautyRetouchState& state) const;
     /// Whether `ApplyRgba` would retouch a frame in that state: it asks for a stage whose models are loaded (loading
-    /// them when due). When not, a frame is drawn as it would be with the retouch off.
-    bool WouldRetouch(const U7BeautyRetouchState& state);
-    /// Why a frame in that state would be drawn without a stage that it asks for (loading the models when due), a pair
-    /// of models each: the face pair's for the face, the body pair's for the body. Empty when every stage asked for
-    /// would run.
-    std::string Shortfall(const U7BeautyRetouchState& state);
+    /// them when due, unless `mayLoad` is false). When not, a frame is drawn as it would be with the retouch off.
+    bool WouldRetouch(const U7BeautyRetouchState& state, bool mayLoad = true);
+    /// Whether `WouldRetouch` would now load or look for models that a frame in that state asks for: a stage asked for
+    /// lacks its models and a look for them is due, or a load is under way. Loads nothing and waits for nothing, so
+    /// that a frame gathered under its scene's lock can ask its work, done without the lock, for the load.
+    bool LoadDue(const U7BeautyRetouchState& state) const;
+    /// Why a frame in that state would be drawn without a stage that it asks for (loading the models when due, unless
+    /// `mayLoad` is false), a pair of models each: the face pair's for the face, the body pair's for the body. Empty
+    /// when every stage asked for would run, or when, without loading, its models were never looked for.
+    std::string Shortfall(const U7BeautyRetouchState& state, bool mayLoad = true);
     /// Grows by one each time a pair is loaded: frames retouched before then are retouched again.
     std::uint32_t LoadGeneration() const;
 
     /// Retouches RGBA pixels in place (alpha untouched). `cacheKey` names the clip whose faces and body are followed
-    /// between its frames. False, with the pixels unchanged, when there is nothing to do or no model can be loaded.
+    /// between the frames of it that the calling thread retouches. False, with the pixels unchanged, when there is
+    /// nothing to do or no model can be loaded.
     bool ApplyRgba(std::uint8_t* rgba, int width, int height, int stride, const U7BeautyRetouchState& state,
                    const std::string& cacheKey);
 

@@ -33,9 +33,16 @@ public:
         U7FacePrivacyEngine::MosaicRgba(rgba, width, height, boxes, settings);
     }
 
-    bool WouldRetouch(const U7BeautyRetouchState& state) override { return Beauty().WouldRetouch(state); }
+    bool WouldRetouch(const U7BeautyRetouchState& state, bool mayLoad) override
+    {
+        return Beauty().WouldRetouch(state, mayLoad);
+    }
+    bool RetouchModelsDue(const U7BeautyRetouchState& state) override { return Beauty().LoadDue(state); }
     std::uint32_t RetouchModelsGeneration() override { return Beauty().LoadGeneration(); }
-    std::string RetouchShortfall(const U7BeautyRetouchState& state) override { return Beauty().Shortfall(state); }
+    std::string RetouchShortfall(const U7BeautyRetouchState& state, bool mayLoad) override
+    {
+        return Beauty().Shortfall(state, mayLoad);
+    }
     bool Retouch(std::uint8_t* rgba, int width, int height, int stride, const U7BeautyRetouchState& state,
                  const std::string& cacheKey) override
     {

@@ -1,6 +1,7 @@
 #include "onnx/U7OnnxSession.h"
 
 #include "PlatformPaths.h"
+#include "aimodels/U7LocalAi.h"
 #include "onnx/OrtCApi.h"
 
 #include <QFileInfo>
@@ -302,6 +303,7 @@ bool U7OnnxSession::Load(const QString& modelPath, const U7OnnxSessionOptions& o
 
 bool U7OnnxSession::Load(const std::string& modelPath, const U7OnnxSessionOptions& options, std::string* error)
 {
+    U7LocalAi::LoadingModel();
     Unload();
     const Runtime& runtime = TheRuntime();
     const ort::Api& api = runtime.api;

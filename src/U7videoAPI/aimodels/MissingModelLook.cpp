@@ -13,6 +13,12 @@ std::filesystem::file_time_type ModelFolderTime()
 
 } // namespace
 
+bool MissingModelLook::WouldBeDue() const
+{
+    return !m_last || U7ModelStore::FilesPlaced() != m_placed || ModelFolderTime() != m_folderTime ||
+           std::chrono::steady_clock::now() - *m_last >= kPatience;
+}
+
 bool MissingModelLook::Due()
 {
     const auto now = std::chrono::steady_clock::now();

@@ -15,6 +15,8 @@ public:
 
     /// True the first time and whenever a look may now find what the last one did not; records the look.
     bool Due();
+    /// Whether `Due` would now be true, recording nothing.
+    bool WouldBeDue() const;
     /// The file was found: the next time it is missing is a first time again.
     void Found() { m_last.reset(); }
 

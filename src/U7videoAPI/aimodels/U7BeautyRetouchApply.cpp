@@ -5,21 +5,22 @@
 
 #include <utility>
 
-bool U7BeautyRetouchApply::IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame)
+bool U7BeautyRetouchApply::IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame, bool mayLoad)
 {
     if (!settings.ShouldApply())
         return false;
-    IU7LocalAi* features = U7LocalAi::Load();
-    return features && features->WouldRetouch(settings.Evaluate(frame));
+    IU7LocalAi* features = mayLoad ? U7LocalAi::Load() : U7LocalAi::IfLoaded();
+    return features && features->WouldRetouch(settings.Evaluate(frame), mayLoad);
 }
 
-QString U7BeautyRetouchApply::Unavailable(const U7BeautyRetouchParams& settings, std::int64_t frame)
+QString U7BeautyRetouchApply::Unavailable(const U7BeautyRetouchParams& settings, std::int64_t frame, bool mayLoad)
 {
     if (!settings.ShouldApply())
         return {};
     QString unavailable;
-    IU7LocalAi* features = U7LocalAi::Load(&unavailable);
-    return features ? QString::fromStdString(features->RetouchShortfall(settings.Evaluate(frame))) : unavailable;
+    IU7LocalAi* features = mayLoad ? U7LocalAi::Load(&unavailable) : U7LocalAi::IfLoaded(&unavailable);
+    return features ? QString::fromStdString(features->RetouchShortfall(settings.Evaluate(frame), mayLoad))
+                    : unavailable;
 }
 
 U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouchParams& settings, std::int64_t offset,
@@ -36,7 +37,7 @@ U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouch
         return frame;
     scene_waits::MayWorkSlowly("The beauty retouch");
     IU7LocalAi* features = U7LocalAi::Load();
-    if (!features || !features->WouldRetouch(state))
+    if (!features || !features->WouldRetouch(state, true))
         return frame;
     U7Image retouched;
     retouched.Initialize(frame.Width(), frame.Height(), frame.Data());

@@ -11,11 +11,12 @@
 /// the thread that makes the clip's frames or an export's.
 class U7BeautyRetouchApply {
 public:
-    /// Whether the settings change anything at that frame offset of the clip, with the models there are.
-    static bool IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame);
+    /// Whether the settings change anything at that frame offset of the clip, with the models there are, which are
+    /// loaded when due where `mayLoad` says so, and are otherwise those loaded already.
+    static bool IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame, bool mayLoad);
     /// Why the frame at that offset is drawn without a retouch that the settings ask for there, in words for the user;
-    /// empty when none is asked for or all of it runs.
-    static QString Unavailable(const U7BeautyRetouchParams& settings, std::int64_t frame);
+    /// empty when none is asked for or all of it runs, and, without loading, when the models were never looked for.
+    static QString Unavailable(const U7BeautyRetouchParams& settings, std::int64_t frame, bool mayLoad);
     /// The very same image when nothing is retouched (no change asked for, or no model loaded); else a retouched
     /// copy, the input untouched. The clip id keeps the faces and body followed from frame to frame apart from other
     /// clips'.

@@ -140,10 +140,9 @@ void U7FacePrivacyAnalyzer::RequestAnalyze(const QString& clipId, const QString&
         m_progress[clipId] = 0;
     }
     Q_EMIT analyzeProgress(clipId, 0);
-    if (U7FacePrivacyModelStore::ModelsReady())
-        StartJob(job);
-    else
-        AwaitModels(job);
+    // Whether the models are ready is known by loading each file once, which the edit that asks for the analysis must
+    // not wait for: the job's own thread finds out.
+    StartJob(job);
 }
 
 void U7FacePrivacyAnalyzer::AwaitModels(const Job& job)
@@ -193,6 +192,19 @@ void U7FacePrivacyAnalyzer::RunJob(const Job& job, std::atomic<bool>& done)
     // Nothing may leave the thread: an error fails this analysis, and its key and page hear of it.
     U7FacePrivacyAnalysis analysis;
     try {
+        // Models that are not there are fetched by the store, on the analyser's thread, which then starts the job
+        // again.
+        if (!U7FacePrivacyModelStore::ModelsReady()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, job] {
+                    if (!m_shuttingDown)
+                        AwaitModels(job);
+                },
+                Qt::QueuedConnection);
+            done = true;
+            return;
+        }
         analysis = RunAnalyze(job);
     } catch (const std::exception& e) {
         analysis = {};

@@ -1,6 +1,8 @@
 #include "aimodels/U7LocalAi.h"
 
 #include "PlatformPaths.h"
+#include "foundation/SceneLock.h"
+#include "foundation/StandInDelay.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,6 +21,15 @@ std::mutex& LoadLock()
 {
     static std::mutex lock;
     return lock;
+}
+
+/// Set once loading the module was tried, after `Failure` is written.
+std::atomic<bool> g_tried{false};
+
+StandInDelay& TestLoadDelay()
+{
+    static StandInDelay delay;
+    return delay;
 }
 
 /// Why the module could not be loaded, once it was tried and failed; empty before.
@@ -60,9 +71,11 @@ IU7LocalAi* U7LocalAi::Load(QString* error)
         return features;
     const std::scoped_lock lock(LoadLock());
     if (!g_features.load() && Failure().isEmpty()) {
+        U7LocalAi::LoadingModel();
         OpenModule();
         if (!Failure().isEmpty())
             qWarning().noquote() << Failure();
+        g_tried.store(true);
     }
     if (IU7LocalAi* features = g_features.load())
         return features;
@@ -71,9 +84,53 @@ IU7LocalAi* U7LocalAi::Load(QString* error)
     return nullptr;
 }
 
-IU7LocalAi* U7LocalAi::IfLoaded()
+IU7LocalAi* U7LocalAi::IfLoaded(QString* error)
 {
-    return g_features.load();
+    if (IU7LocalAi* features = g_features.load())
+        return features;
+    // Written before the mark, and never again once it is set.
+    if (error && g_tried.load())
+        *error = Failure();
+    return nullptr;
+}
+
+bool U7LocalAi::Tried()
+{
+    return g_features.load() || g_tried.load();
+}
+
+bool U7LocalAi::EffectModelsDue(bool hidesFaces, const U7BeautyRetouchState* beauty)
+{
+    const bool retouches = beauty && beauty->ShouldApply();
+    if (!hidesFaces && !retouches)
+        return false;
+    IU7LocalAi* features = g_features.load();
+    if (!features)
+        return !g_tried.load();
+    return retouches && features->RetouchModelsDue(*beauty);
+}
+
+void U7LocalAi::LoadEffectModels(const U7BeautyRetouchState* beauty)
+{
+    IU7LocalAi* features = Load();
+    if (features && beauty && beauty->ShouldApply())
+        features->WouldRetouch(*beauty, true);
+}
+
+void U7LocalAi::LoadingModel()
+{
+    scene_waits::MayWorkSlowly("Loading a model");
+    TestLoadDelay().Serve();
+}
+
+void U7LocalAi::SetTestLoadDelay(std::chrono::milliseconds delay)
+{
+    TestLoadDelay().Set(delay);
+}
+
+bool U7LocalAi::LoadingUnderTestDelay()
+{
+    return TestLoadDelay().Serving();
 }
 
 void U7LocalAi::Register(IU7LocalAi& features)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -64,13 +65,18 @@ public:
                             const U7FacePrivacyParams& settings) = 0;
 
     /// The beauty retouch, one frame at a time for the whole process.
-    /// Whether a frame in that state would be retouched with the models there are, loading them when due.
-    virtual bool WouldRetouch(const U7BeautyRetouchState& state) = 0;
+    /// Whether a frame in that state would be retouched with the models there are, loading them when due where
+    /// `mayLoad` says so; otherwise with those loaded already.
+    virtual bool WouldRetouch(const U7BeautyRetouchState& state, bool mayLoad) = 0;
+    /// Whether `WouldRetouch` with loading would now load a model or look for a missing one that a frame in that state
+    /// asks for. Answers at once: it loads nothing, and waits for no retouch or load under way.
+    virtual bool RetouchModelsDue(const U7BeautyRetouchState& state) = 0;
     /// Grows by one each time a pair of beauty models is loaded.
     virtual std::uint32_t RetouchModelsGeneration() = 0;
-    /// Why a frame in that state would be drawn without a stage that it asks for, loading the models when due: the
-    /// stage's models are missing or did not load. Empty when every stage asked for would run. English.
-    virtual std::string RetouchShortfall(const U7BeautyRetouchState& state) = 0;
+    /// Why a frame in that state would be drawn without a stage that it asks for, loading the models when due where
+    /// `mayLoad` says so: the stage's models are missing or did not load. Empty when every stage asked for would run,
+    /// or, without loading, when its models were never looked for. English.
+    virtual std::string RetouchShortfall(const U7BeautyRetouchState& state, bool mayLoad) = 0;
     /// Retouches RGBA pixels in place; `cacheKey` names the clip whose faces are followed between its frames. False,
     /// with the pixels unchanged, when there is nothing to do.
     virtual bool Retouch(std::uint8_t* rgba, int width, int height, int stride, const U7BeautyRetouchState& state,
@@ -102,9 +108,27 @@ inline constexpr char kModuleFile[] = "libU7videoAI.so";
 /// The features, loading the module if it is not loaded yet; null, with the reason for the user in `error`, when it
 /// cannot be loaded. A module that failed is not tried again in this process.
 IU7LocalAi* Load(QString* error = nullptr);
-/// The features when the module is loaded already; null otherwise. Never loads it.
-IU7LocalAi* IfLoaded();
+/// The features when the module is loaded already; null otherwise, with the reason in `error` where loading it was
+/// tried and failed. Never loads it.
+IU7LocalAi* IfLoaded(QString* error = nullptr);
+/// Whether loading the module was tried in this process, and so `Load` would load nothing.
+bool Tried();
 /// The module's part: hands over its features as it is loaded. They must live as long as the process.
 void Register(IU7LocalAi& features);
 
+/// Whether the effects of a frame (hiding faces where `hidesFaces`, a retouch where `beauty` is given) would now load
+/// the module or a model, or look for a missing one. Answers at once and loads nothing, so that a frame gathered under
+/// its scene's lock asks its work, done without the lock, for the load, and shows the effects once it is done.
+bool EffectModelsDue(bool hidesFaces, const U7BeautyRetouchState* beauty);
+/// Loads what those effects need; slow, and so not on a thread that holds a scene.
+void LoadEffectModels(const U7BeautyRetouchState* beauty);
+
+/// Called where the module is loaded and where a model file is read into an inference session: slow work, which
+/// must not run on a thread that holds a scene (`scene_waits::MayWorkSlowly`). It also serves the delay of tests.
+void LoadingModel();
+/// For tests, which need a model that takes long to load: from now on the module's loading and each model's reading
+/// lasts at least this much longer, spent as it loads. Zero, the default, ends any such wait at once.
+void SetTestLoadDelay(std::chrono::milliseconds delay);
+/// Whether a load is spending the delay of tests now.
+bool LoadingUnderTestDelay();
 } // namespace U7LocalAi

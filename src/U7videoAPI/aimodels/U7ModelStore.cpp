@@ -265,6 +265,7 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
         return;
     }
     m_partial.reset();
+    U7ModelStoreCheck::KeepVerdict(m_targetPath, {});
     ++m_finished;
     ++g_filesPlaced;
     StartNext();

@@ -68,6 +68,17 @@ QString U7ModelStoreCheck::Check(const QString& path, const U7ModelContract& con
     return verdict.reason;
 }
 
+void U7ModelStoreCheck::KeepVerdict(const QString& path, const QString& reason)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return;
+    const std::scoped_lock lock(VerdictLock());
+    if (Verdicts().size() >= kMaxVerdicts)
+        Verdicts().clear();
+    Verdicts().insert(path, Verdict{file.size(), file.lastModified().toMSecsSinceEpoch(), reason});
+}
+
 std::uint64_t U7ModelStoreCheck::FilesLoaded()
 {
     return g_filesLoaded;

@@ -27,6 +27,10 @@ namespace U7ModelStoreCheck {
 /// Empty when ONNX Runtime loads the file and it meets the contract; otherwise the reason, for the user.
 QString Check(const QString& path, const U7ModelContract& contract);
 
+/// Keeps the verdict of a file checked under another name and then moved to `path`, as a download is, so that the
+/// first use of the file does not load it again: that may be asked on a thread that must not wait for it.
+void KeepVerdict(const QString& path, const QString& reason);
+
 /// How many files have been loaded to check them in this process; any thread.
 std::uint64_t FilesLoaded();
 

@@ -1,5 +1,6 @@
 #include "clips/CpuFrameEffects.h"
 
+#include "aimodels/U7LocalAi.h"
 #include "clips/FrameDecodes.h"
 #include "foundation/StandInDelay.h"
 
@@ -95,6 +96,13 @@ U7Image CpuFrameEffects::Apply(const U7Image& frame, const CpuEffectsSource& sou
     U7Image result = Made(frame, effects);
     m_slot->Put(source, result);
     return result;
+}
+
+void CpuFrameEffects::WantModels(FrameDecodes& frame, bool hidesFaces, std::optional<U7BeautyRetouchState> beauty)
+{
+    if (!U7LocalAi::EffectModelsDue(hidesFaces, beauty ? &*beauty : nullptr))
+        return;
+    frame.WantWork([beauty = std::move(beauty)] { U7LocalAi::LoadEffectModels(beauty ? &*beauty : nullptr); });
 }
 
 void CpuFrameEffects::SetTestDelay(std::chrono::milliseconds delay)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "aimodels/U7BeautyRetouchState.h"
 #include "clipmodel/U7Image.h"
 
 #include <chrono>
@@ -62,6 +63,11 @@ public:
     /// The result made from `source`, which `frame` shows: the one that the frame's work made, or, where none did, as
     /// in a frame gathered without asking, made here and now. Hidden faces are never left out for want of it.
     U7Image Apply(const U7Image& frame, const CpuEffectsSource& source, const Effects& effects);
+
+    /// Asks `frame`, which is being gathered, to load what its effects need (the AI module for hiding faces, the
+    /// models of a retouch in `beauty`) where that is due: a frame never loads them under its scene's lock, and shows
+    /// its effects once they are there, as the frame is gathered again after its work.
+    static void WantModels(FrameDecodes& frame, bool hidesFaces, std::optional<U7BeautyRetouchState> beauty);
 
     /// For tests, which need effects that take long: from now on each making of a result lasts at least this much
     /// longer, spent where the effects run. Zero, the default, ends any such wait at once.

@@ -7,6 +7,8 @@
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7DraftParam.h"
+#include "clips/FrameDecodes.h"
+#include "foundation/SceneLock.h"
 
 #include <QFileInfo>
 
@@ -27,17 +29,50 @@ VisualClip::VisualClip(const U7Material* material)
     VisualClip::ForEachAnimProperty([](U7AnimPropertyInterface* property) { property->SetKeyTimeScalable(true); });
 }
 
-QString VisualClip::FaceCoveringUnavailable() const
+namespace {
+
+/// Whether the AI module and the beauty models may be loaded here when due: not while a frame is gathered, whose work
+/// loads them without the scene's lock, nor on a thread that holds a scene for other work, such as composing.
+bool MayLoadModels()
+{
+    return !FrameDecodes::Collecting() && scene_waits::SlowWorkAllowedHere();
+}
+
+} // namespace
+
+bool VisualClip::HidesChosenFaces() const
 {
     if (!m_facePrivacy.enabled)
-        return {};
+        return false;
     const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
-    if (!analysis || !analysis->ok || std::ranges::none_of(analysis->tracks, [&](const U7FacePrivacyTrack& track) {
-            return !track.keys.empty() && m_facePrivacy.IsFaceSelected(track.id);
-        }))
+    return analysis && analysis->ok && std::ranges::any_of(analysis->tracks, [&](const U7FacePrivacyTrack& track) {
+               return !track.keys.empty() && m_facePrivacy.IsFaceSelected(track.id);
+           });
+}
+
+QString VisualClip::FaceCoveringUnavailable() const
+{
+    if (!HidesChosenFaces())
         return {};
+    // Where the module may not be loaded here, a frame that hid a face has tried it by then: its work loads it.
     QString unavailable;
-    return U7LocalAi::Load(&unavailable) ? QString() : unavailable;
+    return (MayLoadModels() ? U7LocalAi::Load(&unavailable) : U7LocalAi::IfLoaded(&unavailable)) ? QString()
+                                                                                                 : unavailable;
+}
+
+void VisualClip::NoteBeautyTime(const U7Time& time)
+{
+    m_beautyFrame = ClampKeyFrameOffset(GetOffsetFrame(time));
+    // What the effects of the frame need is loaded by the frame's work, without the scene's lock, and the frame is
+    // gathered again once it is there: its effects are then made as if it had been there all along.
+    FrameDecodes* frame = FrameDecodes::Collecting();
+    if (!frame)
+        return;
+    std::optional<U7BeautyRetouchState> beauty;
+    if (m_beauty.ShouldApply())
+        beauty = m_beauty.Evaluate(m_beautyFrame);
+    const bool hidesFaces = !U7LocalAi::Tried() && HidesChosenFaces();
+    CpuFrameEffects::WantModels(*frame, hidesFaces, std::move(beauty));
 }
 
 std::uint64_t VisualClip::CpuEffectsKey() const
@@ -161,12 +196,12 @@ void VisualClip::RestoreFaceAnalysis(const ParamMap& params)
 
 bool VisualClip::RetouchesNow() const
 {
-    return U7BeautyRetouchApply::IsNeeded(m_beauty, m_beautyFrame);
+    return U7BeautyRetouchApply::IsNeeded(m_beauty, m_beautyFrame, MayLoadModels());
 }
 
 QString VisualClip::RetouchUnavailableNow() const
 {
-    return U7BeautyRetouchApply::Unavailable(m_beauty, m_beautyFrame);
+    return U7BeautyRetouchApply::Unavailable(m_beauty, m_beautyFrame, MayLoadModels());
 }
 
 CpuFrameEffects::Effects VisualClip::CpuEffects(std::shared_ptr<const U7FacePrivacyAnalysis> analysis,

@@ -89,9 +89,12 @@ protected:
     void SerializeFaceSettings(QDataStream& stream) const;
     void DeserializeFaceSettings(QDataStream& stream);
     /// The time of the frame being shown, at which the beauty settings are evaluated.
-    void NoteBeautyTime(const U7Time& time) { m_beautyFrame = ClampKeyFrameOffset(GetOffsetFrame(time)); }
+    /// While a frame is gathered, also asks its work for the AI module and the models that its effects need.
+    void NoteBeautyTime(const U7Time& time);
     /// Found while frames are drawn, which may be on another thread than the timeline that shows it.
     std::atomic<bool> m_materialLost;
+    /// Whether face privacy is on with an analysis that finds a face chosen to be hidden somewhere in the clip.
+    bool HidesChosenFaces() const;
     /// The picture handed on last, with what it was made from.
     CpuFrameEffects m_cpuEffects;
 

@@ -184,6 +184,11 @@ bool MayWorkSlowly(const char* work)
                       .arg(QString::fromUtf8(work), platform::CallStackText()));
 }
 
+bool SlowWorkAllowedHere()
+{
+    return !SceneLock::AnyHeldByThisThread() || t_slowWorkAllowed > 0;
+}
+
 SlowWorkAllowed::SlowWorkAllowed()
 {
     ++t_slowWorkAllowed;

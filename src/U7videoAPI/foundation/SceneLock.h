@@ -79,6 +79,9 @@ void EndThreadAfterHolds(std::function<void()> end);
 /// process as `MayWait` does, or logs and returns false where checks are off; the caller then does the work anyway,
 /// as the frame needs it. Such work is asked for with `FrameDecodes::WantWork` while the frame is gathered.
 bool MayWorkSlowly(const char* work);
+/// Whether `MayWorkSlowly` would let slow work run here, asking only: for work that is left to a frame's work where
+/// not.
+bool SlowWorkAllowedHere();
 
 /// Open on a thread for as long as it lives: slow work done there under a scene's lock is meant, as in the last
 /// gathering of a frame that edits kept unsettled, which does everything there and then.

@@ -186,11 +186,11 @@ TEST_F(BeautyModels, BindingAClipFetchesTheFiveModelsAndShowsTheProgress)
     U7BeautyRetouchState face;
     face.faceEnabled = true;
     face.values[static_cast<std::size_t>(BeautyParam::Smooth)] = 80;
-    EXPECT_TRUE(features->WouldRetouch(face));
+    EXPECT_TRUE(features->WouldRetouch(face, true));
     U7BeautyRetouchState body;
     body.bodyEnabled = true;
     body.values[static_cast<std::size_t>(BeautyParam::BodySlim)] = 80;
-    EXPECT_TRUE(features->WouldRetouch(body));
+    EXPECT_TRUE(features->WouldRetouch(body, true));
 }
 
 TEST_F(BeautyModels, AFailedDownloadLeavesTheStoresMessageAndTheValuesStillEditable)

@@ -83,7 +83,7 @@ void RunEveryFeature()
     const std::vector<std::uint8_t> grey(64 * 36 * 4, 128);
     frame.Initialize(64, 36, grey.data());
     const U7Image drawn = U7BeautyRetouchApply::ApplyIfNeeded(frame, beauty, 0, "clip");
-    const bool untouched = !U7BeautyRetouchApply::IsNeeded(beauty, 0) && drawn.Width() == frame.Width() &&
+    const bool untouched = !U7BeautyRetouchApply::IsNeeded(beauty, 0, true) && drawn.Width() == frame.Width() &&
                            std::equal(grey.begin(), grey.end(), drawn.Data());
     ChildTest::Say(QByteArray("beauty ") + (untouched ? "untouched" : "retouched"));
     faces.Shutdown();

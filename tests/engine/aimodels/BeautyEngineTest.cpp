@@ -230,6 +230,35 @@ TEST(BeautyEngine, EveryFaceSliderChangesTheFrameAroundTheFaceAndNowhereElse)
     }
 }
 
+// The play thread and an export may retouch frames of one clip at once. Each follows the faces through its own frames:
+// a frame of one is retouched as it would be had the other retouched nothing meanwhile.
+TEST(BeautyEngine, FramesOfAClipAreRetouchedAsIfNoOtherThreadRetouchedThatClipMeanwhile)
+{
+    VELDRA_INSTALL_BEAUTY_MODELS();
+    Engine& engine = Engine::Instance();
+    ASSERT_TRUE(engine.EnsureLoaded());
+    const test::RgbaFrame first = test::FaceFrame({640, 400}, {300, 40}, 300);
+    const test::RgbaFrame second = test::FaceFrame({640, 400}, {290, 50}, 300);
+    const test::RgbaFrame elsewhere = test::FaceFrame({640, 400}, {20, 60}, 260);
+    U7BeautyRetouchState state = StateWith(static_cast<std::size_t>(EyeSize), 100);
+    state.values[static_cast<std::size_t>(Smooth)] = 90;
+    const auto retouched = [&](const test::RgbaFrame& frame, const char* clip) {
+        QImage picture = frame.image.copy();
+        EXPECT_TRUE(engine.ApplyRgba(picture.bits(), picture.width(), picture.height(),
+                                     static_cast<int>(picture.bytesPerLine()), state, clip));
+        return picture;
+    };
+    retouched(first, "alone");
+    const QImage alone = retouched(second, "alone");
+
+    retouched(first, "shown and exported");
+    std::thread([&] { retouched(elsewhere, "shown and exported"); }).join();
+    const QImage meanwhile = retouched(second, "shown and exported");
+    int count = 0;
+    Changed(alone, meanwhile, &count);
+    EXPECT_EQ(count, 0) << "the other thread's frame moved this one's retouch";
+}
+
 TEST(BeautyEngine, EveryBodySliderChangesTheFrameAroundThePerson)
 {
     VELDRA_INSTALL_BEAUTY_MODELS();

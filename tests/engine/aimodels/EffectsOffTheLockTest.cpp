@@ -1,6 +1,7 @@
 #include "aimodels/U7BeautyRetouchApply.h"
 #include "aimodels/U7FacePrivacyApply.h"
 #include "foundation/SceneLock.h"
+#include "onnx/U7OnnxSession.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,9 @@ std::vector<Effect> Effects()
          "Hiding faces runs while this thread holds a scene's lock"},
         {"the retouch", [retouch] { U7BeautyRetouchApply::ApplyIfNeeded(Grey(), retouch, "clip"); },
          "The beauty retouch runs while this thread holds a scene's lock"},
+        // Asked for before the file is even looked at.
+        {"a model's loading", [] { U7OnnxSession().Load(QString("no such model.onnx"), {}); },
+         "Loading a model runs while this thread holds a scene's lock"},
     };
 }
 
