@@ -62,6 +62,7 @@ void CloudMediaIndex::Open(const QString& cacheFolder)
 {
     *this = {};
     m_folder = QDir(cacheFolder).absolutePath();
+    m_seen = StoredStamp();
     for (auto& [key, entry] : ReadStored().value_or(Stored{})) {
         if (m_entries.try_emplace(key, entry).second)
             m_owners.try_emplace(entry.path, key);
@@ -88,8 +89,18 @@ std::optional<CloudMediaIndex::Stored> CloudMediaIndex::ReadStored() const
     return stored;
 }
 
+std::pair<QDateTime, qint64> CloudMediaIndex::StoredStamp() const
+{
+    const QFileInfo file(m_folder + kIndexFile);
+    if (m_folder.isEmpty() || !file.exists())
+        return {{}, -1};
+    return {file.metadataChangeTime(), file.size()};
+}
+
 void CloudMediaIndex::MergeStored()
 {
+    // Taken before the read: a file replaced meanwhile is read again next time.
+    m_seen = StoredStamp();
     const std::optional<Stored> read = ReadStored();
     // A file that cannot be read now says nothing of what others dropped; what they added is written over.
     if (!read)
@@ -151,6 +162,9 @@ void CloudMediaIndex::Write(Waiting waiting)
             text += line + '\n';
     }
     if (AtomicFile::Write(m_folder + kIndexFile, text.toUtf8())) {
+        // Written under the lock, so no other program's version came in between.
+        if (lock)
+            m_seen = StoredStamp();
         m_dropped.clear();
         m_touched.clear();
     } else {
@@ -189,7 +203,7 @@ QString CloudMediaIndex::ClaimPath(const QString& address, const QString& subFol
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
     // A copy that another program sharing the drafts root kept since this one read the index is the address's too.
     // The index is replaced whole, so it reads as one program or the other wrote it.
-    if (!m_entries.contains(key))
+    if (!m_entries.contains(key) && StoredStamp() != m_seen)
         MergeStored();
     // A copy kept already keeps its file under the name that it was given, by this version or an earlier one that
     // named copies after the address's file: drafts and callers name that file.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -56,6 +57,8 @@ private:
     void Write(Waiting waiting);
     /// Takes in what another program wrote since: its new entries, later uses of the shared ones, and its drops.
     void MergeStored();
+    /// What tells one version of the file from the next, each of which is a new file: none where there is no file.
+    std::pair<QDateTime, qint64> StoredStamp() const;
 
     QString m_folder;
     std::map<QString, Entry> m_entries;  ///< By key.
@@ -67,4 +70,6 @@ private:
     std::set<QString> m_dropped;
     /// Keys added or used since the last write.
     std::set<QString> m_touched;
+    /// The file's stamp when it was last read or written: a claim reads it again only once it has changed.
+    std::pair<QDateTime, qint64> m_seen{{}, -1};
 };

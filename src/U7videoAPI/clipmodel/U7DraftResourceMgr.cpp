@@ -109,7 +109,10 @@ QString U7DraftResourceMgr::DraftCopyOf(const QString& address, const QString& c
     QString name = U7FileUtility::GetFileNameFromUrl(address);
     if (name == "." || name == ".." || name.contains(u'/') || name.contains(u'\\'))
         name.clear();
-    const QString copy = CopyIntoDraft(cached, name);
+    QString copy = CopyIntoDraft(cached, name);
+    // A name that no file can have (too long for the file system, say) leaves the cache's name, which always fits.
+    if (copy == cached && !name.isEmpty())
+        copy = CopyIntoDraft(cached, {});
     return copy == cached ? address : copy;
 }
 

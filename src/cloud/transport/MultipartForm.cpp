@@ -110,7 +110,14 @@ QNetworkReply* MultipartForm::PostAgain(const QNetworkReply& sent, QNetworkAcces
                                         const QNetworkRequest& request)
 {
     const auto* body = sent.findChild<QHttpMultiPart*>(QString(), Qt::FindDirectChildrenOnly);
-    const auto* parts = body ? body->findChild<FormParts*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    // Not findChild: it goes by the meta-object, which FormParts shares with QObject, and so would answer with the
+    // first child of any kind, such as a file part's device.
+    const FormParts* parts = nullptr;
+    for (const QObject* child : body ? body->children() : QObjectList()) {
+        parts = dynamic_cast<const FormParts*>(child);
+        if (parts)
+            break;
+    }
     if (!parts)
         return nullptr;
     MultipartForm form;

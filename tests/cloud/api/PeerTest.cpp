@@ -220,6 +220,29 @@ TEST_F(Peers, AnUploadSentOnWithinTheServiceSendsItsFormAgain)
     EXPECT_TRUE(second.contains("clip"));
 }
 
+// A file's part is read again from its start for the next send, beside the form's other parts.
+TEST_F(Peers, AFileUploadSentOnWithinTheServiceSendsTheWholeFileAgain)
+{
+    target = service.Url("/here").toUtf8();
+    status = 308;
+    const QByteArray bytes(300'000, 'f');
+    const QString file = test::WriteFile(test::ScratchPath("upload.bin"), bytes);
+    std::optional<bool> succeeded;
+    test::OnWorker([&] {
+        HttpClient(service.Url("/upload"))
+            .param("name", "clip")
+            .success([&](const QByteArray&) { succeeded = true; })
+            .fail([&](const QString&, int) { succeeded = false; })
+            .uploadAndWait(file);
+    });
+    ASSERT_EQ(succeeded, std::optional(true));
+    ASSERT_EQ(service.Requests().size(), 2);
+    const QByteArray& second = service.Requests()[1];
+    EXPECT_TRUE(second.startsWith("POST /here ")) << second.left(200).toStdString();
+    EXPECT_TRUE(second.contains("filename=\"upload.bin\"\r\n\r\n" + bytes + "\r\n"));
+    EXPECT_TRUE(second.contains("clip"));
+}
+
 TEST_F(Peers, AReplyOfASizeThatNoCallHasFailsWithTheServicesWords)
 {
     const QByteArray padding(cloud::kMaxReplyBytes, 'x');

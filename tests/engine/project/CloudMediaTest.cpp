@@ -499,3 +499,26 @@ TEST_F(CloudMedia, AFilmCutWhereTheServerClosedIsNotKeptAndAWholeOneIs)
     EXPECT_EQ(QFileInfo(copy).absolutePath(), folder + "/Video");
     EXPECT_TRUE(test::ReadFile(copy) == test::ReadFile(film));
 }
+
+// A claim for an address that the index does not hold takes in what another program kept since, but reads the index
+// again only once it has changed: a list of new pictures over a large cache does not hold the window a read a picture.
+TEST(SharedCloudIndex, ClaimsReadALargeIndexAgainOnlyOnceItHasChanged)
+{
+    const QString folder = test::ScratchPath("large/.cloudMediaCache");
+    QByteArray text;
+    for (int i = 0; i < 20'000; ++i)
+        text += QString("h//pictures/kept/%1.png|/Decal/%1.png|%2\n").arg(i).arg(1000 + i).toUtf8();
+    test::WriteFile(folder + "/medias.txt", text);
+    CloudMediaIndex index;
+    index.Open(folder);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 300; ++i)
+        index.ClaimPath(QString("https://h/new/%1.png").arg(i), "Decal");
+    EXPECT_LT(clock.elapsed(), 2000) << "each claim read the whole index again";
+
+    // Another program keeps a copy under its file's name, as earlier versions did: the next claim finds it.
+    test::WriteFile(folder + "/Decal/late.png", "late");
+    test::WriteFile(folder + "/medias.txt", text + "h//old/late.png|/Decal/late.png|10\n");
+    EXPECT_EQ(index.ClaimPath("https://h/old/late.png", "Decal"), folder + "/Decal/late.png");
+}

@@ -76,6 +76,21 @@ TEST_F(DraftMedia, OnlyCloudMediaAreCopiedIntoTheDraft)
     EXPECT_EQ(clip->GetResourceId(), -1);
 }
 
+// A draft's copy is named after the address's file where it can be; a name longer than a file's may be leaves the
+// copy the name that the cache gave it, still inside the draft, since the cache is trimmed.
+TEST_F(DraftMedia, ACloudMediumWhoseNameNoFileCanHaveIsStillCopiedIntoTheDraft)
+{
+    const test::CloudService service;
+    const QString name = QString(300, u'a') + ".mp4";
+    const U7Material remote(ResourceType::Video, service.ServeFile("/files/" + name, test::MakeVideo("a.mp4")), "a",
+                            ResourceSubType::Network, 9);
+    const U7TrackClip* clip = draft.Add(remote);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(QFileInfo(clip->GetFilepath()).absolutePath().toStdString(), (folder + "/Medias").toStdString());
+    EXPECT_TRUE(clip->GetFilepath().endsWith(".mp4")) << clip->GetFilepath().toStdString();
+    EXPECT_TRUE(QFileInfo(clip->GetFilepath()).isFile());
+}
+
 // The GUI thread's road: the call returns at once, the window goes on at its period while the server keeps the file,
 // the user's input goes nowhere meanwhile, and the clip is added once, from the draft's own copy, when the file has
 // come.
