@@ -6,6 +6,7 @@
 
 #include "PartialFile.h"
 #include "aimodels/FfmpegPipeEncoder.h"
+#include "media/VideoProbe.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -25,6 +26,20 @@ constexpr int kPictureShare = 90;
 constexpr int kMuxedPercent = 92;
 /// What versions before the record of part files wrote beside a result, which a killed job of theirs left.
 constexpr char kEarlierTemporaries[][20] = {"enhance_*.video.mp4", "enhance_*.mux.mp4"};
+
+/// Whether the picture written lasts as long as the source's picture says that it does. A source cut short (its index
+/// whole, the frames behind the cut gone) reads to where it breaks off as if that were its end, and a result of that
+/// part alone would pass for the whole. A frame or two, or a twentieth, may go to how the encoder times the last one.
+bool CoversTheSource(const QString& result, const QString& source)
+{
+    const std::optional<VideoParam> wanted = VideoProbe::Describe(source);
+    if (!wanted || wanted->durationMs <= 0)
+        return true;
+    const std::optional<VideoParam> made = VideoProbe::Describe(result);
+    const std::int64_t slack =
+        std::max<std::int64_t>(3 * VideoProbe::FrameDurationMs(*wanted), wanted->durationMs / 20);
+    return made && made->durationMs + slack >= wanted->durationMs;
+}
 
 } // namespace
 
@@ -146,6 +161,12 @@ void HighResWorker::RunJob()
     }
     if (!ok) {
         Q_EMIT failed(FailureText());
+        Q_EMIT finished();
+        return;
+    }
+    // The part files go with the job: nothing of a result cut short is kept.
+    if (!CoversTheSource(video.Path(), m_sourcePath)) {
+        Q_EMIT failed(tr("无法读取“%1”，文件可能已损坏或不完整").arg(QDir::toNativeSeparators(m_sourcePath)));
         Q_EMIT finished();
         return;
     }

@@ -5,6 +5,7 @@
 #include "editing/U7Cutter.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
+#include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "shell/U7Controller.h"
 
@@ -84,9 +85,13 @@ void CloudManagerItem::OnDownloaded(const QString& failure, const QString& addre
     if (U7Material* material = GetMaterial())
         material->SetLocalFilePath(cache.GetLocalFile(material->GetOriginalFilePath()));
     const bool ready = isClipReady();
-    ShowFailure(ready ? QString() : failure.isEmpty() ? tr("下载失败") : failure);
+    const QString reason = ready ? QString() : failure.isEmpty() ? tr("下载失败") : failure;
+    ShowFailure(reason);
     if (const auto then = std::exchange(m_then, {}); ready)
         then();
+    // The user asked for the file and waits for it: the picture has room for the state alone, so the box says why.
+    else if (!reason.isEmpty())
+        Prompts::Notice(this, tr("下载失败"), GetText().isEmpty() ? reason : tr("%1：%2").arg(GetText(), reason));
 }
 
 void CloudManagerItem::ShowFailure(const QString& failure)

@@ -2,6 +2,7 @@
 #include "clips/U7VideoClip.h"
 #include "properties/PropertyWidget.h"
 #include "resources/ai/EnhanceTaskQueue.h"
+#include "session/U7ProjectManager.h"
 
 #include "support/AppInput.h"
 #include "support/AppSession.h"
@@ -11,6 +12,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -43,6 +46,10 @@ protected:
     }
     QCheckBox* Switch() { return Find<QCheckBox>("enhanceCheckBox"); }
     QLabel* Status() { return Find<QLabel>("enhanceStatusLabel"); }
+    static QString EnhanceFolder()
+    {
+        return QDir(U7ProjectManager::Instance().GetProjectPath()).filePath("Medias/enhance");
+    }
     /// On its box, where a click toggles it.
     void Tick() { QTest::mouseClick(Switch(), Qt::LeftButton, {}, QPoint(8, Switch()->height() / 2)); }
 
@@ -163,6 +170,9 @@ TEST_F(EnhanceSection, GivingUpUltraHdAfterATickLeavesTheClipAsBeforeTheTick)
         EXPECT_EQ(EnhanceTaskQueue::Instance().GetState(video->GetIDString()), EnhanceTaskQueue::None) << jobDone;
         EXPECT_EQ(video->GetEnhanceLevel(), 0) << jobDone;
         EXPECT_EQ(video->GetPlaybackDecodePath(), Video()) << jobDone;
+        // Nothing of what the tick made is left in the draft.
+        ASSERT_TRUE(QDir(EnhanceFolder()).exists()) << qPrintable(EnhanceFolder());
+        EXPECT_EQ(QDir(EnhanceFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{}) << jobDone;
         // Selected again, it reads as it is.
         draft->SelectTrackClip({});
         draft->SelectTrackClip({video});
@@ -183,6 +193,7 @@ TEST_F(EnhanceSection, GivingUpUltraHdAfterATickLeavesTheClipAsBeforeTheTick)
     EXPECT_EQ(level()->currentIndex(), 0);
     EXPECT_EQ(video->GetEnhanceLevel(), 1);
     EXPECT_TRUE(video->GetPlaybackDecodePath().contains("enhance"));
+    EXPECT_TRUE(QFileInfo(video->GetPlaybackDecodePath()).isFile());
 }
 
 } // namespace

@@ -306,7 +306,8 @@ protected:
 
 } // namespace
 
-// The tile's picture has room for its state alone: its tool tip, under its name, says why.
+// The tile's picture has room for its state alone: the user, who asked for the file, reads why in a box that names it,
+// and the tile's tool tip, under its name, says it again.
 TEST_P(StockTileFailing, ShowsItsFailedStateWithTheReason)
 {
     CloudService service;
@@ -325,6 +326,7 @@ TEST_P(StockTileFailing, ShowsItsFailedStateWithTheReason)
     const QString told = "<nobr>" + name + "</nobr><br>" + GetParam().reason;
     ASSERT_TRUE(WaitUntil([&] { return tile->toolTip() == told; }, 30s)) << qPrintable(tile->toolTip());
     EXPECT_TRUE(panel->GetClips().empty());
+    EXPECT_EQ(panel.prompts.texts, QStringList{name + "：" + GetParam().reason});
 
     // A later try that succeeds shows the tile as it was.
     service.Release();
@@ -332,6 +334,7 @@ TEST_P(StockTileFailing, ShowsItsFailedStateWithTheReason)
     ClickAddIcon(tile);
     ASSERT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 1; }, 30s));
     EXPECT_EQ(tile->toolTip(), "<nobr>" + name + "</nobr>");
+    EXPECT_EQ(panel.prompts.texts.size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, StockTileFailing, testing::ValuesIn(kTileFaults),

@@ -154,4 +154,25 @@ TEST_F(HighResFix, AFileThatFailsIsNamedBeforeTheNextOneStarts)
     EXPECT_EQ(Labels().first(), "待修复_deep.png");
 }
 
+// A video cut short, its index whole and the frames behind the cut gone, reads up to the cut as if that were its end:
+// its repair fails, naming the file as damaged or incomplete, and nothing of the half that it made is kept.
+TEST_F(HighResFix, AVideoCutShortFailsAsDamagedAndLeavesNoResult)
+{
+    const QString cut = MakeVideo(
+        "partial.mp4", {.size = {320, 180}, .frames = 120, .rate = "30", .options = {"-movflags", "faststart"}});
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() / 2));
+    Import(cut);
+    ASSERT_EQ(Labels(), QStringList{"待修复_partial.mp4"});
+
+    Press(&page, "开始修复");
+    ASSERT_TRUE(WaitUntil([&] { return !session.prompts.texts.isEmpty() && Idle(); }, std::chrono::minutes(1)));
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(session.prompts.texts,
+              QStringList{"partial.mp4：" + QString("无法读取“%1”，文件可能已损坏或不完整").arg(cut)});
+    EXPECT_EQ(Labels(), QStringList{"待修复_partial.mp4"});
+    const QDir folder(QDir(U7ProjectManager::Instance().GetProjectPath()).filePath("Medias/enhance"));
+    ASSERT_TRUE(folder.exists()) << qPrintable(folder.path());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
 } // namespace

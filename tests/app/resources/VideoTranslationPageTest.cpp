@@ -7,6 +7,7 @@
 #include "kit/Translations.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/PageAiScriptSubWidget.h"
+#include "resources/ai/TextService.h"
 #include "resources/ai/translation/PageSubtitleTranslateWidget.h"
 #include "resources/ai/translation/PageVideoTranslateWidget.h"
 #include "resources/ai/translation/SubtitleProofreadDialog.h"
@@ -431,14 +432,16 @@ TEST_F(ScriptPage, TheRequestCarriesThePromptAsCompactJson)
     EXPECT_EQ(service.Requests("/v1/script_generation")[0].body, R"({"prompt":"夏日饮品"})");
 }
 
-// A stream that is cut after its reasoning, or never reached, leaves the blocks with what they had.
+// A stream that is cut after its reasoning, refused, never reached or silent leaves the blocks with what they had and
+// ends with a failure in place of the waiting answer: nothing goes on saying that it thinks.
 TEST_F(ScriptPage, AStreamCutOrUnreachableKeepsWhatTheBlocksHad)
 {
+    const QString failed = "请求失败，请检查网络后重试";
     const struct {
         const char* name;
         std::function<void()> trouble;
-        /// What the one block on show ends with.
-        QString shown;
+        /// The blocks on show, the first of which ends with its text.
+        QStringList shown;
     } cases[] = {
         {"cut after the reasoning",
          [&] {
@@ -448,8 +451,15 @@ TEST_F(ScriptPage, AStreamCutOrUnreachableKeepsWhatTheBlocksHad)
                                      "as the service closes the stream half way through it\"}\n\n",
                              .cut = true});
          },
-         {"想一想"}},
-        {"unreachable", [] { qputenv("U7_TEXT_BASE", CloudService::ClosedUrl().toUtf8()); }, {"思考中，请耐心等候..."}},
+         {"想一想", failed}},
+        {"refused", [&] { service.Script("/v1/script_generation", {.status = 500}); }, {failed}},
+        {"silent",
+         [&] {
+             service.Script("/v1/script_generation", {.hang = true});
+             page->findChild<TextEventStream*>()->silenceLimitMs = 1000;
+         },
+         {"服务没有及时响应，请稍后重试"}},
+        {"unreachable", [] { qputenv("U7_TEXT_BASE", CloudService::ClosedUrl().toUtf8()); }, {failed}},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
@@ -459,8 +469,11 @@ TEST_F(ScriptPage, AStreamCutOrUnreachableKeepsWhatTheBlocksHad)
         Press();
         ASSERT_TRUE(WaitUntil([&] { return log.Lines().filter("SSE 连接已关闭").size() == 1; }));
         RunEventsFor(std::chrono::milliseconds(200));
-        ASSERT_EQ(Blocks().size(), 1) << Blocks().join('|').toStdString();
-        EXPECT_TRUE(Blocks()[0].endsWith(each.shown)) << Blocks().join('|').toStdString();
+        QStringList blocks = Blocks();
+        ASSERT_EQ(blocks.size(), each.shown.size()) << blocks.join('|').toStdString();
+        EXPECT_TRUE(blocks.takeFirst().endsWith(each.shown.first())) << Blocks().join('|').toStdString();
+        EXPECT_EQ(blocks, each.shown.mid(1));
+        EXPECT_EQ(page->findChild<QLabel*>("reasoningLabel")->text(), "已思考");
         EXPECT_LE(service.Requests("/v1/script_generation").size(), asked + 1);
     }
 }

@@ -16,6 +16,7 @@
 #include "shell/controls/U7CheckBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -45,6 +47,22 @@ int OwnEnhanceLevel(const U7TrackClip* clip)
     if (const auto* sticker = dynamic_cast<const U7DecalClip*>(clip))
         return sticker->GetEnhanceLevel();
     return 0;
+}
+
+QString EnhanceSourceOf(const U7TrackClip* clip)
+{
+    if (const auto* video = dynamic_cast<const U7VideoClip*>(clip))
+        return video->GetEnhanceSourcePath();
+    if (const auto* sticker = dynamic_cast<const U7DecalClip*>(clip))
+        return sticker->GetEnhanceSourcePath();
+    return {};
+}
+
+/// The file that the clip plays: its enhanced copy while it is enhanced.
+QString PlayedFileOf(const U7TrackClip* clip)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    return video ? video->GetPlaybackDecodePath() : clip->GetFilepath();
 }
 
 bool HasQueueEntry(const QString& id)
@@ -156,7 +174,25 @@ void EnhanceSection::GiveUp()
             started.push_back(clip);
     }
     m_startedByTick.clear();
+    // The copies that the tick's jobs made go too, but for one that was there before it or that another clip plays or
+    // waits for.
+    std::vector<std::pair<QString, QString>> made; // The copy, and the file that it was made of.
+    for (U7TrackClip* clip : started) {
+        if (OwnEnhanceLevel(clip) >= 1 && !m_copiesBeforeTick.contains(PlayedFileOf(clip)))
+            made.emplace_back(PlayedFileOf(clip), EnhanceSourceOf(clip));
+    }
     TakeBack(started);
+    for (const U7TrackClip* other : U7Cutter::Instance().GetClips()) {
+        if (!IsVisualMedia(other))
+            continue;
+        const bool waits = HasQueueEntry(other->GetIDString());
+        std::erase_if(made, [&](const auto& copy) {
+            return copy.first == PlayedFileOf(other) || (waits && copy.second == EnhanceSourceOf(other));
+        });
+    }
+    for (const auto& copy : made)
+        QFile::remove(copy.first);
+    m_copiesBeforeTick.clear();
     SyncFromClips();
 }
 
@@ -197,6 +233,12 @@ void EnhanceSection::OnEnhanceToggled(int state)
     if (state == Qt::Checked) {
         m_enable->setTristate(false);
         m_startedByTick.clear();
+        m_copiesBeforeTick.clear();
+        if (const QString folder = EnhanceOutputDir(); !folder.isEmpty()) {
+            const QDir copies(folder);
+            for (const QString& name : copies.entryList(QDir::Files))
+                m_copiesBeforeTick.insert(copies.filePath(name));
+        }
         for (U7TrackClip* clip : clips) {
             if (IsVisualMedia(clip) && !IsEnhanced(clip))
                 m_startedByTick.insert(clip->GetIDString());

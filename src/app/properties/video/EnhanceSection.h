@@ -54,4 +54,6 @@ private:
     bool m_syncing = false;
     /// The bound clips that were not enhanced when the switch was ticked: what giving up takes back.
     QSet<QString> m_startedByTick;
+    /// The enhanced copies in the draft's folder when the switch was ticked: giving up removes none of them.
+    QSet<QString> m_copiesBeforeTick;
 };

@@ -52,8 +52,10 @@ PageAiScriptSubWidget::PageAiScriptSubWidget(QWidget* parent)
     connect(ProcessButton(), &QPushButton::clicked, this, &PageAiScriptSubWidget::onProcess);
 
     connect(m_stream, &TextEventStream::reasoningPiece, this, [this](const QString& piece) {
-        if (m_reasoning)
-            m_reasoning->appendReasoningResponse(piece);
+        if (!m_reasoning)
+            return;
+        m_reasoned = true;
+        m_reasoning->appendReasoningResponse(piece);
     });
     connect(m_stream, &TextEventStream::answerPiece, this, [this](const QString& piece) {
         if (!m_answer)
@@ -70,14 +72,9 @@ PageAiScriptSubWidget::PageAiScriptSubWidget(QWidget* parent)
     // A stage of its own. A stream that is cut, refused or silent leaves the blocks as they are; it logs its own end.
     connect(m_stream, &TextEventStream::failed, this, [this](const QString& text) { ShowFailure(text); });
     // A reply too long to be an answer was dropped: the answer so far ends saying so, or the waiting block says it.
-    connect(m_stream, &TextEventStream::tooLong, this, [this] {
-        if (!m_answer)
-            return;
-        if (m_firstAnswer)
-            ShowFailure(StreamedMarkdown::TooLongText());
-        else
-            m_answer->endWithFailure(StreamedMarkdown::TooLongText());
-    });
+    connect(m_stream, &TextEventStream::tooLong, this, [this] { EndWithFailure(StreamedMarkdown::TooLongText()); });
+    // A request refused, cut or gone silent ends the same way: the answer so far, or the reasoning that came, stays.
+    connect(m_stream, &TextEventStream::unanswered, this, &PageAiScriptSubWidget::EndWithFailure);
 }
 
 QWidget* PageAiScriptSubWidget::SetupContentUI()
@@ -188,6 +185,7 @@ void PageAiScriptSubWidget::GenerateScript(const QString& prompt)
 {
     clearAllWidgets(m_scriptWidgets, m_scriptLayout);
     m_firstAnswer = true;
+    m_reasoned = false;
 
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
@@ -225,6 +223,19 @@ void PageAiScriptSubWidget::ShowFailure(const QString& text)
     m_reasoning->hide();
     m_answer->show();
     m_answer->setContent(text);
+}
+
+void PageAiScriptSubWidget::EndWithFailure(const QString& text)
+{
+    if (!m_answer)
+        return;
+    if (!m_firstAnswer) {
+        m_answer->endWithFailure(text);
+        return;
+    }
+    ShowFailure(text);
+    // Reasoning that came stays on show above the failure.
+    m_reasoning->setVisible(m_reasoned);
 }
 
 void PageAiScriptSubWidget::onTitleGenerationFinished(int code, const QString& /*message*/,

@@ -35,6 +35,9 @@ private:
     void GenerateScript(const QString& prompt);
     void SetMode(bool script);
     void ShowFailure(const QString& text);
+    /// Ends the request's blocks with a failure: after the answer so far, or in place of the waiting answer, below the
+    /// reasoning that came.
+    void EndWithFailure(const QString& text);
 
     CopyTextWidget2* addContentWidget(QList<QWidget*>& list, QVBoxLayout* layout, const QString& text);
     CopyTextWidget* addContentWidget(QList<QWidget*>& list, QVBoxLayout* layout, const QString& title,
@@ -55,4 +58,6 @@ private:
     CopyTextWidget2* m_answer = nullptr;
     TextEventStream* m_stream;
     bool m_firstAnswer = false;
+    /// Some of the request's reasoning has come.
+    bool m_reasoned = false;
 };

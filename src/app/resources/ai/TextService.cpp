@@ -66,11 +66,15 @@ void ScriptGenerationTask::Report(int code, const QString& text)
 TextEventStream::TextEventStream(QObject* parent) : QObject(parent), m_stream(new cloud::text::EventStream(this))
 {
     connect(m_stream, &cloud::text::EventStream::eventArrived, this, &TextEventStream::OnEvent);
-    // However it ends, refused and silent included, the page is told only that it has: what it shows stays. A reply
-    // too long to be an answer is told, so that the page does not wait for the rest.
+    // A reply too long to be an answer, one refused or cut and a silence are told, so that the page does not wait for
+    // the rest; what it shows stays.
     connect(m_stream, &cloud::text::EventStream::ended, this, [this](End end) {
         if (end == End::TooLong)
             Q_EMIT tooLong();
+        else if (end == End::Failed)
+            Q_EMIT unanswered(QCoreApplication::translate("QObject", "请求失败，请检查网络后重试"));
+        else if (end == End::Silent)
+            Q_EMIT unanswered(QCoreApplication::translate("QObject", "服务没有及时响应，请稍后重试"));
         Q_EMIT ended();
     });
 }

@@ -61,8 +61,8 @@ private:
 ///
 /// A stage other than "reasoning" or "answer" gives `failed("出错了...")`. A reply longer than any answer, which the
 /// client cuts off, gives `tooLong` before its `ended`. An HTTP or transport error, or a silence longer than
-/// `silenceLimitMs`, ends the request with no more than `ended`, so that a page keeps what it has shown; every
-/// request, aborted or not, ends with `ended`.
+/// `silenceLimitMs`, gives `unanswered` with the words for the user before its `ended`, so that a page can end what
+/// it has shown with them and keep the rest; every request, aborted or not, ends with `ended`.
 class TextEventStream : public QObject {
     Q_OBJECT
 
@@ -81,6 +81,8 @@ Q_SIGNALS:
     void answerPiece(const QString& content);
     void failed(const QString& text);
     void tooLong();
+    /// Why the service gave no whole answer: it could not be reached or failed the request, or fell silent.
+    void unanswered(const QString& text);
     void ended();
 
 private:
