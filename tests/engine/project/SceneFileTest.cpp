@@ -13,6 +13,7 @@
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
+#include "editing/commands/U7RemoveClipCommand.h"
 #include "foundation/DraftWorkHold.h"
 #include "playback/U7Muxer.h"
 #include "plugins/U7EffectLocalPluginManager.h"
@@ -1104,4 +1105,46 @@ TEST_F(SceneFile, ACloudVideoTurnedBackFromItsReversedCopyWhileItsFileComesTakes
     EXPECT_EQ(video->GetMaxDuration(), 1500);
     // The monitor draws the clip's first frame as it takes up its file, on the play thread.
     EXPECT_TRUE(test::WaitUntil([&] { return test::NumberOf(video->GetKeyFrame(Frame(12)).ToQImage()) == 12; }));
+}
+
+// A clip copied and then removed while its cloud file comes: the removed one hears nothing of the file, the pasted one
+// takes it up, and so does the one that the undo brings back.
+TEST_F(SceneFile, ACloudVideoCopiedAndRemovedWhileItsFileComesTakesItUpInThePasteAndAfterTheUndo)
+{
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const QString address = service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 45}));
+    service.Script(path, {.hold = true});
+    ASSERT_EQ(Open(TrackOf({CloudVideoAt(address)})), LoadError::None);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    QByteArray copied;
+    {
+        RecordStream stream(&copied);
+        StreamWriter(stream).Count(1);
+        MaterialRecord::Write(stream, draft->GetClip(0, 0)->GetMaterial());
+        draft->GetClip(0, 0)->serialize(stream);
+    }
+    draft->Preview(Frame(30));
+    ASSERT_TRUE(draft.Run(new U7PasteClipCommand(draft.Cutter(), copied, 1)));
+    ASSERT_EQ(draft->GetClips().size(), 2u);
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {draft->GetClip(0, 0)}, {})));
+    const auto videos = [&] {
+        std::vector<U7VideoClip*> found;
+        for (U7TrackClip* clip : draft->GetClips())
+            found.push_back(dynamic_cast<U7VideoClip*>(clip));
+        return found;
+    };
+    ASSERT_EQ(videos().size(), 1u);
+    EXPECT_TRUE(videos()[0]->AwaitsMedia());
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !videos()[0]->IsMaterialLost(); }));
+
+    draft.Undo();
+    ASSERT_EQ(videos().size(), 2u);
+    for (U7VideoClip* video : videos()) {
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+        EXPECT_FALSE(video->AwaitsMedia());
+    }
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the film was fetched twice";
 }
