@@ -124,9 +124,7 @@ bool U7VideoClip::OpenMedia(const U7Material& material, bool allowProxy)
 
 bool U7VideoClip::OpenOrAwaitMaterial(const U7PreviewSetting& canvas)
 {
-    m_fetch.Drop();
-    m_awaitsMedia = false;
-    m_fetchFailed = false;
+    ForgetFetch();
     if (ArrivedMedia::WaitsHere()) {
         const bool opened = OpenMedia(m_material, true);
         // A cloud file that could not be had is unreadable rather than missing: a film made without it is not whole.
@@ -143,8 +141,11 @@ bool U7VideoClip::OpenOrAwaitMaterial(const U7PreviewSetting& canvas)
 void U7VideoClip::TakeArrivedMedia(const QString& local, const U7PreviewSetting& canvas)
 {
     if (local.isEmpty() || !OpenMedia(m_material, true)) {
-        LoseMedia();
+        m_awaitsMedia = false;
         m_fetchFailed = true;
+        // A reversed or enhanced copy that the draft holds plays on in the material's place.
+        if (!m_media.Open())
+            LoseMedia();
         return;
     }
     m_awaitsMedia = false;
@@ -169,11 +170,15 @@ void U7VideoClip::FitToOpenedMaterial(const U7PreviewSetting& canvas)
 
 void U7VideoClip::LoseMedia()
 {
+    Unitialize();
+    m_materialLost = true;
+}
+
+void U7VideoClip::ForgetFetch()
+{
     m_fetch.Drop();
     m_awaitsMedia = false;
     m_fetchFailed = false;
-    Unitialize();
-    m_materialLost = true;
 }
 
 U7Material U7VideoClip::MaterialOfFile(const QString& path)
@@ -189,6 +194,7 @@ bool U7VideoClip::ReopenPlaybackFile(const QString& path, bool noProxy)
 bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting)
 {
     m_material = material;
+    ForgetFetch();
     if (IsMaterialPathLost(GetFilepath()) || !OpenOrAwaitMaterial(setting))
         LoseMedia();
     else
@@ -308,7 +314,8 @@ void U7VideoClip::Preview(const U7Time& time)
 
 bool U7VideoClip::MediaReadFailed() const
 {
-    if (m_awaitsMedia || m_fetchFailed)
+    // Unless the clip plays a copy of its own in the material's place.
+    if ((m_awaitsMedia || m_fetchFailed) && !m_media.Open())
         return true;
     if (m_materialLost)
         return IsUnopenedFileThere(GetFilepath());

@@ -61,7 +61,7 @@ public:
     void Play(std::int64_t ms, PlayContent content) override;
     void Preview(const U7Time& time) override;
     /// Also while the clip's cloud file is still on its way, and after it could not be fetched: a film made then would
-    /// show the stand-in in its place.
+    /// show the stand-in in its place. Not while the clip plays its reversed or enhanced copy instead.
     bool MediaReadFailed() const override;
     /// Whether the clip waits for its cloud file, which it takes up when it comes.
     bool AwaitsMedia() const { return m_awaitsMedia; }
@@ -208,7 +208,10 @@ private:
     /// After the material opened again: its length, and the copy in use.
     void FitToOpenedMaterial(const U7PreviewSetting& canvas);
     bool ReopenPlaybackFile(const QString& path, bool noProxy);
+    /// Closes the media; a wait for the cloud file goes on, and the file is taken up when it comes.
     void LoseMedia();
+    /// Drops the wait for the cloud file, for another material.
+    void ForgetFetch();
     /// Whether the picture is placed as the lost-media stand-in is on that canvas. No file's picture is placed so,
     /// unless it is square or cropped to a square.
     bool PlacedAsStandIn(const U7PreviewSetting& canvas) const;

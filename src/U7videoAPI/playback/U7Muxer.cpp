@@ -4,6 +4,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
+#include "clips/U7VideoClip.h"
 #include "clips/VisualClip.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
@@ -231,7 +232,7 @@ bool U7Muxer::WriteFrame(U7Time time)
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.
     const auto unread = std::ranges::find_if(m_frameBuffer->clips, &U7TrackClip::MediaReadFailed);
     if (unread != m_frameBuffer->clips.end()) {
-        m_unreadMedia = (*unread)->GetFilepath();
+        NoteUnread(**unread);
         qWarning() << "U7Muxer: cannot read" << m_unreadMedia << "for" << time.toNormalTime() << "ms";
         return false;
     }
@@ -342,6 +343,13 @@ bool U7Muxer::WritePendingFrame()
                                            below.picture ? &below.picture : nullptr, below.insets, frame->within);
 }
 
+void U7Muxer::NoteUnread(const U7TrackClip& clip)
+{
+    m_unreadMedia = clip.GetFilepath();
+    const auto* video = dynamic_cast<const U7VideoClip*>(&clip);
+    m_unreadOnItsWay = video && video->AwaitsMedia();
+}
+
 bool U7Muxer::MixAudio(U7Time until)
 {
     for (; m_audioTime < until; ++m_audioTime) {
@@ -353,7 +361,7 @@ bool U7Muxer::MixAudio(U7Time until)
             m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
             const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
             if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
-                m_unreadMedia = (*unread)->GetFilepath();
+                NoteUnread(**unread);
                 qWarning() << "U7Muxer: cannot read the sound of" << m_unreadMedia << "for"
                            << m_audioTime.toNormalTime() << "ms";
                 return false;

@@ -56,6 +56,8 @@ public:
     /// The media file that could not be read as far as the film needs it, when that is what failed the export; empty
     /// for any other failure, such as a film that could not be written.
     const QString& UnreadMedia() const { return m_unreadMedia; }
+    /// Whether that file is a cloud medium still on its way, rather than one that could not be read.
+    bool UnreadMediaOnItsWay() const { return m_unreadOnItsWay; }
     /// Why the faces of a clip that the film must hide could not be covered, when that is what failed the export, in
     /// words for the user; empty for any other end.
     const QString& UncoveredFaces() const { return m_uncoveredFaces; }
@@ -101,6 +103,7 @@ private:
     bool WritePendingFrame();
     /// Mixes the sound from where it was left up to `until` and hands it to the encoder.
     bool MixAudio(U7Time until);
+    void NoteUnread(const U7TrackClip& clip);
     bool WriteAudio(U7Time end);
     int End(int result);
 
@@ -112,6 +115,7 @@ private:
     std::atomic<bool> m_stopRequested = false;
     Stage m_stage = Stage::New;
     QString m_unreadMedia;
+    bool m_unreadOnItsWay = false;
     QString m_uncoveredFaces;
     QStringList m_shortfalls;
     /// The clips whose shortfall has been told.

@@ -1,4 +1,5 @@
 #include "clips/U7TemplateClip.h"
+#include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editor/DraftOutput.h"
 #include "editor/dialogs/CoverSelectDialog.h"
@@ -489,6 +490,49 @@ class RefusedCloudTemplate : public CloudMediumDraft {
 protected:
     RefusedCloudTemplate() : CloudMediumDraft({.status = 500}, "?Signature=signed-field") {}
 };
+
+/// How a draft's cloud video, at an address with a signed field, stands when the draft is exported, and what the user
+/// reads then of the address without that field.
+struct UnfetchedVideo {
+    const char* name;
+    Fault fault;
+    const char* told;
+};
+
+const UnfetchedVideo kUnfetchedVideos[] = {
+    {"OnItsWay", {.hang = true}, "“%1”仍在下载，请在下载完成后再导出"},
+    {"NotToBeHad", {.status = 500}, "无法读取“%1”，文件可能已损坏或不完整"},
+};
+
+class UnfetchedCloudVideo : public CloudMediumDraft, public testing::WithParamInterface<UnfetchedVideo> {
+protected:
+    UnfetchedCloudVideo() : CloudMediumDraft(GetParam().fault, "?Signature=signed-field") {}
+};
+
+// The film is not made, and the user learns why: the file is still coming, or could not be read.
+TEST_P(UnfetchedCloudVideo, AnExportFailsSayingWhyWithoutTheAddressesSignedField)
+{
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    const QString folder = drafts.GetProjectPath();
+    ASSERT_TRUE(drafts.SaveProject());
+    ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    const auto* video = dynamic_cast<const U7VideoClip*>(editor->GetClip(0, 0));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(WaitUntil([&] { return video->AwaitsMedia() != video->MediaFetchFailed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPath).isEmpty(); }));
+    if (video->MediaFetchFailed()) {
+        // What the cache told of the failure first.
+        ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));
+        editor.prompts.texts.clear();
+    }
+    editor.Export(file);
+    EXPECT_EQ(editor.prompts.texts, QStringList{QString(GetParam().told).arg(address.section('?', 0, 0))});
+    EXPECT_FALSE(Succeeded());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, UnfetchedCloudVideo, testing::ValuesIn(kUnfetchedVideos),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A template lacking a medium is no template to keep: the user learns which one could not be fetched, and why.
 TEST_F(RefusedCloudTemplate, ASaveWhoseMediumCannotBeFetchedFailsNamingItAndLeavesNoFile)

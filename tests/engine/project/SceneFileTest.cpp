@@ -13,6 +13,7 @@
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
+#include "editing/commands/U7RemoveClipCommand.h"
 #include "foundation/DraftWorkHold.h"
 #include "playback/U7Muxer.h"
 #include "plugins/U7EffectLocalPluginManager.h"
@@ -1002,4 +1003,148 @@ TEST_F(SceneFile, ACloudVideoTakesUpItsFileWhenItComesAndIsUnreadableWhenItCanno
     U7Muxer muxer(*draft.Cutter(), test::ScratchPath("gone-film.mp4"), {.resolution = ExportResolution::Res480P});
     EXPECT_LT(RunToEnd(muxer), 0);
     EXPECT_EQ(muxer.UnreadMedia(), gone);
+}
+
+namespace {
+
+/// A copy that a video clip plays in its material's place, kept among the draft's media, as its record names it.
+struct PlayedCopy {
+    const char* name;
+    const char* properties;
+};
+
+const PlayedCopy kPlayedCopies[] = {
+    {"Reversed", R"("reverse_play":"1","origin_raw_duration":"1000","reverse_media_path":")"},
+    {"Enhanced", R"("enhance_level":"1","enhance_media_path":")"},
+};
+
+class CloudVideoPlayingACopy : public SceneFile, public testing::WithParamInterface<PlayedCopy> {
+protected:
+    /// Opens a draft of one cloud video at `address` that plays its copy, and returns its clip.
+    U7VideoClip* OpenPlayingTheCopy(const QString& address)
+    {
+        const QString copy = test::MakeVideo("copy.mp4", {.frames = 30});
+        const QByteArray clip =
+            CloudVideoAt(address) + R"(,"properties":{)" + GetParam().properties + copy.toUtf8() + R"("})";
+        EXPECT_EQ(Open(TrackOf({clip})), LoadError::None);
+        return dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    }
+
+    /// Whether the clip has media and the draft exports whole.
+    void ExpectTheCopyPlaysAndExports(U7VideoClip& video)
+    {
+        EXPECT_FALSE(video.IsMaterialLost());
+        draft->InitializeOutput(nullptr);
+        const QString film = test::ScratchPath("export.mp4");
+        QFile::remove(film);
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        EXPECT_EQ(RunToEnd(muxer), 100) << qPrintable(muxer.UnreadMedia());
+        EXPECT_NEAR(test::ProbedSeconds(film), 1.0, 0.1);
+    }
+};
+
+} // namespace
+
+// The copy in the draft is all that the clip shows: it plays and exports while the cloud file is on its way, and after
+// that file could not be had.
+TEST_P(CloudVideoPlayingACopy, PlaysAndExportsItWhileItsFileComesAndAfterItCouldNotBeHad)
+{
+    const test::CloudService service;
+    const QString held = service.ServeFile("/files/held.mp4", test::MakeVideo("held.mp4"));
+    service.Script("/files/held.mp4", {.hold = true});
+    U7VideoClip* video = OpenPlayingTheCopy(held);
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests("/files/held.mp4").isEmpty(); }));
+    EXPECT_TRUE(video->AwaitsMedia());
+    EXPECT_EQ(test::NumberOf(video->GetKeyFrame(Frame(12)).ToQImage()), 12);
+    {
+        SCOPED_TRACE("on its way");
+        ExpectTheCopyPlaysAndExports(*video);
+    }
+
+    const QString gone = service.ServeFile("/files/gone.mp4", test::MakeVideo("gone.mp4"));
+    service.Script("/files/gone.mp4", {.status = 500, .times = test::Fault::kAlways});
+    video = OpenPlayingTheCopy(gone);
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(test::WaitUntil([&] { return video->MediaFetchFailed(); }));
+    SCOPED_TRACE("not to be had");
+    ExpectTheCopyPlaysAndExports(*video);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CloudVideoPlayingACopy, testing::ValuesIn(kPlayedCopies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A clip that goes back from its reversed copy to its cloud file while that is on its way waits for it as it did when
+// the draft opened: an export meanwhile fails naming it, and the clip takes the file up once it has come.
+TEST_F(SceneFile, ACloudVideoTurnedBackFromItsReversedCopyWhileItsFileComesTakesItUpWhenItHasCome)
+{
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const QString address = service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 45}));
+    service.Script(path, {.hold = true});
+    const QString copy = test::MakeVideo("back.mp4", {.frames = 30});
+    ASSERT_EQ(Open(TrackOf({CloudVideoAt(address) + R"(,"properties":{"reverse_play":"1","reverse_media_path":")" +
+                            copy.toUtf8() + R"("})"})),
+              LoadError::None);
+    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    ASSERT_TRUE(video->RestoreOriginalMedia());
+    EXPECT_TRUE(video->IsMaterialLost());
+    EXPECT_TRUE(video->AwaitsMedia());
+    draft->InitializeOutput(nullptr);
+    {
+        U7Muxer muxer(*draft.Cutter(), test::ScratchPath("export.mp4"), {.resolution = ExportResolution::Res480P});
+        EXPECT_LT(RunToEnd(muxer), 0);
+        EXPECT_EQ(muxer.UnreadMedia(), address);
+    }
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_FALSE(video->AwaitsMedia());
+    EXPECT_EQ(video->GetMaxDuration(), 1500);
+    // The monitor draws the clip's first frame as it takes up its file, on the play thread.
+    EXPECT_TRUE(test::WaitUntil([&] { return test::NumberOf(video->GetKeyFrame(Frame(12)).ToQImage()) == 12; }));
+}
+
+// A clip copied and then removed while its cloud file comes: the removed one hears nothing of the file, the pasted one
+// takes it up, and so does the one that the undo brings back.
+TEST_F(SceneFile, ACloudVideoCopiedAndRemovedWhileItsFileComesTakesItUpInThePasteAndAfterTheUndo)
+{
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const QString address = service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 45}));
+    service.Script(path, {.hold = true});
+    ASSERT_EQ(Open(TrackOf({CloudVideoAt(address)})), LoadError::None);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    QByteArray copied;
+    {
+        RecordStream stream(&copied);
+        StreamWriter(stream).Count(1);
+        MaterialRecord::Write(stream, draft->GetClip(0, 0)->GetMaterial());
+        draft->GetClip(0, 0)->serialize(stream);
+    }
+    draft->Preview(Frame(30));
+    ASSERT_TRUE(draft.Run(new U7PasteClipCommand(draft.Cutter(), copied, 1)));
+    ASSERT_EQ(draft->GetClips().size(), 2u);
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {draft->GetClip(0, 0)}, {})));
+    const auto videos = [&] {
+        std::vector<U7VideoClip*> found;
+        for (U7TrackClip* clip : draft->GetClips())
+            found.push_back(dynamic_cast<U7VideoClip*>(clip));
+        return found;
+    };
+    ASSERT_EQ(videos().size(), 1u);
+    EXPECT_TRUE(videos()[0]->AwaitsMedia());
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !videos()[0]->IsMaterialLost(); }));
+
+    draft.Undo();
+    ASSERT_EQ(videos().size(), 2u);
+    for (U7VideoClip* video : videos()) {
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+        EXPECT_FALSE(video->AwaitsMedia());
+    }
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the film was fetched twice";
 }
