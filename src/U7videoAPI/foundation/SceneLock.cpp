@@ -74,8 +74,12 @@ bool SceneLock::try_lock()
 
 void SceneLock::Took()
 {
-    if (m_holds++ == 0)
-        m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (m_holds++ == 0) {
+        const std::thread::id self = std::this_thread::get_id();
+        m_holder.store(self, std::memory_order_relaxed);
+        if (std::exchange(m_lastHolder, self) != self)
+            m_turns.fetch_add(1, std::memory_order_relaxed);
+    }
     ++t_sceneHolds;
 }
 
@@ -150,6 +154,8 @@ bool FrameGivesWay::Pause()
         return false;
     frame->m_lock->LetWaitersInBetween();
     frame->m_paused = true;
+    if (!frame->m_workLeft)
+        frame->m_workLeft.emplace();
     return true;
 }
 
@@ -223,6 +229,11 @@ bool MayWorkSlowly(const char* work)
     return Refuse(QStringLiteral("%1 runs while this thread holds a scene's lock, which an edit on the window's thread "
                                  "may be waiting for. The calling thread is in:\n%2")
                       .arg(QString::fromUtf8(work), platform::CallStackText()));
+}
+
+bool SlowWorkAllowed::OpenHere()
+{
+    return t_slowWorkAllowed > 0;
 }
 
 SlowWorkAllowed::SlowWorkAllowed()

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,9 @@ public:
     /// Whether the calling thread holds the lock of any scene.
     static bool AnyHeldByThisThread();
 
+    /// How many times the lock has passed from one thread to another: a thread that finds it as many times, plus its
+    /// own taking, as when it last held it knows that no other thread held it meanwhile. Read without the lock.
+    std::uint64_t Turns() const { return m_turns.load(std::memory_order_relaxed); }
     /// Whether a thread other than the holder is waiting in `lock`. The holder taking it again does not count.
     bool OthersWait() const { return m_waiters.load(std::memory_order_relaxed) > 0; }
     /// Called by a thread that has just let go of the lock because others wait for it: returns once one of them has
@@ -47,8 +51,10 @@ private:
     std::atomic<std::thread::id> m_holder{};
     /// The threads that found the lock taken by another and wait for it.
     std::atomic<int> m_waiters = 0;
+    std::atomic<std::uint64_t> m_turns = 0;
     /// Written and read only by the holder.
     int m_holds = 0;
+    std::thread::id m_lastHolder;
 };
 
 /// The rule that keeps an edit and a frame from waiting for each other: a thread that holds a scene's lock never waits
@@ -88,6 +94,10 @@ bool MayWorkSlowly(const char* work);
 /// gathering of a frame that edits kept unsettled, which does everything there and then.
 class SlowWorkAllowed {
 public:
+    /// Whether one is open on the calling thread: a frame gathered under it and composed on another thread, as an
+    /// export's is, opens one there too.
+    static bool OpenHere();
+
     SlowWorkAllowed();
     ~SlowWorkAllowed();
     SlowWorkAllowed(const SlowWorkAllowed&) = delete;
@@ -123,7 +133,9 @@ public:
     static bool Stopping();
     /// Asked by the composer between clips where it can find the clips it has still to draw again in their scene:
     /// when the frame pauses and another thread waits, lets that thread in and takes the lock again. True when it
-    /// did, and the clips still to draw are to be found again before they are drawn.
+    /// did, and the clips still to draw are to be found again before they are drawn. A clip that the waiter changed
+    /// may need work that was not done ahead, such as effects of other settings: from then on the frame does it as it
+    /// draws the clip (see `scene_waits::SlowWorkAllowed`).
     static bool Pause();
     /// Told by the composer of a clip that it did not find again after a pause and left out.
     static void ClipWent();
@@ -145,6 +157,7 @@ private:
     bool m_stopped = false;
     bool m_paused = false;
     bool m_lostClips = false;
+    std::optional<scene_waits::SlowWorkAllowed> m_workLeft;
     FrameGivesWay* m_outer;
 };
 

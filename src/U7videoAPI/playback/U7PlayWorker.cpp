@@ -350,6 +350,11 @@ bool U7PlayWorker::DrawHandedOver(RenderImageBuffer& buffer)
                 qWarning("U7PlayWorker: a clip of the film's frame went while the frame was drawn");
                 return false;
             }
+            // The clips of a frame that edits kept unsettled were gathered without asking for their work ahead, and
+            // those that another thread changed since, even while the frame gave way, ask for what they are now.
+            std::optional<scene_waits::SlowWorkAllowed> workLeft;
+            if (buffer.slowWorkMeant || scene.Mutex().Turns() != buffer.sceneTurns + 1)
+                workLeft.emplace();
             const FrameGivesWay givesWay(&scene.Mutex(), gaveWay);
             const U7PreviewSetting& canvas = scene.GetPreviewSettings();
             m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips,
