@@ -178,6 +178,8 @@ void U7PlayWorker::startRender(PlayContent content, std::uint64_t run)
     U7Time start = scene.GetCurTime() < scene.GetTimeLength() ? scene.GetCurTime() : U7Time();
     while (PlayFrom(scene, start, content, run) && U7PreviewScene::IsLoopSelectedRange())
         start = U7Time();
+    // While it still plays, so that whoever waits until the play thread is off the scene waits for it too.
+    RedrawMixedFrame(scene, [run](const State& state) { return state.run == run; });
 
     // Listeners must find playback ended, yet whoever waits until the play thread is off the scene may delete the
     // scene, and is held until they know. A newer run that follows keeps playback on and tells of the end itself.
@@ -189,7 +191,6 @@ void U7PlayWorker::startRender(PlayContent content, std::uint64_t run)
     });
     if (ends)
         AnnounceEnd();
-    RedrawMixedFrame(scene);
 }
 
 void U7PlayWorker::AnnounceEnd(bool clearsAnnouncing)
@@ -266,7 +267,7 @@ void U7PlayWorker::preview()
     if (!time)
         return;
     DrawPreviewFrame(*m_scene, *time);
-    RedrawMixedFrame(*m_scene);
+    RedrawMixedFrame(*m_scene, [](const State& state) { return !state.PlaysOn(); });
     ChangeState([](State& state) { state.previewRendering = false; });
 }
 
@@ -279,14 +280,14 @@ void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
     scene.NotifyPreviewFramePresented(epoch);
 }
 
-void U7PlayWorker::RedrawMixedFrame(U7PreviewScene& scene)
+void U7PlayWorker::RedrawMixedFrame(U7PreviewScene& scene, const std::function<bool(const State&)>& nothingFollows)
 {
     // A thread that keeps taking the lock lets each frame end all the same; a few are enough for one to find it free.
     constexpr int kMostRedraws = 3;
     for (int redraw = 0; redraw < kMostRedraws && m_mixedFrame; ++redraw) {
-        // What is asked for next, or playback, shows the draft as it is.
+        // A frame asked for next shows the draft as it is.
         const State state = GetState();
-        if (state.pendingPreview || state.PlaysOn())
+        if (state.pendingPreview || state.suspended || !nothingFollows(state))
             return;
         DrawPreviewFrame(scene, *m_mixedFrame);
     }

@@ -98,8 +98,9 @@ private:
     void DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
     /// A frame for the monitor that paused for a thread waiting for the scene may show part of what that thread
-    /// changed: where nothing else is to be shown after it, it is drawn again.
-    void RedrawMixedFrame(U7PreviewScene& scene);
+    /// changed: where no frame asked for follows it and `nothingFollows`, it is drawn again. While the worker uses
+    /// the scene.
+    void RedrawMixedFrame(U7PreviewScene& scene, const std::function<bool(const State&)>& nothingFollows);
     void DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRingBuffer& buffer);
     /// Composes the frame that an export handed over, under the scene's lock, giving way to whoever waits for it; the
     /// frame is then drawn again from its clips as they are. False when the driver gave up, or when a clip of the frame

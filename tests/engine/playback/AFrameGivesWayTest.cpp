@@ -99,6 +99,23 @@ protected:
         return test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888});
     }
 
+    /// Waits until another thread holds the scene for longer than a gathering does: the play thread draws a clip.
+    bool DrawingAClip() const
+    {
+        const auto heldByAnother = [&] {
+            if (!draft->Mutex().try_lock())
+                return true;
+            draft->Mutex().unlock();
+            return false;
+        };
+        return test::WaitUntil([&] {
+            if (!heldByAnother())
+                return false;
+            std::this_thread::sleep_for(100ms);
+            return heldByAnother();
+        });
+    }
+
     test::Draft draft;
     U7TrackClip* video = nullptr;
 };
@@ -219,24 +236,10 @@ TEST_P(WhileAFrameMeetsManyEdits, EachWaitsForOneClipAtTheMostAndTheEditedDraftI
     std::this_thread::sleep_for(kPerClip + 400ms);
     ASSERT_TRUE(kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy()) << "the frame is not in flight";
 
-    // Each edit comes while the frame draws a clip, not while it gathers its clips again after the edit before.
-    const auto drawingAClip = [&] {
-        const auto heldByAnother = [&] {
-            if (!draft->Mutex().try_lock())
-                return true;
-            draft->Mutex().unlock();
-            return false;
-        };
-        return test::WaitUntil([&] {
-            if (!heldByAnother())
-                return false;
-            std::this_thread::sleep_for(100ms);
-            return heldByAnother();
-        });
-    };
     std::chrono::milliseconds longest{};
     for (std::size_t edit = 0; edit < edits.size(); ++edit) {
-        ASSERT_TRUE(drawingAClip()) << "before edit " << edit + 1;
+        // Each comes while the frame draws a clip, not while it gathers its clips again after the edit before.
+        ASSERT_TRUE(DrawingAClip()) << "before edit " << edit + 1;
         const auto began = std::chrono::steady_clock::now();
         edits[edit]();
         const std::chrono::milliseconds waited = Since(began);
@@ -444,5 +447,41 @@ TEST_F(AnExportGivesWay, AClipTakenAwayWhileAFrameGivesWayFailsTheFilm)
     const bool removed = drawing && draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {}));
     exporter.join();
     ASSERT_TRUE(removed);
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+}
+
+// An export's frame that no longer begins again lets each edit in between two clips as well, and a clip that went
+// before it was drawn fails the film rather than leave it out.
+TEST_F(AFrameGivesWay, AnExportsFrameThatMeetsManyEditsFailsItsFilmWhenAClipGoesBeforeItIsDrawn)
+{
+    ASSERT_TRUE(video);
+    U7TrackClip* lastDrawn = draft->GetClip(draft->GetTrackCount() - 1, 0);
+    ASSERT_TRUE(lastDrawn && lastDrawn != video);
+    const QString film = test::ScratchPath("film.mp4");
+    std::atomic<int> progress = 0;
+    std::optional<SlowClips> slow(std::in_place);
+    std::thread exporter([&] {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        int step = 0;
+        do
+            step = muxer.StepClipMux(U7Time(), Frame(2), false);
+        while (step >= 0 && step < U7Muxer::kFinished);
+        progress = step;
+    });
+    std::chrono::milliseconds longest{};
+    for (int edit = 0; edit <= FrameGivesWay::kMostTimes; ++edit) {
+        ASSERT_TRUE(DrawingAClip()) << "before edit " << edit + 1;
+        const auto began = std::chrono::steady_clock::now();
+        if (edit < FrameGivesWay::kMostTimes)
+            draft.Run(new U7MirrorClipCommand(draft.Cutter(), video));
+        else
+            EXPECT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {lastDrawn}, {})));
+        const std::chrono::milliseconds waited = Since(began);
+        EXPECT_LT(waited, kLongestWait) << "edit " << edit + 1 << " waited " << waited.count() << " ms";
+        longest = std::max(longest, waited);
+    }
+    RecordProperty("longest_wait_ms", static_cast<int>(longest.count()));
+    slow.reset();
+    exporter.join();
     EXPECT_EQ(progress, U7Muxer::kFailed);
 }
