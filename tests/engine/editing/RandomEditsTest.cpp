@@ -478,8 +478,9 @@ TEST_P(RandomEditsWhileSlowFramesPlay, NoEditWaitsForAWholeFrameThatMeetsManyEdi
     FrameComposer::SetTestDelay(std::chrono::milliseconds(300));
     EditWhilePlaying(kSteps / 2);
     FrameComposer::SetTestDelay({});
-    // One clip's 300 ms, the edit's own work and a busy machine's share; a whole frame of a crowd takes 7 s.
-    EXPECT_LT(longestStep, std::chrono::milliseconds(2000)) << longestStepBy;
+    // One clip's 300 ms, the edit's own work and a busy machine's share; frames that stopped giving way held seed 19's
+    // edits for 1.8 s, and a whole frame of a crowd takes 7 s.
+    EXPECT_LT(longestStep, std::chrono::milliseconds(1200)) << longestStepBy;
     RecordProperty("longest_step_ms", static_cast<int>(longestStep.count()));
 }
 
