@@ -466,8 +466,10 @@ TEST_P(RandomEditsWhileSlowFramesPlay, NoEditWaitsForAWholeFrame)
     FrameComposer::SetTestDelay(std::chrono::seconds(2));
     EditWhilePlaying();
     FrameComposer::SetTestDelay({});
-    // One clip's 2 s, the edit's own work and a busy machine's share; a whole frame of seed 19 held 8 s.
-    EXPECT_LT(longestHold, std::chrono::milliseconds(5000)) << longestHeldBy;
+    // One clip's 2 s, the edit's own work and a busy machine's share; a whole frame of seed 19 held 8 s. An undo and
+    // redo of several steps is as many edits, each of which may wait for a clip of a frame that no longer begins again.
+    EXPECT_LT(longestStep, std::chrono::milliseconds(5000)) << longestStepBy;
+    RecordProperty("longest_step_ms", static_cast<int>(longestStep.count()));
 }
 
 // Shorter clips and more edits: a frame of many clips meets more edits than it begins again for, and then lets each in
