@@ -164,7 +164,8 @@ auto Result(Use use)
 /// `kMostGatherings` is not collected: its clips decode there and then, under its hold, so that even a frame that
 /// edits keep unsettled shows the clips as they are. `decodes` keeps what was decoded alive afterwards.
 /// Where `use` composes the frame under a scene's lock and gives way to a thread waiting for it (`FrameGivesWay`), the
-/// lock is let go of, and the frame gathered and used again from the start once that thread had its turn.
+/// lock is let go of, and the frame gathered and used again from the start once that thread had its turn; after
+/// `FrameGivesWay::kMostTimes` it pauses in `use` instead.
 template <typename Lock, typename Gather, typename Use>
 auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use use)
 {
@@ -182,7 +183,7 @@ auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use us
                     return gather();
                 }();
                 if (last || decodes.Settled()) {
-                    const FrameGivesWay givesWay(GivingWayLock(sceneLock), gaveWay < FrameGivesWay::kMostTimes);
+                    const FrameGivesWay givesWay(GivingWayLock(sceneLock), gaveWay);
                     auto used = frame_decodes::Result([&] { return use(clips); });
                     if (!givesWay.Stopped())
                         return used;
@@ -191,7 +192,7 @@ auto GatherDecoded(Lock& sceneLock, FrameDecodes& decodes, Gather gather, Use us
             }
             decodes.Run();
         }
-        if (const SceneLock* scene = GivingWayLock(sceneLock))
+        if (SceneLock* scene = GivingWayLock(sceneLock))
             scene->LetWaitersIn();
     }
 }

@@ -13,7 +13,9 @@
 #include "compositor/overlay/PreviewAids.h"
 #include "foundation/SceneLock.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -21,6 +23,11 @@ namespace {
 std::atomic<std::chrono::milliseconds> s_testDelay{};
 
 } // namespace
+
+bool ClipFoundAgain(SceneBaseContainer& scene, const U7TrackClip* clip, const QString& id)
+{
+    return scene.GetContainer(clip) && clip->GetIDString() == id;
+}
 
 FrameComposer::FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip)
     : m_device(device), m_textures(textures), m_targetFlip(targetFlip), m_targets(device)
@@ -55,11 +62,27 @@ bool FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7T
         shown.erase(shown.begin(), std::prev(hiding.base()));
     UploadVideoFrames(frame, shown);
     const auto lowest = std::ranges::find_if(shown, &U7TrackClip::HasImage);
+    // Known by their ids too, for a frame that pauses.
+    std::vector<QString> ids;
+    if (request.scene)
+        std::ranges::transform(shown, std::back_inserter(ids), &U7TrackClip::GetIDString);
     for (auto clip = shown.begin(); clip != shown.end(); ++clip) {
         // Whoever waits for the scene waits for one clip at the most. The caches of the clips drawn so far are whole,
         // and those of the others are kept for the frame drawn again.
         if (FrameGivesWay::ShouldStop())
             return false;
+        // A frame that pauses draws on from the clips that are still there. A transition's other clip is found from
+        // the clip when it is drawn, and what is kept for a clip goes by its id: nothing else is held across.
+        if (request.scene && FrameGivesWay::Pause()) {
+            for (auto rest = clip; rest != shown.end(); ++rest) {
+                if (*rest && !ClipFoundAgain(*request.scene, *rest, ids[rest - shown.begin()])) {
+                    *rest = nullptr;
+                    FrameGivesWay::ClipWent();
+                }
+            }
+        }
+        if (!*clip)
+            continue;
         if (const std::chrono::milliseconds delay = s_testDelay; delay.count() > 0)
             std::this_thread::sleep_for(delay);
         if (clip == lowest && !request.lowestWithin.isEmpty())
@@ -155,6 +178,8 @@ ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7Template
     request.transparentGrid = false;
     request.transparent = false;
     request.lowestWithin = {};
+    // Its clips are drawn under one hold: a pause there would let the template itself go while it is drawn.
+    request.scene = nullptr;
     request.timeMs = clip.ToLocalTime(frame.timeMs);
     cache.subScene->DrawClips(request, clip.GetPreviewClips(U7Time(frame.timeMs, true)));
     return {.texture = cache.subScene->Targets().FrameToRead().Texture(), .bottomRowFirst = !m_targetFlip};

@@ -11,7 +11,13 @@
 #include <memory>
 #include <vector>
 
+class SceneBaseContainer;
 class U7TemplateClip;
+
+/// Whether a clip known by its address and id when a frame began is still in `scene` after the frame let another
+/// thread have the scene's lock: the clip may have gone, and a clip made meanwhile may have its address. Under the
+/// scene's lock; `clip` itself is read only once it is found.
+bool ClipFoundAgain(SceneBaseContainer& scene, const U7TrackClip* clip, const QString& id);
 
 /// Composes the frames of one scene, and keeps on the GPU what its clips need from one frame to the next.
 /// A template's scene has a composer of its own, so drawing it leaves the targets and caches of this one alone.
@@ -22,7 +28,8 @@ public:
 
     /// Draws the clips in order into the frame of Targets. What was kept for any other clip is released. False when
     /// the frame gave way to a thread waiting for the scene (`FrameGivesWay`) before its end: what it drew is to be
-    /// thrown away, and what is kept for the clips is left as it was.
+    /// thrown away, and what is kept for the clips is left as it was. A frame that pauses for such a thread instead
+    /// (with a `request.scene`) draws on without the clips that went meanwhile.
     bool DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips);
     /// Also looks in the scenes of templates.
     void ClearClipCache(const QString& clipId);

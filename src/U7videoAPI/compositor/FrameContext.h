@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 
+class SceneBaseContainer;
 class U7TrackClip;
 
 /// Which frame is wanted, and what for.
@@ -29,6 +30,9 @@ struct FrameRequest {
     bool reusePictures = false;
     /// Colour keys are off, so that the colour they would remove can be picked.
     bool pickingColor = false;
+    /// The scene whose clips are drawn, under its lock: a frame that pauses for a thread waiting for the lock (see
+    /// `FrameGivesWay`) finds the clips it has still to draw again there. A frame without one never pauses.
+    SceneBaseContainer* scene = nullptr;
 
     float AspectRatio() const { return static_cast<float>(size.width()) / static_cast<float>(size.height()); }
     /// The frame within the clip, at which its keyframed values are read.

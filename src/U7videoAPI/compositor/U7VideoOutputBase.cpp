@@ -103,22 +103,28 @@ bool U7VideoOutputBase::Compose(FrameRequest request, const std::vector<U7TrackC
     return m_composer->DrawClips(request, clips);
 }
 
-bool U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips, DrawCacheFlag cacheFlag)
+bool U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips, DrawCacheFlag cacheFlag,
+                                  SceneBaseContainer* scene)
 {
     if (!BeginDrawing())
         return true;
     return Compose({.timeMs = timeMs,
                     .isPreview = m_previewBackgroundActive,
                     .transparentGrid = m_previewBackgroundActive && m_showTransparentGrid,
-                    .reusePictures = cacheFlag == DrawCacheFlag::Reuse},
+                    .reusePictures = cacheFlag == DrawCacheFlag::Reuse,
+                    .scene = scene},
                    clips);
 }
 
 bool U7VideoOutputBase::DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
-                                          bool transparent, const QRect& lowestWithin)
+                                          bool transparent, const QRect& lowestWithin, SceneBaseContainer* scene)
 {
-    return !BeginDrawing() ||
-           Compose({.size = canvas, .timeMs = timeMs, .transparent = transparent, .lowestWithin = lowestWithin}, clips);
+    return !BeginDrawing() || Compose({.size = canvas,
+                                       .timeMs = timeMs,
+                                       .transparent = transparent,
+                                       .lowestWithin = lowestWithin,
+                                       .scene = scene},
+                                      clips);
 }
 
 void U7VideoOutputBase::PrepareOutputFramebuffer()

@@ -108,14 +108,16 @@ public:
 
     /// Composes one frame: the clips in list order, each over those before. The caller has played them to that time.
     /// False when the frame gave way to a thread waiting for the scene before its end (see `FrameGivesWay`), and is to
-    /// be gathered and drawn again.
+    /// be gathered and drawn again. With the `scene` of the clips, held, a frame may pause for such a thread instead,
+    /// and draws on without the clips that went meanwhile.
     bool DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
-                   DrawCacheFlag cacheFlag = DrawCacheFlag::Normal);
+                   DrawCacheFlag cacheFlag = DrawCacheFlag::Normal, SceneBaseContainer* scene = nullptr);
     /// The same for a file, with clips that are placed on a canvas of another size than the output; a `transparent`
     /// frame starts transparent instead of black, and a `lowestWithin` not empty confines the lowest picture to that
     /// rectangle of the frame, top row first.
     bool DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
-                           bool transparent = false, const QRect& lowestWithin = {});
+                           bool transparent = false, const QRect& lowestWithin = {},
+                           SceneBaseContainer* scene = nullptr);
     /// Composes an empty frame.
     void PrepareOutputFramebuffer();
     /// Fills the window's back buffer and the composed frame with a colour.

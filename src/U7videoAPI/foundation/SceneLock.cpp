@@ -74,8 +74,12 @@ bool SceneLock::try_lock()
 
 void SceneLock::Took()
 {
-    if (m_holds++ == 0)
-        m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (m_holds++ == 0) {
+        const std::thread::id self = std::this_thread::get_id();
+        m_holder.store(self, std::memory_order_relaxed);
+        if (std::exchange(m_lastHolder, self) != self)
+            m_turns.fetch_add(1, std::memory_order_relaxed);
+    }
     ++t_sceneHolds;
 }
 
@@ -103,8 +107,21 @@ void SceneLock::LetWaitersIn(std::chrono::milliseconds longest) const
         std::this_thread::yield();
 }
 
-FrameGivesWay::FrameGivesWay(const SceneLock* lock, bool mayGiveWay)
-    : m_lock(lock && mayGiveWay && lock->HoldsOfThisThread() == 1 ? lock : nullptr), m_outer(t_givingWay)
+void SceneLock::LetWaitersInBetween()
+{
+    // As `unlock`, but what was put off waits for the end of the hold.
+    --t_sceneHolds;
+    m_holds = 0;
+    m_holder.store(std::thread::id(), std::memory_order_relaxed);
+    m_mutex.unlock();
+    LetWaitersIn();
+    lock();
+}
+
+FrameGivesWay::FrameGivesWay(SceneLock* lock, int timesGivenWay)
+    : m_lock(lock && lock->HoldsOfThisThread() == 1 ? lock : nullptr),
+      m_pauses(timesGivenWay >= kMostTimes),
+      m_outer(t_givingWay)
 {
     t_givingWay = this;
 }
@@ -117,7 +134,7 @@ FrameGivesWay::~FrameGivesWay()
 bool FrameGivesWay::ShouldStop()
 {
     FrameGivesWay* frame = t_givingWay;
-    if (!frame || !frame->m_lock)
+    if (!frame || !frame->m_lock || frame->m_pauses)
         return false;
     frame->m_stopped = frame->m_stopped || frame->m_lock->OthersWait();
     return frame->m_stopped;
@@ -126,6 +143,36 @@ bool FrameGivesWay::ShouldStop()
 bool FrameGivesWay::Stopping()
 {
     return t_givingWay && t_givingWay->m_stopped;
+}
+
+bool FrameGivesWay::Pause()
+{
+    FrameGivesWay* frame = t_givingWay;
+    // A hold taken again meanwhile, as a nested frame may, would let no one in.
+    if (!frame || !frame->m_lock || !frame->m_pauses || !frame->m_lock->OthersWait() ||
+        frame->m_lock->HoldsOfThisThread() != 1)
+        return false;
+    frame->m_lock->LetWaitersInBetween();
+    frame->m_paused = true;
+    if (!frame->m_workLeft)
+        frame->m_workLeft.emplace();
+    return true;
+}
+
+void FrameGivesWay::ClipWent()
+{
+    if (t_givingWay)
+        t_givingWay->m_lostClips = true;
+}
+
+bool FrameGivesWay::HasPaused()
+{
+    return t_givingWay && t_givingWay->m_paused;
+}
+
+bool FrameGivesWay::HasLostClips()
+{
+    return t_givingWay && t_givingWay->m_lostClips;
 }
 
 namespace scene_waits {
@@ -177,7 +224,7 @@ bool MayWait(const char* threads, const char* call)
 
 bool MayWorkSlowly(const char* work)
 {
-    if (!SceneLock::AnyHeldByThisThread() || t_slowWorkAllowed > 0)
+    if (SlowWorkAllowedHere())
         return true;
     return Refuse(QStringLiteral("%1 runs while this thread holds a scene's lock, which an edit on the window's thread "
                                  "may be waiting for. The calling thread is in:\n%2")
@@ -187,6 +234,11 @@ bool MayWorkSlowly(const char* work)
 bool SlowWorkAllowedHere()
 {
     return !SceneLock::AnyHeldByThisThread() || t_slowWorkAllowed > 0;
+}
+
+bool SlowWorkAllowed::OpenHere()
+{
+    return t_slowWorkAllowed > 0;
 }
 
 SlowWorkAllowed::SlowWorkAllowed()

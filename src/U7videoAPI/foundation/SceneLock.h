@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,12 +30,19 @@ public:
     /// Whether the calling thread holds the lock of any scene.
     static bool AnyHeldByThisThread();
 
+    /// How many times the lock has passed from one thread to another: a thread that finds it as many times, plus its
+    /// own taking, as when it last held it knows that no other thread held it meanwhile. Read without the lock.
+    std::uint64_t Turns() const { return m_turns.load(std::memory_order_relaxed); }
     /// Whether a thread other than the holder is waiting in `lock`. The holder taking it again does not count.
     bool OthersWait() const { return m_waiters.load(std::memory_order_relaxed) > 0; }
     /// Called by a thread that has just let go of the lock because others wait for it: returns once one of them has
     /// taken it (or none waits any more), so that taking it again lines up behind them instead of winning it back at
     /// once. At most `longest`.
     void LetWaitersIn(std::chrono::milliseconds longest = std::chrono::milliseconds(100)) const;
+    /// Called by the holder that holds it once, while others wait: lets go of it, lets them in and takes it again,
+    /// behind them. What was put off until the thread holds no scene (`scene_waits::AfterHolds`) stays put off until
+    /// its hold ends, as the thread is in the middle of its work.
+    void LetWaitersInBetween();
 
 private:
     void Took();
@@ -43,8 +51,10 @@ private:
     std::atomic<std::thread::id> m_holder{};
     /// The threads that found the lock taken by another and wait for it.
     std::atomic<int> m_waiters = 0;
+    std::atomic<std::uint64_t> m_turns = 0;
     /// Written and read only by the holder.
     int m_holds = 0;
+    std::thread::id m_lastHolder;
 };
 
 /// The rule that keeps an edit and a frame from waiting for each other: a thread that holds a scene's lock never waits
@@ -87,6 +97,10 @@ bool SlowWorkAllowedHere();
 /// gathering of a frame that edits kept unsettled, which does everything there and then.
 class SlowWorkAllowed {
 public:
+    /// Whether one is open on the calling thread: a frame gathered under it and composed on another thread, as an
+    /// export's is, opens one there too.
+    static bool OpenHere();
+
     SlowWorkAllowed();
     ~SlowWorkAllowed();
     SlowWorkAllowed(const SlowWorkAllowed&) = delete;
@@ -95,19 +109,22 @@ public:
 
 } // namespace scene_waits
 
-/// Open on the thread that composes a frame under its hold of a scene's lock: the composer asks `ShouldStop` between
-/// the clips it draws, and stops the frame when another thread waits for the lock, such as an edit on the window's
-/// thread. Whoever opened it then lets go of the lock, lets the waiter in (`SceneLock::LetWaitersIn`), and gathers
-/// and composes the frame again from the clips as they are then, so that a waiter waits at most for one clip's
-/// drawing. A frame gives way `kMostTimes` at the most and then composes to its end, so that steady edits cannot
-/// starve playback. It never gives way where the thread holds the lock more than once, as letting go of its own hold
-/// would then let no one in. Opened again inside, the inner one rules until it closes.
+/// Open on the thread that composes a frame under its hold of a scene's lock: the composer asks between the clips it
+/// draws whether another thread waits for the lock, such as an edit on the window's thread, so that a waiter waits at
+/// most for one clip's drawing. The first `kMostTimes` that a frame gives way, it stops (`ShouldStop`): whoever opened
+/// it then lets go of the lock, lets the waiter in (`SceneLock::LetWaitersIn`), and gathers and composes the frame
+/// again from the clips as they are then. After that it no longer starts again, so that steady edits cannot starve
+/// playback: it pauses between clips instead (`Pause`), letting the waiter in under its own hold, and draws on from the
+/// clips that it finds again in the scene, a frame that may mix the draft before and after the edit. It never gives
+/// way where the thread holds the lock more than once, as letting go of its own hold would then let no one in. Opened
+/// again inside, the inner one rules until it closes.
 class FrameGivesWay {
 public:
     static constexpr int kMostTimes = 8;
 
-    /// A null lock, or `mayGiveWay` false, composes the frame to its end.
-    FrameGivesWay(const SceneLock* lock, bool mayGiveWay);
+    /// A null lock composes the frame to its end; `timesGivenWay` is how often the frame was begun again for a
+    /// waiter before, and from `kMostTimes` on the frame pauses rather than stops.
+    FrameGivesWay(SceneLock* lock, int timesGivenWay);
     ~FrameGivesWay();
     FrameGivesWay(const FrameGivesWay&) = delete;
     FrameGivesWay& operator=(const FrameGivesWay&) = delete;
@@ -117,22 +134,43 @@ public:
     static bool ShouldStop();
     /// Whether the frame open on this thread has been stopped, without asking again.
     static bool Stopping();
+    /// Asked by the composer between clips where it can find the clips it has still to draw again in their scene:
+    /// when the frame pauses and another thread waits, lets that thread in and takes the lock again. True when it
+    /// did, and the clips still to draw are to be found again before they are drawn. A clip that the waiter changed
+    /// may need work that was not done ahead, such as effects of other settings: from then on the frame does it as it
+    /// draws the clip (see `scene_waits::SlowWorkAllowed`).
+    static bool Pause();
+    /// Told by the composer of a clip that it did not find again after a pause and left out.
+    static void ClipWent();
+    /// Whether the frame open on this thread has paused, or left out a clip that went meanwhile.
+    static bool HasPaused();
+    static bool HasLostClips();
+
     /// Whether the frame was stopped: what it drew is to be thrown away.
     bool Stopped() const { return m_stopped; }
+    /// Whether the frame paused for a waiter, which may have changed the draft under the frame: a preview that
+    /// shows it is to be drawn again.
+    bool Paused() const { return m_paused; }
+    /// Whether a clip of the frame went while it paused, and it was drawn without it.
+    bool LostClips() const { return m_lostClips; }
 
 private:
-    const SceneLock* m_lock;
+    SceneLock* m_lock;
+    bool m_pauses;
     bool m_stopped = false;
+    bool m_paused = false;
+    bool m_lostClips = false;
+    std::optional<scene_waits::SlowWorkAllowed> m_workLeft;
     FrameGivesWay* m_outer;
 };
 
 /// The scene's lock to give way with, where a frame is composed under one; none under any other lock.
-inline const SceneLock* GivingWayLock(const SceneLock& lock)
+inline SceneLock* GivingWayLock(SceneLock& lock)
 {
     return &lock;
 }
 template <typename Lock>
-const SceneLock* GivingWayLock(const Lock& /*lock*/)
+SceneLock* GivingWayLock(Lock& /*lock*/)
 {
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "editing/U7Cutter.h"
+#include "foundation/SceneLock.h"
 #include "media/DecoderPool.h"
 #include "playback/U7PlayThread.h"
 #include "playback/export/ExportStage.h"
@@ -205,7 +206,12 @@ bool U7Muxer::WriteFrame(U7Time time)
             return m_cutter.PlayVisiblePictures(
                 frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
         },
-        [](const std::vector<U7TrackClip*>& clips) { return clips; });
+        [&](const std::vector<U7TrackClip*>& clips) {
+            // The last gathering leaves to the drawing the work that it did not ask for ahead.
+            m_frameBuffer->slowWorkMeant = scene_waits::SlowWorkAllowed::OpenHere();
+            m_frameBuffer->sceneTurns = m_cutter.Mutex().Turns();
+            return clips;
+        });
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
     // hold only those on show. Under the lock, as the picture is the clip's and the GUI thread may look at it.
     // The clip that a transition leaves or enters is drawn with the clip shown, and keeps its picture too.

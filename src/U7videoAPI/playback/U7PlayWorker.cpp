@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
+#include "compositor/FrameComposer.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "compositor/U7VideoOutputBase.h"
@@ -25,11 +26,13 @@ using DrawCacheFlag = U7VideoOutputBase::DrawCacheFlag;
 /// Left between two frames even when they are late, so that the GUI thread gets the scene's lock.
 constexpr auto kBreather = 1ms;
 
-/// False when the frame gave way to a thread waiting for the scene, and is to be gathered again.
-bool Compose(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
+/// False when the frame gave way to a thread waiting for the scene, and is to be gathered again. A frame that pauses
+/// for it instead leaves out the clips that went meanwhile.
+bool Compose(U7VideoOutputBase& output, U7PreviewScene& scene, const U7Time& time,
+             const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
 {
     if (!clips.empty())
-        return output.DrawClips(time.toNormalTime(), clips, flag);
+        return output.DrawClips(time.toNormalTime(), clips, flag, &scene);
     output.PrepareOutputFramebuffer();
     return true;
 }
@@ -44,19 +47,22 @@ std::function<bool(const U7TrackClip&)> HidesBelow(const U7VideoOutputBase& outp
     return [frame](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); };
 }
 
-/// The frame composed, put on the window without the scene's lock: software GL does the drawing's work there.
+/// The frame composed, put on the window without the scene's lock: software GL does the drawing's work there. True
+/// when it paused for a thread waiting for the scene, and may show some of what that thread changed only.
 template <typename Gather>
-void Show(U7VideoOutputBase& output, const U7PreviewScene& scene, const U7Time& time, DrawCacheFlag flag, Gather gather,
+bool Show(U7VideoOutputBase& output, U7PreviewScene& scene, const U7Time& time, DrawCacheFlag flag, Gather gather,
           const std::function<void()>& composed = {})
 {
     FrameDecodes decodes;
     output.SetPreviewBackgroundActive(true);
-    GatherDecoded(scene.Mutex(), decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
-        if (Compose(output, time, clips, flag) && composed)
+    const bool paused = GatherDecoded(scene.Mutex(), decodes, gather, [&](const std::vector<U7TrackClip*>& clips) {
+        if (Compose(output, scene, time, clips, flag) && composed)
             composed();
+        return FrameGivesWay::HasPaused();
     });
     output.UpdateOutput(time.toNormalTime());
     output.SetPreviewBackgroundActive(false);
+    return paused;
 }
 
 } // namespace
@@ -172,6 +178,8 @@ void U7PlayWorker::startRender(PlayContent content, std::uint64_t run)
     U7Time start = scene.GetCurTime() < scene.GetTimeLength() ? scene.GetCurTime() : U7Time();
     while (PlayFrom(scene, start, content, run) && U7PreviewScene::IsLoopSelectedRange())
         start = U7Time();
+    // While it still plays, so that whoever waits until the play thread is off the scene waits for it too.
+    RedrawMixedFrame(scene, [run](const State& state) { return state.run == run; });
 
     // Listeners must find playback ended, yet whoever waits until the play thread is off the scene may delete the
     // scene, and is held until they know. A newer run that follows keeps playback on and tells of the end itself.
@@ -240,10 +248,11 @@ bool U7PlayWorker::SleepUntil(Clock::time_point deadline, std::uint64_t run)
 void U7PlayWorker::DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    Show(
+    const bool paused = Show(
         *m_output, scene, time, DrawCacheFlag::Normal,
         [&] { return scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time)); },
         [&] { scene.NotifyPlayTime(time); });
+    m_mixedFrame = paused ? std::optional(time) : std::nullopt;
     scene.NotifyPreviewFramePresented(epoch);
 }
 
@@ -258,15 +267,30 @@ void U7PlayWorker::preview()
     if (!time)
         return;
     DrawPreviewFrame(*m_scene, *time);
+    RedrawMixedFrame(*m_scene, [](const State& state) { return !state.PlaysOn(); });
     ChangeState([](State& state) { state.previewRendering = false; });
 }
 
 void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
 {
     const int epoch = scene.PreviewPresentEpoch();
-    Show(*m_output, scene, time, DrawCacheFlag::SingleFrame,
-         [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); });
+    const bool paused = Show(*m_output, scene, time, DrawCacheFlag::SingleFrame,
+                             [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); });
+    m_mixedFrame = paused ? std::optional(time) : std::nullopt;
     scene.NotifyPreviewFramePresented(epoch);
+}
+
+void U7PlayWorker::RedrawMixedFrame(U7PreviewScene& scene, const std::function<bool(const State&)>& nothingFollows)
+{
+    // A thread that keeps taking the lock lets each frame end all the same; a few are enough for one to find it free.
+    constexpr int kMostRedraws = 3;
+    for (int redraw = 0; redraw < kMostRedraws && m_mixedFrame; ++redraw) {
+        // A frame asked for next shows the draft as it is.
+        const State state = GetState();
+        if (state.pendingPreview || state.suspended || !nothingFollows(state))
+            return;
+        DrawPreviewFrame(scene, *m_mixedFrame);
+    }
 }
 
 // Each frame is handed over with the next request: software GL draws the new frame while the one before is read back.
@@ -322,15 +346,25 @@ bool U7PlayWorker::DrawHandedOver(RenderImageBuffer& buffer)
                 ids.clear();
                 std::ranges::transform(buffer.clips, std::back_inserter(ids), &U7TrackClip::GetIDString);
             } else if (!std::ranges::equal(buffer.clips, ids, [&](U7TrackClip* clip, const QString& id) {
-                           return scene.GetContainer(clip) && clip->GetIDString() == id;
+                           return ClipFoundAgain(scene, clip, id);
                        })) {
                 qWarning("U7PlayWorker: a clip of the film's frame went while the frame was drawn");
                 return false;
             }
-            const FrameGivesWay givesWay(&scene.Mutex(), gaveWay < FrameGivesWay::kMostTimes);
+            // The clips of a frame that edits kept unsettled were gathered without asking for their work ahead, and
+            // those that another thread changed since, even while the frame gave way, ask for what they are now.
+            std::optional<scene_waits::SlowWorkAllowed> workLeft;
+            if (buffer.slowWorkMeant || scene.Mutex().Turns() != buffer.sceneTurns + 1)
+                workLeft.emplace();
+            const FrameGivesWay givesWay(&scene.Mutex(), gaveWay);
             const U7PreviewSetting& canvas = scene.GetPreviewSettings();
             m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips,
-                                        buffer.transparent, buffer.lowestWithin);
+                                        buffer.transparent, buffer.lowestWithin, &scene);
+            // A frame that paused rather than begin again drew without them.
+            if (givesWay.LostClips()) {
+                qWarning("U7PlayWorker: a clip of the film's frame went while the frame was drawn");
+                return false;
+            }
             if (!givesWay.Stopped()) {
                 m_output->Flush();
                 return true;
@@ -361,7 +395,9 @@ void U7PlayWorker::DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRin
     FrameDecodes decodes;
     GatherDecoded(
         scene.Mutex(), decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
-        [&](const std::vector<U7TrackClip*>& clips) { Compose(*m_output, time, clips, DrawCacheFlag::SingleFrame); });
+        [&](const std::vector<U7TrackClip*>& clips) {
+            Compose(*m_output, scene, time, clips, DrawCacheFlag::SingleFrame);
+        });
     buffer.Push(time, m_output->MapFrameData());
 }
 

@@ -97,6 +97,10 @@ private:
     bool SleepUntil(Clock::time_point deadline, std::uint64_t run);
     void DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time);
     void DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time);
+    /// A frame for the monitor that paused for a thread waiting for the scene may show part of what that thread
+    /// changed: where no frame asked for follows it and `nothingFollows`, it is drawn again. While the worker uses
+    /// the scene.
+    void RedrawMixedFrame(U7PreviewScene& scene, const std::function<bool(const State&)>& nothingFollows);
     void DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRingBuffer& buffer);
     /// Composes the frame that an export handed over, under the scene's lock, giving way to whoever waits for it; the
     /// frame is then drawn again from its clips as they are. False when the driver gave up, or when a clip of the frame
@@ -108,6 +112,8 @@ private:
     U7VideoOutputBase* m_output = nullptr;
     /// The scene that was told that playback started and not yet that it ended; the play thread's own.
     U7PreviewScene* m_announced = nullptr;
+    /// The time of the frame last shown on the monitor, where that frame paused for a thread waiting for the scene.
+    std::optional<U7Time> m_mixedFrame;
     /// The film whose frame the output holds aside, if any.
     std::uint64_t m_film = 0;
 

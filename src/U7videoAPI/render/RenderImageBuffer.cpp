@@ -17,6 +17,8 @@ void RenderImageBuffer::Init(int width, int height)
     handOverOnly = false;
     transparent = false;
     lowestWithin = {};
+    slowWorkMeant = false;
+    sceneTurns = 0;
     m_queue.clear();
     m_popped = {};
     m_spare = {};

@@ -49,6 +49,13 @@ public:
     /// Where not empty, the lowest picture is drawn only within this rectangle of the frame, top row first, over the
     /// transparent frame: what the clips above it blend with lies there, and the rest of it is laid in its samples.
     QRect lowestWithin;
+    /// The clips were gathered where slow work under the scene's lock is meant (see `scene_waits::SlowWorkAllowed`),
+    /// as the last gathering of a frame that edits kept unsettled is: what they left undone is done as they are drawn.
+    bool slowWorkMeant = false;
+    /// The scene's lock's `Turns` under the hold that gathered the clips, whose driver holds the scene only itself
+    /// until the frame is drawn: a thread that held it between may have changed the clips so that they need work that
+    /// was not done ahead.
+    std::uint64_t sceneTurns = 0;
 
     /// Sets the frame size, discards whatever is queued and begins another film.
     void Init(int width, int height);

@@ -365,7 +365,7 @@ protected:
             ASSERT_TRUE(Record());
             if (Number(0, 7) == 0) {
                 bool travelled = false;
-                Held("undo and redo", [&] { travelled = Travel(-Number(1, 6)) && Travel(Number(1, 8)); });
+                Held(kTravel, [&] { travelled = Travel(-Number(1, 6)) && Travel(Number(1, 8)); });
                 ASSERT_TRUE(travelled);
             }
         }
@@ -386,6 +386,10 @@ protected:
             longestHold = held;
             longestHeldBy = what;
         }
+        if (what != kTravel && held > longestStep) {
+            longestStep = held;
+            longestStepBy = what;
+        }
     }
 
     const unsigned seed = static_cast<unsigned>(GetParam() + qEnvironmentVariableIntValue("VELDRA_EDIT_SEED"));
@@ -403,6 +407,11 @@ protected:
     bool stepped = false;
     std::chrono::milliseconds longestHold{};
     std::string longestHeldBy;
+    /// Undos and redos of several steps at once, each of which is an edit of its own.
+    static constexpr char kTravel[] = "undo and redo";
+    /// The same, of one edit or one frame asked for at a time.
+    std::chrono::milliseconds longestStep{};
+    std::string longestStepBy;
 };
 
 TEST_P(RandomEdits, UndoAndRedoAreExactAndTheTimelineStaysSound)
@@ -418,10 +427,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, testing::ValuesIn(Seeds({1, 2, 3, 4
 class RandomEditsWhilePlaying : public RandomEdits {
 protected:
     /// Plays, edits and keeps the longest hold.
-    void EditWhilePlaying()
+    void EditWhilePlaying(int steps = kSteps / 8)
     {
         ASSERT_TRUE(cutter->InitializeOutput(nullptr));
-        EditAtRandom(kSteps / 8, [this] {
+        EditAtRandom(steps, [this] {
             if (!cutter->IsPlaying())
                 cutter->StartPlay(PlayContent::All);
             const std::vector<U7TrackClip*> clips = cutter->GetClips();
@@ -457,8 +466,24 @@ TEST_P(RandomEditsWhileSlowFramesPlay, NoEditWaitsForAWholeFrame)
     FrameComposer::SetTestDelay(std::chrono::seconds(2));
     EditWhilePlaying();
     FrameComposer::SetTestDelay({});
-    // One clip's 2 s, the edit's own work and a busy machine's share; a whole frame of seed 19 held 8 s.
-    EXPECT_LT(longestHold, std::chrono::milliseconds(5000)) << longestHeldBy;
+    // One clip's 2 s, the edit's own work and a busy machine's share; a whole frame of seed 19 held 8 s. An undo and
+    // redo of several steps is as many edits, each of which may wait for a clip of a frame that no longer begins again.
+    EXPECT_LT(longestStep, std::chrono::milliseconds(5000)) << longestStepBy;
+    RecordProperty("longest_step_ms", static_cast<int>(longestStep.count()));
+}
+
+// Shorter clips and more edits: a frame of many clips meets more edits than it begins again for, and then lets each in
+// between two of its clips.
+TEST_P(RandomEditsWhileSlowFramesPlay, NoEditWaitsForAWholeFrameThatMeetsManyEdits)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    FrameComposer::SetTestDelay(std::chrono::milliseconds(300));
+    EditWhilePlaying(kSteps / 2);
+    FrameComposer::SetTestDelay({});
+    // One clip's 300 ms, the edit's own work and a busy machine's share; frames that stopped giving way held seed 19's
+    // edits for 1.8 s, and a whole frame of a crowd takes 7 s.
+    EXPECT_LT(longestStep, std::chrono::milliseconds(1200)) << longestStepBy;
+    RecordProperty("longest_step_ms", static_cast<int>(longestStep.count()));
 }
 
 // A few seeds only, also in a long run: each frame takes seconds.

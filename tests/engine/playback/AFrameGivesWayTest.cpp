@@ -1,4 +1,5 @@
 #include "compositor/FrameComposer.h"
+#include "editing/U7Cutter.h"
 #include "editing/commands/U7AdjustClipPosCommand.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
@@ -98,6 +99,23 @@ protected:
         return test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888});
     }
 
+    /// Waits until another thread holds the scene for longer than a gathering does: the play thread draws a clip.
+    bool DrawingAClip() const
+    {
+        const auto heldByAnother = [&] {
+            if (!draft->Mutex().try_lock())
+                return true;
+            draft->Mutex().unlock();
+            return false;
+        };
+        return test::WaitUntil([&] {
+            if (!heldByAnother())
+                return false;
+            std::this_thread::sleep_for(100ms);
+            return heldByAnother();
+        });
+    }
+
     test::Draft draft;
     U7TrackClip* video = nullptr;
 };
@@ -182,6 +200,74 @@ INSTANTIATE_TEST_SUITE_P(FramesAndCalls, WhileAFrameComposesSlowly,
                          [](const testing::TestParamInfo<WhileAFrameComposesSlowly::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+namespace {
+
+class WhileAFrameMeetsManyEdits : public AFrameGivesWay, public testing::WithParamInterface<FrameKind> {};
+
+} // namespace
+
+// More edits than a frame begins again for, one right after the other: once it no longer begins again, the frame lets
+// each in between two clips and draws on without the clips that went meanwhile, such as one that it had yet to draw.
+TEST_P(WhileAFrameMeetsManyEdits, EachWaitsForOneClipAtTheMostAndTheEditedDraftIsShownNext)
+{
+    ASSERT_TRUE(video);
+    const FrameKind& kind = GetParam();
+    const auto topmost = [&](int below) { return draft->GetClip(draft->GetTrackCount() - 1 - below, 0); };
+    U7TrackClip* lastDrawn = topmost(0);
+    U7TrackClip* drawnBeforeIt = topmost(1);
+    ASSERT_TRUE(lastDrawn && drawnBeforeIt && lastDrawn != video && drawnBeforeIt != video);
+    const std::vector<std::function<void()>> edits = [&] {
+        std::vector<std::function<void()>> made(FrameGivesWay::kMostTimes,
+                                                [&] { draft.Run(new U7MirrorClipCommand(draft.Cutter(), video)); });
+        made.emplace_back([&] { draft.Run(new U7RemoveClipCommand(draft.Cutter(), {lastDrawn}, {})); });
+        made.emplace_back([&] { draft.Undo(); });
+        made.emplace_back([&] { draft.Run(new U7RemoveClipCommand(draft.Cutter(), {drawnBeforeIt}, {})); });
+        made.emplace_back([&] { draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {})); });
+        return made;
+    }();
+
+    const auto ring = Ring();
+    int presented = 0;
+    QObject listener;
+    QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++presented; });
+    std::optional<SlowClips> slow(std::in_place);
+    kind.begin(draft, ring);
+    std::this_thread::sleep_for(kPerClip + 400ms);
+    ASSERT_TRUE(kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy()) << "the frame is not in flight";
+
+    std::chrono::milliseconds longest{};
+    for (std::size_t edit = 0; edit < edits.size(); ++edit) {
+        // Each comes while the frame draws a clip, not while it gathers its clips again after the edit before.
+        ASSERT_TRUE(DrawingAClip()) << "before edit " << edit + 1;
+        const auto began = std::chrono::steady_clock::now();
+        edits[edit]();
+        const std::chrono::milliseconds waited = Since(began);
+        EXPECT_LT(waited, kLongestWait) << "edit " << edit + 1 << " waited " << waited.count() << " ms";
+        longest = std::max(longest, waited);
+    }
+    RecordProperty("longest_wait_ms", static_cast<int>(longest.count()));
+    EXPECT_TRUE(kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy())
+        << "the frame ended before the edits did, and did not meet them all";
+    // Frames begun from now on are of the draft as edited; the one in flight may show some of it only.
+    draft->ArmPreviewPresentedNotify();
+    slow.reset();
+    if (kind.still) {
+        ASSERT_TRUE(PlayThread().WaitForRequests());
+        EXPECT_EQ(ring->Size(), 1U) << "the still that met the edits was not drawn";
+    } else {
+        EXPECT_TRUE(test::WaitUntil([&] { return presented > 0; })) << "no frame of the edited draft was shown";
+    }
+    draft->StopPlayAndWait();
+    ASSERT_TRUE(PlayThread().WaitForRequests());
+    ring->Clear();
+    PlayThread().RenderImage(Frame(5), ring);
+    ASSERT_TRUE(PlayThread().WaitForRequests());
+    EXPECT_EQ(NumberIn(*ring), kStillNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WhileAFrameMeetsManyEdits, testing::ValuesIn(kFrameKinds),
+                         [](const testing::TestParamInfo<FrameKind>& info) { return std::string(info.param.name); });
 
 // The frame that gave way is gathered again after the edit: it shows the draft as edited, not as it was when it began.
 TEST_F(AFrameGivesWay, AStillBegunBeforeAnEditShowsTheEditedDraft)
@@ -361,5 +447,41 @@ TEST_F(AnExportGivesWay, AClipTakenAwayWhileAFrameGivesWayFailsTheFilm)
     const bool removed = drawing && draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {}));
     exporter.join();
     ASSERT_TRUE(removed);
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+}
+
+// An export's frame that no longer begins again lets each edit in between two clips as well, and a clip that went
+// before it was drawn fails the film rather than leave it out.
+TEST_F(AFrameGivesWay, AnExportsFrameThatMeetsManyEditsFailsItsFilmWhenAClipGoesBeforeItIsDrawn)
+{
+    ASSERT_TRUE(video);
+    U7TrackClip* lastDrawn = draft->GetClip(draft->GetTrackCount() - 1, 0);
+    ASSERT_TRUE(lastDrawn && lastDrawn != video);
+    const QString film = test::ScratchPath("film.mp4");
+    std::atomic<int> progress = 0;
+    std::optional<SlowClips> slow(std::in_place);
+    std::thread exporter([&] {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        int step = 0;
+        do
+            step = muxer.StepClipMux(U7Time(), Frame(2), false);
+        while (step >= 0 && step < U7Muxer::kFinished);
+        progress = step;
+    });
+    std::chrono::milliseconds longest{};
+    for (int edit = 0; edit <= FrameGivesWay::kMostTimes; ++edit) {
+        ASSERT_TRUE(DrawingAClip()) << "before edit " << edit + 1;
+        const auto began = std::chrono::steady_clock::now();
+        if (edit < FrameGivesWay::kMostTimes)
+            draft.Run(new U7MirrorClipCommand(draft.Cutter(), video));
+        else
+            EXPECT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {lastDrawn}, {})));
+        const std::chrono::milliseconds waited = Since(began);
+        EXPECT_LT(waited, kLongestWait) << "edit " << edit + 1 << " waited " << waited.count() << " ms";
+        longest = std::max(longest, waited);
+    }
+    RecordProperty("longest_wait_ms", static_cast<int>(longest.count()));
+    slow.reset();
+    exporter.join();
     EXPECT_EQ(progress, U7Muxer::kFailed);
 }

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <tuple>
 
 using namespace std::chrono_literals;
@@ -179,6 +181,36 @@ TEST_P(SlowEffects, AnExportHidesTheFacesThatItsFramesWork)
     ASSERT_EQ(progress, 100);
     const std::vector<QImage> frames = test::DecodeFrames(film, {320, 180});
     ASSERT_GT(frames.size(), 5U);
+    const auto [face, corner] = FaceAndCorner(frames[5]);
+    EXPECT_LT(qGray(face), 16) << "the film shows the face";
+    EXPECT_GT(qGray(corner), 16);
+}
+
+// Edits that keep changing how the faces are hidden keep an export's frame from settling until its last gathering,
+// which asks for no work ahead: the faces are then hidden as the frame is drawn, where that is meant.
+TEST_P(SlowEffects, AnExportWhoseFramesEditsKeepUnsettledStillHidesTheFaces)
+{
+    ASSERT_TRUE(video);
+    HideFaces();
+    const QString film = test::ScratchPath("hidden.mp4");
+    CpuFrameEffects::SetTestDelay(100ms);
+    std::atomic<int> progress = 0;
+    std::thread exporter([&] {
+        U7Muxer muxer(*draft.Cutter(), film, U7ExportSetting{.resolution = ExportResolution::Res480P});
+        int step = 0;
+        do
+            step = muxer.StepClipMux(U7Time(), Frame(8), false);
+        while (step >= 0 && step < U7Muxer::kFinished);
+        progress = step;
+    });
+    const char* const strengths[] = {"40", "60"};
+    for (int edit = 0; progress == 0; ++edit)
+        draft.Set(video, {{Params::kStrength, strengths[edit % 2]}});
+    exporter.join();
+    CpuFrameEffects::SetTestDelay({});
+    ASSERT_EQ(progress, U7Muxer::kFinished);
+    const std::vector<QImage> frames = test::DecodeFrames(film, {320, 180});
+    ASSERT_EQ(frames.size(), 8U);
     const auto [face, corner] = FaceAndCorner(frames[5]);
     EXPECT_LT(qGray(face), 16) << "the film shows the face";
     EXPECT_GT(qGray(corner), 16);
