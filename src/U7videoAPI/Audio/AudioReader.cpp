@@ -228,6 +228,9 @@ void AudioReader::Seek(std::int64_t sample)
     m_takeUp = false;
     if (!m_decoding && m_opened && !m_lostFile && ReopenAsItWas())
         m_untouched = true;
+    // What was decoded ahead lies elsewhere, even where the file no longer opens to decode anything from here.
+    m_decoded.Initialize(0);
+    m_decodedStart.reset();
     // Some containers land after the time asked for: then go further back.
     for (std::int64_t preroll = m_sampleRate * kPrerollMs / 1000; m_decoding; preroll *= 4) {
         m_decoded.Initialize(0);
