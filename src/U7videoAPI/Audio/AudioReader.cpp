@@ -1,5 +1,6 @@
 #include "Audio/AudioReader.h"
 
+#include <atomic>
 #include <mutex>
 
 using namespace u7video::av;
@@ -44,6 +45,8 @@ void DropLeading(AVFrame& frame, std::int64_t count, AVRational timeBase)
     frame.best_effort_timestamp += av_rescale_q(dropped, {1, frame.sample_rate}, timeBase);
 }
 
+std::atomic<std::int64_t> sTakenUp = 0;
+
 std::mutex sMutex;
 /// The readers that hold decoding state, the one read last first.
 std::list<AudioReader*> sHolding;
@@ -70,22 +73,37 @@ public:
         if (holds)
             m_reader.m_place = sHolding.insert(sHolding.begin(), &m_reader);
         m_reader.m_listed = holds;
-        auto entry = sHolding.end();
-        while (sHolding.size() > kMostDecoding && entry != sHolding.begin()) {
-            AudioReader& oldest = **--entry;
-            if (oldest.m_busy)
-                continue;
-            oldest.LetGoLocked(freed);
-            if (!oldest.m_decoding) {
-                entry = sHolding.erase(entry);
-                oldest.m_listed = false;
-            }
+        while (sHolding.size() > kMostDecoding) {
+            AudioReader* const chosen = ToLetGo();
+            if (!chosen)
+                break;
+            chosen->LetGoLocked(freed);
+            sHolding.erase(chosen->m_place);
+            chosen->m_listed = false;
         }
     }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 
 private:
+    /// Of the readers not being read, the one that has ended or can go on longest without decoding lets go, as it
+    /// costs no take-up soon: in a mix of a few more sounds than the bound, the one read longest ago is the very one to
+    /// be read next. Otherwise, the one read longest ago.
+    static AudioReader* ToLetGo()
+    {
+        AudioReader* oldest = nullptr;
+        for (auto entry = sHolding.rbegin(); entry != sHolding.rend(); ++entry) {
+            AudioReader& reader = **entry;
+            if (reader.m_busy || !reader.MayLetGo())
+                continue;
+            if (reader.m_ended || reader.m_decoded.SampleCount() >= reader.m_sampleRate * kDecodeAheadMs / 2000)
+                return &reader;
+            if (!oldest)
+                oldest = &reader;
+        }
+        return oldest;
+    }
+
     AudioReader& m_reader;
 };
 
@@ -133,6 +151,11 @@ std::size_t AudioReader::HoldingCount()
     return sHolding.size();
 }
 
+std::int64_t AudioReader::TakenUpCount()
+{
+    return sTakenUp;
+}
+
 void AudioReader::LetGo()
 {
     std::vector<std::unique_ptr<Decoding>> freed;
@@ -144,11 +167,16 @@ void AudioReader::LetGo()
     }
 }
 
-void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
+bool AudioReader::MayLetGo() const
 {
     // Without the timestamp of the last frame converted, there is nothing exact to take up after: a reader stays as it
     // is while it has moved but converted nothing yet.
-    if (!m_decoding || (!m_ended && !m_untouched && !m_lastConverted))
+    return m_decoding && (m_ended || m_untouched || m_lastConverted);
+}
+
+void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
+{
+    if (!MayLetGo())
         return;
     m_brokeOffBefore = m_decoding->decoder.BrokeOff();
     freed.push_back(std::move(m_decoding));
@@ -164,6 +192,7 @@ void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
 bool AudioReader::TakeUp()
 {
     m_takeUp = false;
+    ++sTakenUp;
     if (!ReopenAsItWas())
         return false;
     // Let go of before anything was converted: from the start, as it would have been.

@@ -45,6 +45,8 @@ public:
     bool HoldsDecoding() const;
     /// How many readers of the process hold decoding state.
     static std::size_t HoldingCount();
+    /// How many times readers of the process have taken up decoding again after they let go of it.
+    static std::int64_t TakenUpCount();
 
 private:
     struct Decoding {
@@ -64,6 +66,7 @@ private:
     bool DecodeFrame();
     std::optional<std::int64_t> StartOf(const AVFrame& frame) const;
     /// Under the lock of the readers.
+    bool MayLetGo() const;
     void LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed);
 
     QString m_path;

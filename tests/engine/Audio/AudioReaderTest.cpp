@@ -165,3 +165,25 @@ TEST_P(FileChangedWhileLetGo, ASeekReadsNothingOfTheOldFile)
     EXPECT_EQ(reader.Read(4 * 44100).SampleCount(), 0);
     EXPECT_TRUE(reader.BrokeOff());
 }
+
+// A mix of a few more sounds than the bound takes each of the extra ones up about once for every stretch that it
+// decodes ahead, not at every step: the readers let go are those that have the most sound to go on with.
+TEST(AudioReader, AMixOfAFewMoreSoundsThanTheBoundTakesEachOfTheExtraOnesUpRarely)
+{
+    constexpr int kExtra = 22;
+    constexpr int kReaders = static_cast<int>(AudioReader::kMostDecoding) + kExtra;
+    constexpr int kSeconds = 3;
+    const QString path = test::MakeSound("long.m4a", kSeconds + 2, "sine=440");
+    std::vector<std::unique_ptr<AudioReader>> readers;
+    for (int index = 0; index < kReaders; ++index) {
+        readers.push_back(std::make_unique<AudioReader>(path));
+        readers.back()->Seek(index * 331);
+    }
+    const std::int64_t before = AudioReader::TakenUpCount();
+    for (int step = 0; step < kSeconds * 44100 / kBlock; ++step) {
+        for (const auto& reader : readers)
+            ASSERT_EQ(reader->Read(kBlock).SampleCount(), kBlock);
+    }
+    // A reader taken up decodes half a second ahead.
+    EXPECT_LE(AudioReader::TakenUpCount() - before, kExtra * (2 * kSeconds + 1));
+}
