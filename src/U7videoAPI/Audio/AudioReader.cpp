@@ -1,6 +1,7 @@
 #include "Audio/AudioReader.h"
 
 #include <atomic>
+#include <ctime>
 #include <mutex>
 
 using namespace u7video::av;
@@ -11,8 +12,22 @@ namespace {
 constexpr int kPrerollMs = 200;
 /// A later timestamp is a hole in the sound; a smaller difference is rounding in the container.
 constexpr int kHoleMs = 50;
-/// How much a reader that took up decodes at once: what it holds while it has let go of its decoding state.
+/// How much a reader that took up decodes at once, at the least: what it holds while it has let go of its decoding
+/// state.
 constexpr int kDecodeAheadMs = 500;
+/// A file whose open takes long, as a long video's index does, decodes ahead this many times as long as its take-up
+/// took, up to the most: its opens then cost little of the time its sound lasts, however many sounds are mixed, while
+/// what it holds ahead stays well below the decoding state that a file of such an index holds.
+constexpr std::int64_t kAheadPerTakeUp = 1000;
+constexpr int kMostDecodeAheadMs = 4000;
+
+/// The time this thread has run, which the machine's load does not stretch.
+std::int64_t ThreadTimeNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 std::int64_t OriginOf(const StreamDecoder& decoder)
 {
@@ -322,10 +337,15 @@ bool AudioReader::DecodeFrame()
     int wanted = 1;
     while (!m_ended && m_decoded.SampleCount() < wanted) {
         if (!m_decoding) {
+            const std::int64_t began = ThreadTimeNs();
             if (!m_takeUp || !TakeUp())
                 break;
-            // Taking up costs an open, so a reader taken up decodes ahead for a while before it may let go again.
-            wanted = m_sampleRate * kDecodeAheadMs / 1000;
+            // Taking up costs an open, so a reader taken up decodes ahead for a while before it may let go again. The
+            // cheapest take-up of the reader counts, as the odd one is slowed by the machine.
+            m_takeUpNs = std::min(m_takeUpNs, ThreadTimeNs() - began);
+            const std::int64_t aheadMs =
+                std::clamp<std::int64_t>(m_takeUpNs * kAheadPerTakeUp / 1'000'000, kDecodeAheadMs, kMostDecodeAheadMs);
+            wanted = static_cast<int>(m_sampleRate * aheadMs / 1000);
         }
         Decoding& decoding = *m_decoding;
         if (!decoding.frameWaiting) {
