@@ -20,6 +20,8 @@ constexpr int kDecodeAheadMs = 500;
 /// what it holds ahead stays well below the decoding state that a file of such an index holds.
 constexpr std::int64_t kAheadPerTakeUp = 1000;
 constexpr int kMostDecodeAheadMs = 4000;
+/// How many lengths, from that to half as long again, the take-ups of the process decode ahead in turn.
+constexpr std::int64_t kAheadSpread = 8;
 
 /// The time this thread has run, which the machine's load does not stretch.
 std::int64_t ThreadTimeNs()
@@ -207,7 +209,7 @@ void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
 bool AudioReader::TakeUp()
 {
     m_takeUp = false;
-    ++sTakenUp;
+    m_takeUps = ++sTakenUp;
     if (!ReopenAsItWas())
         return false;
     // Let go of before anything was converted: from the start, as it would have been.
@@ -343,8 +345,11 @@ bool AudioReader::DecodeFrame()
             // Taking up costs an open, so a reader taken up decodes ahead for a while before it may let go again. The
             // cheapest take-up of the reader counts, as the odd one is slowed by the machine.
             m_takeUpNs = std::min(m_takeUpNs, ThreadTimeNs() - began);
-            const std::int64_t aheadMs =
+            std::int64_t aheadMs =
                 std::clamp<std::int64_t>(m_takeUpNs * kAheadPerTakeUp / 1'000'000, kDecodeAheadMs, kMostDecodeAheadMs);
+            // Readers that took up together, as all of a mix do at its start, would otherwise take up together again
+            // and again, and the step of the mix that does would be heard as a gap.
+            aheadMs += aheadMs * (m_takeUps % kAheadSpread) / (2 * kAheadSpread);
             wanted = static_cast<int>(m_sampleRate * aheadMs / 1000);
         }
         Decoding& decoding = *m_decoding;

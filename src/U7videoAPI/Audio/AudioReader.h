@@ -93,6 +93,8 @@ private:
     bool m_takeUp = false;
     /// The thread's time that the cheapest take-up took.
     std::int64_t m_takeUpNs = std::numeric_limits<std::int64_t>::max();
+    /// The count of take-ups of the process at this reader's last.
+    std::int64_t m_takeUps = 0;
     bool m_untouched = true;
     bool m_ended = false;
     /// Whether the decoder had broken off when its state was let go of.
