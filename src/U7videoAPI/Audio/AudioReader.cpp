@@ -1,5 +1,7 @@
 #include "Audio/AudioReader.h"
 
+#include <atomic>
+#include <ctime>
 #include <mutex>
 
 using namespace u7video::av;
@@ -10,8 +12,24 @@ namespace {
 constexpr int kPrerollMs = 200;
 /// A later timestamp is a hole in the sound; a smaller difference is rounding in the container.
 constexpr int kHoleMs = 50;
-/// How much a reader that took up decodes at once: what it holds while it has let go of its decoding state.
+/// How much a reader that took up decodes at once, at the least: what it holds while it has let go of its decoding
+/// state.
 constexpr int kDecodeAheadMs = 500;
+/// A file whose open takes long, as a long video's index does, decodes ahead this many times as long as its take-up
+/// took, up to the most: its opens then cost little of the time its sound lasts, however many sounds are mixed, while
+/// what it holds ahead stays well below the decoding state that a file of such an index holds.
+constexpr std::int64_t kAheadPerTakeUp = 1000;
+constexpr int kMostDecodeAheadMs = 4000;
+/// How many lengths, from that to half as long again, the take-ups of the process decode ahead in turn.
+constexpr std::int64_t kAheadSpread = 8;
+
+/// The time this thread has run, which the machine's load does not stretch.
+std::int64_t ThreadTimeNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
 
 std::int64_t OriginOf(const StreamDecoder& decoder)
 {
@@ -44,6 +62,8 @@ void DropLeading(AVFrame& frame, std::int64_t count, AVRational timeBase)
     frame.best_effort_timestamp += av_rescale_q(dropped, {1, frame.sample_rate}, timeBase);
 }
 
+std::atomic<std::int64_t> sTakenUp = 0;
+
 std::mutex sMutex;
 /// The readers that hold decoding state, the one read last first.
 std::list<AudioReader*> sHolding;
@@ -70,22 +90,37 @@ public:
         if (holds)
             m_reader.m_place = sHolding.insert(sHolding.begin(), &m_reader);
         m_reader.m_listed = holds;
-        auto entry = sHolding.end();
-        while (sHolding.size() > kMostDecoding && entry != sHolding.begin()) {
-            AudioReader& oldest = **--entry;
-            if (oldest.m_busy)
-                continue;
-            oldest.LetGoLocked(freed);
-            if (!oldest.m_decoding) {
-                entry = sHolding.erase(entry);
-                oldest.m_listed = false;
-            }
+        while (sHolding.size() > kMostDecoding) {
+            AudioReader* const chosen = ToLetGo();
+            if (!chosen)
+                break;
+            chosen->LetGoLocked(freed);
+            sHolding.erase(chosen->m_place);
+            chosen->m_listed = false;
         }
     }
     Use(const Use&) = delete;
     Use& operator=(const Use&) = delete;
 
 private:
+    /// Of the readers not being read, the one that has ended or can go on longest without decoding lets go, as it
+    /// costs no take-up soon: in a mix of a few more sounds than the bound, the one read longest ago is the very one to
+    /// be read next. Otherwise, the one read longest ago.
+    static AudioReader* ToLetGo()
+    {
+        AudioReader* oldest = nullptr;
+        for (auto entry = sHolding.rbegin(); entry != sHolding.rend(); ++entry) {
+            AudioReader& reader = **entry;
+            if (reader.m_busy || !reader.MayLetGo())
+                continue;
+            if (reader.m_ended || reader.m_decoded.SampleCount() >= reader.m_sampleRate * kDecodeAheadMs / 2000)
+                return &reader;
+            if (!oldest)
+                oldest = &reader;
+        }
+        return oldest;
+    }
+
     AudioReader& m_reader;
 };
 
@@ -133,6 +168,11 @@ std::size_t AudioReader::HoldingCount()
     return sHolding.size();
 }
 
+std::int64_t AudioReader::TakenUpCount()
+{
+    return sTakenUp;
+}
+
 void AudioReader::LetGo()
 {
     std::vector<std::unique_ptr<Decoding>> freed;
@@ -144,11 +184,16 @@ void AudioReader::LetGo()
     }
 }
 
-void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
+bool AudioReader::MayLetGo() const
 {
     // Without the timestamp of the last frame converted, there is nothing exact to take up after: a reader stays as it
     // is while it has moved but converted nothing yet.
-    if (!m_decoding || (!m_ended && !m_untouched && !m_lastConverted))
+    return m_decoding && (m_ended || m_untouched || m_lastConverted);
+}
+
+void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
+{
+    if (!MayLetGo())
         return;
     m_brokeOffBefore = m_decoding->decoder.BrokeOff();
     freed.push_back(std::move(m_decoding));
@@ -164,6 +209,7 @@ void AudioReader::LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed)
 bool AudioReader::TakeUp()
 {
     m_takeUp = false;
+    m_takeUps = ++sTakenUp;
     if (!ReopenAsItWas())
         return false;
     // Let go of before anything was converted: from the start, as it would have been.
@@ -228,6 +274,9 @@ void AudioReader::Seek(std::int64_t sample)
     m_takeUp = false;
     if (!m_decoding && m_opened && !m_lostFile && ReopenAsItWas())
         m_untouched = true;
+    // What was decoded ahead lies elsewhere, even where the file no longer opens to decode anything from here.
+    m_decoded.Initialize(0);
+    m_decodedStart.reset();
     // Some containers land after the time asked for: then go further back.
     for (std::int64_t preroll = m_sampleRate * kPrerollMs / 1000; m_decoding; preroll *= 4) {
         m_decoded.Initialize(0);
@@ -290,10 +339,18 @@ bool AudioReader::DecodeFrame()
     int wanted = 1;
     while (!m_ended && m_decoded.SampleCount() < wanted) {
         if (!m_decoding) {
+            const std::int64_t began = ThreadTimeNs();
             if (!m_takeUp || !TakeUp())
                 break;
-            // Taking up costs an open, so a reader taken up decodes ahead for a while before it may let go again.
-            wanted = m_sampleRate * kDecodeAheadMs / 1000;
+            // Taking up costs an open, so a reader taken up decodes ahead for a while before it may let go again. The
+            // cheapest take-up of the reader counts, as the odd one is slowed by the machine.
+            m_takeUpNs = std::min(m_takeUpNs, ThreadTimeNs() - began);
+            std::int64_t aheadMs =
+                std::clamp<std::int64_t>(m_takeUpNs * kAheadPerTakeUp / 1'000'000, kDecodeAheadMs, kMostDecodeAheadMs);
+            // Readers that took up together, as all of a mix do at its start, would otherwise take up together again
+            // and again, and the step of the mix that does would be heard as a gap.
+            aheadMs += aheadMs * (m_takeUps % kAheadSpread) / (2 * kAheadSpread);
+            wanted = static_cast<int>(m_sampleRate * aheadMs / 1000);
         }
         Decoding& decoding = *m_decoding;
         if (!decoding.frameWaiting) {

@@ -5,6 +5,7 @@
 #include "foundation/FileStamp.h"
 #include "foundation/ffmpeg/StreamDecoder.h"
 
+#include <limits>
 #include <list>
 #include <memory>
 #include <optional>
@@ -13,8 +14,9 @@
 /// picture, or is its first sample when it has no pictures.
 ///
 /// Decoding a file takes far more memory than the place reached in it, and a draft may sound thousands of files at
-/// once. So the readers that hold decoding state are bounded in number: past `kMostDecoding`, the one read longest ago
-/// lets it go and keeps only where it is, and takes up at its next read exactly where it left off, sample for sample
+/// once. So the readers that hold decoding state are bounded in number: past `kMostDecoding`, one lets it go (one that
+/// has sound decoded ahead to go on with, or else the one read longest ago) and keeps only where it is and what it
+/// decoded ahead, and takes up when that is read exactly where it left off, sample for sample
 /// (for a sound coded with random noise in it, the noise itself may differ). One thread at a time, though a reader
 /// may let go of its state on another thread while it is not being read.
 class AudioReader {
@@ -45,6 +47,8 @@ public:
     bool HoldsDecoding() const;
     /// How many readers of the process hold decoding state.
     static std::size_t HoldingCount();
+    /// How many times readers of the process have taken up decoding again after they let go of it.
+    static std::int64_t TakenUpCount();
 
 private:
     struct Decoding {
@@ -64,6 +68,7 @@ private:
     bool DecodeFrame();
     std::optional<std::int64_t> StartOf(const AVFrame& frame) const;
     /// Under the lock of the readers.
+    bool MayLetGo() const;
     void LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed);
 
     QString m_path;
@@ -86,6 +91,10 @@ private:
     std::int64_t m_convertedEnd = 0;
     /// Whether decoding must take up after `m_lastConverted` rather than go on.
     bool m_takeUp = false;
+    /// The thread's time that the cheapest take-up took.
+    std::int64_t m_takeUpNs = std::numeric_limits<std::int64_t>::max();
+    /// The count of take-ups of the process at this reader's last.
+    std::int64_t m_takeUps = 0;
     bool m_untouched = true;
     bool m_ended = false;
     /// Whether the decoder had broken off when its state was let go of.

@@ -3,9 +3,14 @@
 #include "support/Media.h"
 #include "support/Sandbox.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,4 +114,76 @@ TEST(AudioReader, ReadersBeyondTheBoundLetTheirDecodingGoAndGoOnWhereTheyWere)
         EXPECT_EQ(heard[index], ReadBlocks(alone, index * 331, 4)) << "reader " << index;
     readers.clear();
     EXPECT_EQ(AudioReader::HoldingCount(), before + 1);
+}
+
+namespace {
+
+struct FileChange {
+    const char* name;
+    std::function<void(const QString& path)> make;
+
+    friend void PrintTo(const FileChange& change, std::ostream* out) { *out << change.name; }
+};
+
+class FileChangedWhileLetGo : public testing::TestWithParam<FileChange> {};
+
+INSTANTIATE_TEST_SUITE_P(AudioReader, FileChangedWhileLetGo,
+                         testing::Values(FileChange{"Removed",
+                                                    [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }},
+                                         // Nobody writes the pipe: an open by its name would wait for good.
+                                         FileChange{"ReplacedByAPipe",
+                                                    [](const QString& path) {
+                                                        ASSERT_TRUE(QFile::remove(path));
+                                                        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                                                    }},
+                                         FileChange{"ReplacedByAnotherSound",
+                                                    [](const QString& path) {
+                                                        const QString other =
+                                                            test::MakeSound("other.m4a", 6, "sine=1000");
+                                                        ASSERT_TRUE(QFile::remove(path));
+                                                        ASSERT_TRUE(QFile::rename(other, path));
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// A reader whose file went or changed while it had let go of its decoding state reads no more of it, and no sound it
+// had decoded ahead turns up at the place it is sent to next.
+TEST_P(FileChangedWhileLetGo, ASeekReadsNothingOfTheOldFile)
+{
+    const QString path = test::MakeSound("sound.m4a", 6, "sine=440");
+    AudioReader reader(path);
+    ASSERT_TRUE(reader);
+    reader.Seek(3 * 44100);
+    reader.LetGo();
+    // Taken up again, it decodes ahead of what is read.
+    ASSERT_EQ(reader.Read(kBlock).SampleCount(), kBlock);
+    reader.LetGo();
+    GetParam().make(path);
+
+    reader.Seek(44100);
+    EXPECT_EQ(reader.Read(4 * 44100).SampleCount(), 0);
+    EXPECT_TRUE(reader.BrokeOff());
+}
+
+// A mix of a few more sounds than the bound takes each of the extra ones up about once for every stretch that it
+// decodes ahead, not at every step: the readers let go are those that have the most sound to go on with.
+TEST(AudioReader, AMixOfAFewMoreSoundsThanTheBoundTakesEachOfTheExtraOnesUpRarely)
+{
+    constexpr int kExtra = 22;
+    constexpr int kReaders = static_cast<int>(AudioReader::kMostDecoding) + kExtra;
+    constexpr int kSeconds = 3;
+    const QString path = test::MakeSound("long.m4a", kSeconds + 2, "sine=440");
+    std::vector<std::unique_ptr<AudioReader>> readers;
+    for (int index = 0; index < kReaders; ++index) {
+        readers.push_back(std::make_unique<AudioReader>(path));
+        readers.back()->Seek(index * 331);
+    }
+    const std::int64_t before = AudioReader::TakenUpCount();
+    for (int step = 0; step < kSeconds * 44100 / kBlock; ++step) {
+        for (const auto& reader : readers)
+            ASSERT_EQ(reader->Read(kBlock).SampleCount(), kBlock);
+    }
+    // A reader taken up decodes half a second ahead.
+    EXPECT_LE(AudioReader::TakenUpCount() - before, kExtra * (2 * kSeconds + 1));
 }
