@@ -1,4 +1,5 @@
 #include "PlatformWindow.h"
+#include "clips/FrameDecodes.h"
 #include "compositor/text/CpuTextLayers.h"
 #include "compositor/text/TextPicture.h"
 #include "editing/commands/U7MirrorClipCommand.h"
@@ -20,9 +21,11 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -150,6 +153,40 @@ TEST_F(SlowText, WhatWasPaintedForADraftGoesWhenItCloses)
     U7ProjectManager::Instance().CloseProject();
     PlayThread().WaitForRequests();
     EXPECT_EQ(TextPicture::BytesPaintedAhead(), 0);
+}
+
+// Each thread that gathers frames, such as that of an export, holds the texts of its latest frames besides the
+// bound; a thread that ended holds nothing: exports in a row, each of the text as it was then edited, would otherwise
+// keep every one of those paintings for as long as the draft is open.
+TEST_F(SlowText, AThreadThatEndedHoldsNoTextItsFramesAskedFor)
+{
+    ASSERT_TRUE(text);
+    const qsizetype shown = TextPicture::BytesPaintedAhead();
+    ASSERT_GT(shown, 0);
+    {
+        // They overlap, as exports of a script may.
+        std::latch allGathered(6);
+        std::vector<std::jthread> threads;
+        for (int edit = 0; edit < 6; ++edit) {
+            SetWords(QString("第%1次 again").arg(edit));
+            std::atomic<bool> gathered = false;
+            threads.emplace_back([&] {
+                FrameDecodes decodes;
+                {
+                    const std::scoped_lock lock(draft->Mutex());
+                    const FrameDecodes::Collect collect(decodes);
+                    text->Preview(Frame(5));
+                }
+                decodes.Run();
+                gathered = true;
+                allGathered.arrive_and_wait();
+            });
+            while (!gathered)
+                std::this_thread::sleep_for(1ms);
+        }
+    }
+    // The latest painting, in the bound, and that of the play thread's latest frame.
+    EXPECT_LE(TextPicture::BytesPaintedAhead(), 3 * shown) << "painted for the first frame: " << shown;
 }
 
 namespace {

@@ -220,6 +220,21 @@ bool HasGlyphLayerAnim(const U7TextClip& clip, std::int64_t timeMs)
 /// of another frame.
 thread_local bool t_composedSinceAsk = false;
 
+/// Lets go of what the frames of this thread asked for when the thread ends, once it asked for any.
+class HeldByThisThread {
+public:
+    HeldByThisThread() = default;
+    HeldByThisThread(const HeldByThisThread&) = delete;
+    HeldByThisThread& operator=(const HeldByThisThread&) = delete;
+    ~HeldByThisThread();
+
+    void Arm() { m_armed = true; }
+
+private:
+    bool m_armed = false;
+};
+thread_local HeldByThisThread t_heldHere;
+
 /// The layers of texts painted on the CPU by the work of a frame, one slot a clip, for the frame's composer and any
 /// other that draws the clip as it stands. A text standing still asks for nothing more. Besides the slots kept within
 /// the bound, each thread holds those that its latest two frames asked for, so that a frame of more texts than the
@@ -241,6 +256,7 @@ public:
             return;
         const bool glyphParts = HasGlyphLayerAnim(clip, timeMs);
         const QString id = clip.GetIDString();
+        t_heldHere.Arm();
         const std::scoped_lock lock(m_mutex);
         Held& held = m_held[std::this_thread::get_id()];
         if (std::exchange(t_composedSinceAsk, false))
@@ -287,6 +303,13 @@ public:
             held.previous.erase(clipId);
         }
         std::erase_if(m_held, [](const auto& entry) { return entry.second.Empty(); });
+    }
+
+    /// This thread ends: what its frames asked for goes, as no frame of it will ask again.
+    void ThreadEnds()
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_held.erase(std::this_thread::get_id());
     }
 
     qsizetype Bytes() const
@@ -414,6 +437,13 @@ private:
     std::map<std::thread::id, Held> m_held;
     std::uint64_t m_clock = 0;
 };
+
+HeldByThisThread::~HeldByThisThread()
+{
+    // The store was made before the first ask, and so outlives this even on the thread that ends the program.
+    if (m_armed)
+        LayersAhead::Instance().ThreadEnds();
+}
 
 void AskForLayersAhead(U7TextClip& clip, std::int64_t timeMs)
 {
