@@ -1,5 +1,7 @@
 #include "clips/FrameDecodes.h"
 
+#include <atomic>
+
 #include "convert/U7VideoProxyContext.h"
 #include "foundation/StandInDelay.h"
 
@@ -148,6 +150,12 @@ bool FrameDecodes::Want(const SharedVideoMedia& media, std::int64_t mediaMs)
 void FrameDecodes::WantWork(std::function<void()> work)
 {
     m_work.push_back(std::move(work));
+}
+
+std::uint64_t FrameDecodes::NextSerial()
+{
+    static std::atomic<std::uint64_t> frames = 0;
+    return ++frames;
 }
 
 bool FrameDecodes::Settled() const

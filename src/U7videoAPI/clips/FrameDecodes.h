@@ -114,6 +114,8 @@ public:
     /// gathered again. `work` holds nothing of the clip but what it shares with it (a shared slot for the result,
     /// copies of its settings), as the clip may be edited or deleted while it runs.
     void WantWork(std::function<void()> work);
+    /// Tells this frame from every other of the process, whatever their addresses.
+    std::uint64_t Serial() const { return m_serial; }
     /// Whether the media of the latest gathering all stand where it wanted them, and it wanted no work.
     bool Settled() const;
     /// Decodes what the latest gathering wanted and did not find, then does the work it wanted. Never under the
@@ -140,6 +142,9 @@ private:
     std::vector<std::function<void()>> m_work;
     int m_gathering = 0;
     bool m_delayServed = false;
+    const std::uint64_t m_serial = NextSerial();
+
+    static std::uint64_t NextSerial();
 };
 
 namespace frame_decodes {

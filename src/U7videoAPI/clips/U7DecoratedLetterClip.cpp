@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QObject>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -70,6 +71,9 @@ int BloomPad(const DecoratedLetterPluginDesc& style)
                                  style.fontSize > 0 ? style.fontSize : kBloomFontSize);
 }
 
+std::atomic<U7DecoratedLetterClip::FrameWork> s_frameWork = nullptr;
+std::atomic<U7DecoratedLetterClip::LetGoOfWork> s_letGoOfWork = nullptr;
+
 } // namespace
 
 U7DecoratedLetterClip::U7DecoratedLetterClip(const U7Material* material) : U7TrackClip(material)
@@ -77,6 +81,24 @@ U7DecoratedLetterClip::U7DecoratedLetterClip(const U7Material* material) : U7Tra
     m_hasPreview = true;
     m_styleName = !Styles().HasPlugin(GetLabel()) && Styles().HasPlugin(GetFilepath()) ? GetFilepath() : GetLabel();
     m_style = Styles().GetPluginDesc(m_styleName);
+}
+
+U7DecoratedLetterClip::~U7DecoratedLetterClip()
+{
+    if (const LetGoOfWork letGo = s_letGoOfWork)
+        letGo(GetIDString());
+}
+
+void U7DecoratedLetterClip::SetFrameWork(FrameWork work, LetGoOfWork letGo)
+{
+    s_frameWork = work;
+    s_letGoOfWork = letGo;
+}
+
+void U7DecoratedLetterClip::Play(std::int64_t timeMs, PlayContent)
+{
+    if (const FrameWork work = s_frameWork)
+        work(*this, timeMs);
 }
 
 bool U7DecoratedLetterClip::Initialize(const U7PreviewSetting&)
@@ -131,7 +153,10 @@ void U7DecoratedLetterClip::TextLayout()
     m_block.LayOut(m_text, {static_cast<TextDirection>(m_style.textDirection),
                             static_cast<TextAlign>(m_style.textAlign), m_style.charDistance, m_style.lineDistance});
     AdjustImageSize();
-    ++m_syncCount;
+    // Counted over all letters: a letter's picture is known by its id and this, and the letters of a template used
+    // twice have the same ids.
+    static std::atomic<std::int64_t> layouts = 0;
+    m_syncCount = ++layouts;
 }
 
 void U7DecoratedLetterClip::AdjustImageSize()

@@ -11,14 +11,21 @@
 class U7DecoratedLetterClip : public U7TrackClip, public U7ImageInterface {
 public:
     explicit U7DecoratedLetterClip(const U7Material* material);
+    ~U7DecoratedLetterClip() override;
 
     bool Initialize(const U7PreviewSetting& setting) override;
     void Unitialize() override { m_block = {}; }
     void SetPlayPos(const U7Time&) override {}
-    void Play(std::int64_t, PlayContent) override {}
+    /// Tells `SetFrameWork`'s function, so that a frame being gathered may ask for the letter's painting as its work.
+    void Play(std::int64_t timeMs, PlayContent content) override;
+    /// What a letter played for a frame tells whoever paints it, and what a letter that goes tells them, so that what
+    /// they painted for it goes too: set once, from any thread.
+    using FrameWork = void (*)(U7DecoratedLetterClip& clip, std::int64_t timeMs);
+    using LetGoOfWork = void (*)(const QString& clipId);
+    static void SetFrameWork(FrameWork work, LetGoOfWork letGo);
 
     U7Image GetKeyFrame(const U7Time&) override { return {}; }
-    void Preview(const U7Time&) override {}
+    void Preview(const U7Time& time) override { Play(time.toNormalTime(), PlayContent::All); }
     U7Image GetPlayFrame() override { return {}; }
     U7Image GetFirstFrame() override { return {}; }
     bool IsGlRender() const override { return true; }
@@ -35,7 +42,7 @@ public:
     /// @name What the compositor draws
     /// In pixels of the clip's image, y upward.
     /// @{
-    /// Grows with every new layout.
+    /// Grows with every new layout, and is that of no other letter.
     std::int64_t GetSyncCount() const { return m_syncCount; }
     const TextBlock& GetTextBlock() const { return m_block; }
     const std::vector<LineLayout>& GetLineLayout() const { return m_block.Lines(); }

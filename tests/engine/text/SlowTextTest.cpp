@@ -1,13 +1,17 @@
 #include "PlatformWindow.h"
+#include "clips/FrameDecodes.h"
+#include "clips/U7DecoratedLetterClip.h"
 #include "compositor/text/CpuTextLayers.h"
 #include "compositor/text/TextPicture.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "media/U7ThumbnailStore.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7PlayThread.h"
+#include "project/ClipFactory.h"
 #include "session/U7ProjectManager.h"
 #include "support/Draft.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 #include "text/TextTemplateParams.h"
 #include "text/U7FontDatabase.h"
 #include "text/U7TextClip.h"
@@ -20,9 +24,11 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -150,6 +156,126 @@ TEST_F(SlowText, WhatWasPaintedForADraftGoesWhenItCloses)
     U7ProjectManager::Instance().CloseProject();
     PlayThread().WaitForRequests();
     EXPECT_EQ(TextPicture::BytesPaintedAhead(), 0);
+}
+
+// Each thread that gathers frames, such as that of an export, holds the texts of its latest frames besides the
+// bound; a thread that ended holds nothing: exports in a row, each of the text as it was then edited, would otherwise
+// keep every one of those paintings for as long as the draft is open.
+TEST_F(SlowText, AThreadThatEndedHoldsNoTextItsFramesAskedFor)
+{
+    ASSERT_TRUE(text);
+    const qsizetype shown = TextPicture::BytesPaintedAhead();
+    ASSERT_GT(shown, 0);
+    {
+        // They overlap, as exports of a script may.
+        std::latch allGathered(6);
+        std::vector<std::jthread> threads;
+        for (int edit = 0; edit < 6; ++edit) {
+            SetWords(QString("第%1次 again").arg(edit));
+            std::atomic<bool> gathered = false;
+            threads.emplace_back([&] {
+                FrameDecodes decodes;
+                {
+                    const std::scoped_lock lock(draft->Mutex());
+                    const FrameDecodes::Collect collect(decodes);
+                    text->Preview(Frame(5));
+                }
+                decodes.Run();
+                gathered = true;
+                allGathered.arrive_and_wait();
+            });
+            while (!gathered)
+                std::this_thread::sleep_for(1ms);
+        }
+    }
+    // The latest painting, in the bound, and that of the play thread's latest frame.
+    EXPECT_LE(TextPicture::BytesPaintedAhead(), 3 * shown) << "painted for the first frame: " << shown;
+}
+
+// A thread that gathers frames and leaves their composing to another, as an export does, holds the texts of its
+// latest frames only: a film of many subtitles would otherwise hold the painting of every one until it ends.
+TEST_F(SlowTextDraft, AThreadThatOnlyGathersHoldsTheTextsOfItsLatestFramesOnly)
+{
+    constexpr int kSubtitles = 130;
+    std::vector<U7TrackClip*> subtitles;
+    for (int line = 0; line < kSubtitles; ++line)
+        subtitles.push_back(draft.AddText(QString("第%1句").arg(100 + line), Frame(line * 100)));
+    ASSERT_NE(subtitles.back(), nullptr);
+    PlayThread().WaitForRequests();
+    const qsizetype before = TextPicture::BytesPaintedAhead();
+
+    qsizetype one = 0;
+    for (U7TrackClip* subtitle : subtitles) {
+        FrameDecodes decodes;
+        {
+            const std::scoped_lock lock(draft->Mutex());
+            const FrameDecodes::Collect collect(decodes);
+            dynamic_cast<U7TextClip&>(*subtitle).Preview(subtitle->GetTrackPos());
+        }
+        decodes.Run();
+        if (one == 0)
+            one = TextPicture::BytesPaintedAhead() - before;
+    }
+    ASSERT_GT(one, 0);
+    // The bound's, and those of the latest two frames.
+    EXPECT_LE(TextPicture::BytesPaintedAhead() - before, 90 * one) << "one subtitle's: " << one;
+}
+
+namespace {
+
+/// A decorated letter, as drafts of old store them: the editor adds a style as a text clip.
+class SlowLetter : public SlowTextDraft {
+protected:
+    SlowLetter()
+    {
+        const U7Material style(ResourceType::Decoratedletter, "Neon", "Neon");
+        U7TrackClip* text = draft.Add(style);
+        std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&style);
+        made->Initialize(draft->GetPreviewSettings());
+        {
+            const std::scoped_lock lock(draft->Mutex());
+            draft->ClearSelectClip();
+            letter = text->GetTrack()->ReplaceClip(text, std::move(made));
+        }
+        PlayThread().WaitForRequests();
+        ShownAt(Frame(5));
+    }
+
+    U7TrackClip* letter = nullptr;
+};
+
+} // namespace
+
+// The letter's words are changed, so that the next frame paints it anew, and it is mirrored while that frame paints.
+TEST_F(SlowLetter, AnEditReturnsWhileADecoratedLetterIsPaintedAndTheFrameThenShownHasTheWordsAndTheEdit)
+{
+    ASSERT_TRUE(letter);
+    ASSERT_EQ(letter->GetType(), ResourceType::Decoratedletter);
+    SetWords(draft, letter, "霓虹 neon");
+    SetTestCpuTextDelay(kSlowPaint);
+    const auto ring = Ring();
+    PlayThread().RenderImage(Frame(5), ring);
+    ASSERT_TRUE(test::WaitUntil([] { return InTestCpuTextDelay(); })) << "the letter is not painted on the processor";
+
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(draft.Run(new U7MirrorClipCommand(draft.Cutter(), letter)));
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(waited, kEditBound) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+    EXPECT_EQ(ring->Size(), 0U) << "the frame was not in flight during the edit";
+
+    SetTestCpuTextDelay({});
+    PlayThread().WaitForRequests();
+    QCoreApplication::processEvents();
+    const QImage shown = Popped(*ring);
+    ASSERT_FALSE(shown.isNull());
+
+    SetWords(draft, letter, "other");
+    ShownAt(Frame(5));
+    SetWords(draft, letter, "霓虹 neon");
+    const QImage expected = ShownAt(Frame(5));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_TRUE(shown == expected) << "the frame shown is not that of the edited draft";
+    EXPECT_FALSE(shown == expected.mirrored(true, false)) << "the letter shows nothing that a mirror changes";
 }
 
 namespace {

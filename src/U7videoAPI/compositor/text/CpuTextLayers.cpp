@@ -135,3 +135,14 @@ CpuGlyphParts PaintCpuGlyphParts(const CpuTextStill& still)
     }
     return parts;
 }
+
+QImage PaintCpuLetter(const CpuTextStill& still)
+{
+    PaintDelay().Serve();
+    const u7_vout_detail::TextRasterInput input{.param = still.param,
+                                                .effects = still.effects,
+                                                .background = still.background,
+                                                .plates = still.plates,
+                                                .foreground = still.foreground};
+    return u7_vout_detail::RasterizeDecoratedLetterCpu(input, u7_vout_detail::kRasterWholeText);
+}

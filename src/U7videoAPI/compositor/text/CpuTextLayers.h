@@ -66,8 +66,12 @@ private:
 
 /// Paints every part that `GlyphLayerAtlas::TileParts` lists for the text's atlas. Any thread.
 CpuGlyphParts PaintCpuGlyphParts(const CpuTextStill& still);
-/// For tests, which need a text that takes long to paint: from now on each `PaintCpuTextStill` and each
-/// `PaintCpuGlyphParts` lasts at least this much longer. Zero, the default, ends any such wait at once.
+/// The whole picture of a decorated letter painted from those copies, with straight alpha and its top row first. Any
+/// thread.
+QImage PaintCpuLetter(const CpuTextStill& still);
+/// For tests, which need a text that takes long to paint: from now on each `PaintCpuTextStill`, each
+/// `PaintCpuGlyphParts` and each `PaintCpuLetter` lasts at least this much longer. Zero, the default, ends any such
+/// wait at once.
 void SetTestCpuTextDelay(std::chrono::milliseconds delay);
 /// Whether a paint spends that delay now.
 bool InTestCpuTextDelay();

@@ -2,8 +2,10 @@
 
 #include "clips/U7DecoratedLetterClip.h"
 #include "compositor/FrameContext.h"
+#include "compositor/text/CpuTextLayers.h"
 #include "compositor/text/GlyphPainter.h"
 #include "compositor/text/TextRaster.h"
+#include "foundation/SceneLock.h"
 #include "text/TextStyle.h"
 
 namespace {
@@ -110,33 +112,44 @@ U7GpuHandle DecoratedLetterPicture::DrawCacheTexture(const FrameContext& frame, 
 
 QImage DecoratedLetterPicture::RasterizeCpu(U7DecoratedLetterClip& clip, std::int64_t clipMs)
 {
+    return PaintCpuLetter(StillOf(clip, clipMs));
+}
+
+TextPicture::RasterKey DecoratedLetterPicture::KeyOf(U7DecoratedLetterClip& clip, std::int64_t clipMs)
+{
+    const DecoratedLetterPlate& plate = clip.GetDesc().frontground;
+    U7Moive& movie = *clip.GetFrontgroundImage();
+    const auto [width, height] = clip.GetImageSize(0, 0);
+    return {clip.GetSyncCount(), plate.enabled && movie.IsLoaded() ? movie.FrameIndexAt(clipMs) : -1, {width, height}};
+}
+
+CpuTextStill DecoratedLetterPicture::StillOf(U7DecoratedLetterClip& clip, std::int64_t clipMs)
+{
     const DecoratedLetterPluginDesc& style = clip.GetDesc();
     const auto [width, height] = clip.GetImageSize(0, 0);
-    const DecoratedLetterParam param = ParamOf(clip, {width, height});
+    CpuTextStill still{.param = ParamOf(clip, {width, height})};
 
-    TextEffects effects;
     if (style.enableShadow && style.shadowAlpha > 0)
-        effects.shadow = {style.shadowColor, style.shadowAlpha, style.shadowDis, style.shadowRotation,
-                          style.shadowBlur};
+        still.effects.shadow = {style.shadowColor, style.shadowAlpha, style.shadowDis, style.shadowRotation,
+                                style.shadowBlur};
     if (style.enableBloom && style.bloomBlur > 0)
-        effects.bloom = BloomOf(style);
+        still.effects.bloom = BloomOf(style);
     // Every outline of the style, as on OpenGL, however many it has.
-    effects.outlines = OutlinesOf(style);
+    still.effects.outlines = OutlinesOf(style);
 
-    u7_vout_detail::TextRasterInput input{.param = param, .effects = effects};
     if (const DecoratedLetterPlate& plate = style.background; plate.enabled) {
         const QPoint corner(clip.GetBackgroundOffsetPixelX(), clip.GetBackgroundOffsetPixelY());
-        input.background = {
+        still.background = {
             {clip.GetBackgroundImage(), plate.tileType != kStretch, plate.color, plate.alpha, plate.radius},
             {corner, clip.GetBackgroundSize()}};
     }
     U7Moive& movie = *clip.GetFrontgroundImage();
     if (const DecoratedLetterPlate& plate = style.frontground; plate.enabled && movie.IsLoaded()) {
         const QPoint corner(clip.GetFrontgroundOffsetPixelX(), clip.GetFrontgroundOffsetPixelY());
-        input.foreground = {{.image = movie.Play(clipMs), .tiled = plate.tileType == kTile},
+        still.foreground = {{.image = movie.Play(clipMs), .tiled = plate.tileType == kTile},
                             {corner, clip.GetFrontgroundSize()}};
     }
-    return u7_vout_detail::RasterizeDecoratedLetterCpu(input, u7_vout_detail::kRasterWholeText);
+    return still;
 }
 
 U7GpuHandle DecoratedLetterPicture::DrawOnCpu(const FrameContext& frame, U7DecoratedLetterClip& clip,
@@ -144,7 +157,13 @@ U7GpuHandle DecoratedLetterPicture::DrawOnCpu(const FrameContext& frame, U7Decor
 {
     if (clip.GetSyncCount() == m_syncCount && foregroundFrame == m_foregroundFrame)
         return m_rastered.Handle();
-    const QImage picture = RasterizeCpu(clip, clipMs);
+    QImage picture;
+    if (const std::shared_ptr<const QImage> ahead = TextPicture::LetterPaintedAhead(clip, KeyOf(clip, clipMs))) {
+        picture = *ahead;
+    } else {
+        scene_waits::MayWorkSlowly("a decorated letter painted on the processor");
+        picture = RasterizeCpu(clip, clipMs);
+    }
     if (picture.isNull() || !m_rastered.UpdateRgba(frame.device, picture.size(), picture.constBits())) {
         // Nothing is remembered, so that the next frame tries again.
         m_syncCount.reset();

@@ -1,8 +1,10 @@
 #include "compositor/text/TextPicture.h"
 
 #include "clips/FrameDecodes.h"
+#include "clips/U7DecoratedLetterClip.h"
 #include "compositor/FrameContext.h"
 #include "compositor/text/CpuTextLayers.h"
+#include "compositor/text/DecoratedLetterPicture.h"
 #include "compositor/text/GlyphPainter.h"
 #include "foundation/SceneLock.h"
 
@@ -216,9 +218,20 @@ bool HasGlyphLayerAnim(const U7TextClip& clip, std::int64_t timeMs)
     return GlyphLayerAtlas::IsGlyphLayerAnim(clip.EvalTextAnimFrame(ClipFrameAt(clip, timeMs)));
 }
 
-/// Whether a text has been composed on this thread since its frame last asked for layers: the next ask is then that
-/// of another frame.
-thread_local bool t_composedSinceAsk = false;
+/// Lets go of what the frames of this thread asked for when the thread ends, once it asked for any.
+class HeldByThisThread {
+public:
+    HeldByThisThread() = default;
+    HeldByThisThread(const HeldByThisThread&) = delete;
+    HeldByThisThread& operator=(const HeldByThisThread&) = delete;
+    ~HeldByThisThread();
+
+    void Arm() { m_armed = true; }
+
+private:
+    bool m_armed = false;
+};
+thread_local HeldByThisThread t_heldHere;
 
 /// The layers of texts painted on the CPU by the work of a frame, one slot a clip, for the frame's composer and any
 /// other that draws the clip as it stands. A text standing still asks for nothing more. Besides the slots kept within
@@ -241,17 +254,9 @@ public:
             return;
         const bool glyphParts = HasGlyphLayerAnim(clip, timeMs);
         const QString id = clip.GetIDString();
+        t_heldHere.Arm();
         const std::scoped_lock lock(m_mutex);
-        Held& held = m_held[std::this_thread::get_id()];
-        if (std::exchange(t_composedSinceAsk, false))
-            held.previous = std::exchange(held.current, {});
-        std::shared_ptr<Slot>& slot = m_slots[id];
-        if (!slot || slot->key != key)
-            slot = held.Find(id, key);
-        if (!slot)
-            slot = std::make_shared<Slot>(key);
-        held.current[id] = slot;
-        slot->asked = ++m_clock;
+        std::shared_ptr<Slot>& slot = SlotAsked(id, key, frame);
         slot->glyphPartsWanted |= glyphParts;
         if (slot->Done())
             return;
@@ -260,6 +265,34 @@ public:
         // The work holds only the slot and its copies: the clip may be edited or deleted while it runs.
         frame.WantWork([slot = slot, this] { Paint(*slot); });
         KeepBound();
+    }
+
+    /// Asks `frame` to paint the picture of a decorated letter from `key` unless it is painted already.
+    void AskLetter(U7DecoratedLetterClip& clip, std::int64_t timeMs, FrameDecodes& frame)
+    {
+        const std::int64_t clipMs = clip.ConvertToClipTime(U7Time(timeMs, true));
+        const TextPicture::RasterKey key = DecoratedLetterPicture::KeyOf(clip, clipMs);
+        if (key.size.isEmpty())
+            return;
+        const QString id = clip.GetIDString();
+        t_heldHere.Arm();
+        const std::scoped_lock lock(m_mutex);
+        std::shared_ptr<Slot>& slot = SlotAsked(id, key, frame);
+        if (slot->Done())
+            return;
+        slot->wholeLetter = true;
+        if (!slot->still)
+            slot->still = std::make_shared<const CpuTextStill>(DecoratedLetterPicture::StillOf(clip, clipMs));
+        frame.WantWork([slot = slot, this] { Paint(*slot); });
+        KeepBound();
+    }
+
+    /// The picture painted for a decorated letter from `key`; null when it is not.
+    std::shared_ptr<const QImage> FindLetter(const U7TrackClip& clip, const TextPicture::RasterKey& key)
+    {
+        const std::scoped_lock lock(m_mutex);
+        const std::shared_ptr<Slot> slot = FindSlot(clip.GetIDString(), key);
+        return slot ? slot->letter : nullptr;
     }
 
     /// The layers painted for `clip` from `key`; null when they are not.
@@ -287,6 +320,13 @@ public:
             held.previous.erase(clipId);
         }
         std::erase_if(m_held, [](const auto& entry) { return entry.second.Empty(); });
+    }
+
+    /// This thread ends: what its frames asked for goes, as no frame of it will ask again.
+    void ThreadEnds()
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_held.erase(std::this_thread::get_id());
     }
 
     qsizetype Bytes() const
@@ -318,12 +358,17 @@ private:
         std::shared_ptr<const CpuTextPictures> pictures;
         bool glyphPartsWanted = false;
         std::shared_ptr<const CpuGlyphParts> glyphParts;
+        /// A decorated letter's, painted whole from `still`.
+        bool wholeLetter = false;
+        std::shared_ptr<const QImage> letter;
         std::uint64_t asked = 0;
 
-        bool Done() const { return pictures && (!glyphPartsWanted || glyphParts); }
+        bool Done() const { return wholeLetter ? bool(letter) : pictures && (!glyphPartsWanted || glyphParts); }
         qsizetype Bytes() const
         {
             qsizetype bytes = glyphParts ? glyphParts->Bytes() : 0;
+            if (letter)
+                bytes += letter->sizeInBytes();
             if (pictures) {
                 bytes += pictures->background.sizeInBytes() + pictures->glyphMask.sizeInBytes() +
                          pictures->glyphs.sizeInBytes() + pictures->foreground.sizeInBytes();
@@ -335,6 +380,8 @@ private:
     using Slots = std::map<QString, std::shared_ptr<Slot>>;
     /// What a thread's frame asked for, and the frame before it: a frame finds at least what the one before it had.
     struct Held {
+        /// Of the latest frame, which asked for `current`.
+        std::uint64_t frame = 0;
         Slots current;
         Slots previous;
 
@@ -352,13 +399,35 @@ private:
     static constexpr std::size_t kMostSlots = 64;
     static constexpr qsizetype kMostBytes = qsizetype{256} << 20;
 
-    /// Under `m_mutex`: in the bound, else among those that this thread's frame asked for.
+    /// Under `m_mutex`: the slot of the clip `id` painted from `key`, made when there is none, which this thread's
+    /// frame now asks for.
+    std::shared_ptr<Slot>& SlotAsked(const QString& id, const TextPicture::RasterKey& key, const FrameDecodes& frame)
+    {
+        Held& held = m_held[std::this_thread::get_id()];
+        if (std::exchange(held.frame, frame.Serial()) != frame.Serial())
+            held.previous = std::exchange(held.current, {});
+        std::shared_ptr<Slot>& slot = m_slots[id];
+        if (!slot || slot->key != key)
+            slot = held.Find(id, key);
+        if (!slot)
+            slot = std::make_shared<Slot>(key);
+        held.current[id] = slot;
+        slot->asked = ++m_clock;
+        return slot;
+    }
+
+    /// Under `m_mutex`: in the bound, else among those that the latest frames of any thread asked for, as the frame
+    /// of an export is gathered on its thread and composed on the play thread. What was painted from the same key is
+    /// right for any of them.
     std::shared_ptr<Slot> FindSlot(const QString& id, const TextPicture::RasterKey& key) const
     {
         if (const auto found = m_slots.find(id); found != m_slots.end() && found->second->key == key)
             return found->second;
-        const auto held = m_held.find(std::this_thread::get_id());
-        return held == m_held.end() ? nullptr : held->second.Find(id, key);
+        for (const auto& [thread, held] : m_held) {
+            if (std::shared_ptr<Slot> slot = held.Find(id, key))
+                return slot;
+        }
+        return nullptr;
     }
 
     void Paint(Slot& slot)
@@ -374,6 +443,8 @@ private:
             stillWanted = !slot.pictures;
             partsWanted = slot.glyphPartsWanted && !slot.glyphParts;
         }
+        if (slot.wholeLetter)
+            return PaintLetter(slot, *still);
         scene_waits::MayWorkSlowly("a text's layers painted on the processor");
         std::shared_ptr<const CpuTextPictures> pictures;
         if (stillWanted)
@@ -388,6 +459,16 @@ private:
             slot.glyphParts = std::move(parts);
         if (slot.Done())
             slot.still.reset();
+        KeepBound();
+    }
+
+    void PaintLetter(Slot& slot, const CpuTextStill& still)
+    {
+        scene_waits::MayWorkSlowly("a decorated letter painted on the processor");
+        auto letter = std::make_shared<const QImage>(PaintCpuLetter(still));
+        const std::scoped_lock lock(m_mutex);
+        slot.letter = std::move(letter);
+        slot.still.reset();
         KeepBound();
     }
 
@@ -415,10 +496,23 @@ private:
     std::uint64_t m_clock = 0;
 };
 
+HeldByThisThread::~HeldByThisThread()
+{
+    // The store was made before the first ask, and so outlives this even on the thread that ends the program.
+    if (m_armed)
+        LayersAhead::Instance().ThreadEnds();
+}
+
 void AskForLayersAhead(U7TextClip& clip, std::int64_t timeMs)
 {
     if (FrameDecodes* frame = FrameDecodes::Collecting())
         LayersAhead::Instance().Ask(clip, timeMs, *frame);
+}
+
+void AskForLetterAhead(U7DecoratedLetterClip& clip, std::int64_t timeMs)
+{
+    if (FrameDecodes* frame = FrameDecodes::Collecting())
+        LayersAhead::Instance().AskLetter(clip, timeMs, *frame);
 }
 
 void LetGoOfLayersAhead(const QString& clipId)
@@ -431,7 +525,6 @@ void LetGoOfLayersAhead(const QString& clipId)
 U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip& trackClip)
 {
     auto& clip = dynamic_cast<U7TextClip&>(trackClip);
-    t_composedSinceAsk = true;
     const RasterKey rasterKey = RasterKey::Of(clip, frame.timeMs);
     const std::int64_t animKey = clip.GetTextAnimSampleKey(frame.timeMs);
     if (rasterKey == m_rasterKey && animKey == m_animKey) {
@@ -454,6 +547,12 @@ U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip
 void TextPicture::PaintLayersWhileFramesGather()
 {
     U7TextClip::SetFrameWork(&AskForLayersAhead, &LetGoOfLayersAhead);
+    U7DecoratedLetterClip::SetFrameWork(&AskForLetterAhead, &LetGoOfLayersAhead);
+}
+
+std::shared_ptr<const QImage> TextPicture::LetterPaintedAhead(const U7TrackClip& clip, const RasterKey& key)
+{
+    return LayersAhead::Instance().FindLetter(clip, key);
 }
 
 qsizetype TextPicture::BytesPaintedAhead()

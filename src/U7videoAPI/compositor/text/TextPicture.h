@@ -5,6 +5,7 @@
 #include "compositor/text/TextComposition.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 /// The picture of a text clip. A change of its look paints the layers again; its animation only recomposes them.
@@ -16,8 +17,8 @@ public:
     U7GpuHandle DrawCacheTexture(const FrameContext& frame, U7TrackClip& clip) override;
     /// Grows whenever the picture changes.
     std::uint64_t Version() const { return m_version; }
-    /// From now on, the text clips of a frame gathered ask for their layers to be painted on the CPU as the frame's
-    /// work: for an output whose device paints text there. Any thread.
+    /// From now on, the text clips and decorated letters of a frame gathered ask for their layers to be painted on the
+    /// CPU as the frame's work: for an output whose device paints text there. Any thread.
     static void PaintLayersWhileFramesGather();
     /// What the layers painted ahead take now, those that a frame holds included; a clip that goes takes its own
     /// along. Any thread.
@@ -32,6 +33,9 @@ public:
         static RasterKey Of(U7TextClip& clip, std::int64_t timeMs);
         bool operator==(const RasterKey&) const = default;
     };
+    /// The whole picture of a decorated letter painted ahead from `key` by a frame's work, painted with the layers of
+    /// texts and kept in the same slots; null when it is not.
+    static std::shared_ptr<const QImage> LetterPaintedAhead(const U7TrackClip& clip, const RasterKey& key);
 
 private:
     void PaintLayers(TextLayerPasses& passes, const U7TextClip& clip, const RasterKey& key);
