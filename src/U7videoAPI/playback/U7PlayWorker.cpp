@@ -110,7 +110,10 @@ bool U7PlayWorker::WaitUntilOffScene(std::chrono::milliseconds longest)
     if (!scene_waits::MayWait(scene_waits::kPlayThread, "U7PlayWorker::WaitUntilOffScene"))
         return false;
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, longest, [this] { return !m_state.UsesScene(); });
+    ++m_state.offSceneWaiters;
+    const bool off = m_changed.wait_for(lock, longest, [this] { return !m_state.UsesScene(); });
+    --m_state.offSceneWaiters;
+    return off;
 }
 
 bool U7PlayWorker::RequestPreview(const U7Time& time)
@@ -285,9 +288,10 @@ void U7PlayWorker::RedrawMixedFrame(U7PreviewScene& scene, const std::function<b
     // A thread that keeps taking the lock lets each frame end all the same; a few are enough for one to find it free.
     constexpr int kMostRedraws = 3;
     for (int redraw = 0; redraw < kMostRedraws && m_mixedFrame; ++redraw) {
-        // A frame asked for next shows the draft as it is.
+        // A frame asked for next shows the draft as it is, and one that waits for the worker to leave the scene, as
+        // the close of a draft does, would wait for whole frames that no one sees.
         const State state = GetState();
-        if (state.pendingPreview || state.suspended || !nothingFollows(state))
+        if (state.pendingPreview || state.suspended || state.offSceneWaiters > 0 || !nothingFollows(state))
             return;
         DrawPreviewFrame(scene, *m_mixedFrame);
     }

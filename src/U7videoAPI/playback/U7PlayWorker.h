@@ -43,6 +43,8 @@ public:
         bool previewRendering = false;
         /// A still, or a sequence of them, is being drawn.
         bool stillRendering = false;
+        /// Threads waiting for the worker to be off the scene, such as the close of a draft.
+        int offSceneWaiters = 0;
 
         bool Interrupted() const { return pauseRequested || stopRequested || suspended; }
         bool Interrupted(std::uint64_t loop) const { return Interrupted() || run != loop; }

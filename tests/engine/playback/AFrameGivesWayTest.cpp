@@ -485,3 +485,33 @@ TEST_F(AFrameGivesWay, AnExportsFrameThatMeetsManyEditsFailsItsFilmWhenAClipGoes
     exporter.join();
     EXPECT_EQ(progress, U7Muxer::kFailed);
 }
+
+namespace {
+
+/// The video and nine clear pictures: a frame of ten clips.
+class APausedFrame : public AFrameGivesWay {
+protected:
+    static constexpr int kClips = 10;
+    static constexpr auto kFrame = kClips * kPerClip;
+
+    APausedFrame() : AFrameGivesWay(kClips - 1) {}
+};
+
+} // namespace
+
+// A monitor's frame that paused for a thread waiting for the scene is drawn again where nothing follows it, but not
+// while someone waits for the play thread to leave the scene, as the close of a draft does: that waits for the frame
+// in flight only, not for whole frames that no one sees.
+TEST_F(APausedFrame, IsNotDrawnAgainWhileTheDraftWaitsForThePlayThreadToLeave)
+{
+    ASSERT_TRUE(video);
+    const SlowClips slow;
+    draft->Preview(Frame(5));
+    // The holds of a thread that only reads the draft, as the autosave does: no frame is asked for after them.
+    for (int hold = 0; hold <= FrameGivesWay::kMostTimes; ++hold) {
+        ASSERT_TRUE(DrawingAClip()) << "before hold " << hold + 1;
+        const std::scoped_lock lock(draft->Mutex());
+    }
+    ASSERT_TRUE(PlayThread().IsUserMediaBusy()) << "the frame ended before it paused";
+    EXPECT_TRUE(draft->StopPlayAndWait(kFrame + 2s)) << "the paused frame was drawn again while the draft waited";
+}
