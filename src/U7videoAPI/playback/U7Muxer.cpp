@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "PlatformMemory.h"
+#include "aimodels/U7BeautyRetouchApply.h"
 #include "aimodels/U7LocalAi.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
@@ -139,6 +140,8 @@ bool U7Muxer::Advance(U7Time start, U7Time end, const U7Image& cover)
 
 bool U7Muxer::Open(const U7Image& cover)
 {
+    // The frames are retouched on this thread, which may have exported or shown others before.
+    U7BeautyRetouchApply::FollowFacesAfresh();
     // Without an output the film is not refused here: one whose every frame goes to the encoder as decoded needs none,
     // also after a film before it found that the output cannot be bound. The first frame to draw asks for it.
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
