@@ -3,7 +3,17 @@
 #include "aimodels/U7LocalAi.h"
 #include "foundation/SceneLock.h"
 
+#include <atomic>
+#include <cstdint>
 #include <utility>
+
+namespace {
+
+std::atomic<std::uint64_t> g_followings{0};
+/// Which following of faces this thread's frames belong to; none before `FollowFacesAfresh`.
+thread_local std::uint64_t t_following = 0;
+
+} // namespace
 
 bool U7BeautyRetouchApply::IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame, bool mayLoad)
 {
@@ -43,7 +53,14 @@ U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouch
     retouched.Initialize(frame.Width(), frame.Height(), frame.Data());
     if (retouched.IsEmpty())
         return frame;
-    const bool done =
-        features->Retouch(retouched.Data(), retouched.Width(), retouched.Height(), 0, state, clipId.toStdString());
+    std::string followed = clipId.toStdString();
+    if (t_following != 0)
+        followed += '#' + std::to_string(t_following);
+    const bool done = features->Retouch(retouched.Data(), retouched.Width(), retouched.Height(), 0, state, followed);
     return done ? retouched : frame;
+}
+
+void U7BeautyRetouchApply::FollowFacesAfresh()
+{
+    t_following = ++g_followings;
 }

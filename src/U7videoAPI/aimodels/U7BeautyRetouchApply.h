@@ -24,4 +24,7 @@ public:
                                  const QString& clipId);
     /// The same with the settings as they stand at the frame; it reads nothing of a clip.
     static U7Image ApplyIfNeeded(U7Image frame, const U7BeautyRetouchState& state, const QString& clipId);
+    /// From now on the frames that this thread retouches follow their faces afresh, none of them from the frames it
+    /// retouched before: as a film does from its first frame, whatever this thread exported or showed earlier.
+    static void FollowFacesAfresh();
 };

@@ -30,6 +30,8 @@ public:
     /// Why the faces that the clip is asked to hide cannot be covered, as the AI module that draws the covering cannot
     /// be loaded; empty where they can be, or where none is asked for.
     QString FaceCoveringUnavailable() const;
+    /// Whether face privacy is on with an analysis that finds a face chosen to be hidden somewhere in the clip.
+    bool HidesChosenFaces() const;
     U7BeautyRetouchParams& BeautyRetouch() { return m_beauty; }
     const U7BeautyRetouchParams& BeautyRetouch() const { return m_beauty; }
     /// Whether the frame being shown is retouched, so that it must be drawn from `GetPlayFrame`.
@@ -93,8 +95,6 @@ protected:
     void NoteBeautyTime(const U7Time& time);
     /// Found while frames are drawn, which may be on another thread than the timeline that shows it.
     std::atomic<bool> m_materialLost;
-    /// Whether face privacy is on with an analysis that finds a face chosen to be hidden somewhere in the clip.
-    bool HidesChosenFaces() const;
     /// The picture handed on last, with what it was made from.
     CpuFrameEffects m_cpuEffects;
 

@@ -1,6 +1,8 @@
 #include "playback/U7Muxer.h"
 
 #include "PlatformMemory.h"
+#include "aimodels/U7BeautyRetouchApply.h"
+#include "aimodels/U7LocalAi.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
@@ -23,6 +25,18 @@
 #include <utility>
 
 namespace {
+
+/// What the effects of a clip in a frame could not do, read with the frame.
+struct EffectsLeftOut {
+    QString path;
+    QString id;
+    /// Why its faces to hide cannot be hidden.
+    QString uncovered;
+    /// It hides faces, and the module that hides them was not tried yet.
+    bool coveringUntried = false;
+    /// Why its retouch is left out.
+    QString unretouched;
+};
 
 constexpr int kFramesPerStep = 10;
 constexpr U7Time kAudioPerStep{30'000};
@@ -128,6 +142,8 @@ bool U7Muxer::Advance(U7Time start, U7Time end, const U7Image& cover)
 
 bool U7Muxer::Open(const U7Image& cover)
 {
+    // The frames are retouched on this thread, which may have exported or shown others before.
+    U7BeautyRetouchApply::FollowFacesAfresh();
     // Without an output the film is not refused here: one whose every frame goes to the encoder as decoded needs none,
     // also after a film before it found that the output cannot be bound. The first frame to draw asks for it.
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
@@ -200,6 +216,9 @@ bool U7Muxer::WriteFrame(U7Time time)
     // What lies below a video that covers the frame is neither decoded nor drawn. The videos are decoded without the
     // scene's lock, which the autosave takes.
     FrameDecodes decodes;
+    // What the clips' effects could not do is read with the frame, under the scene's lock, as an edit may change
+    // their settings meanwhile.
+    std::vector<EffectsLeftOut> leftOut;
     m_frameBuffer->clips = GatherDecoded(
         m_cutter.Mutex(), decodes,
         [&] {
@@ -210,6 +229,19 @@ bool U7Muxer::WriteFrame(U7Time time)
             // The last gathering leaves to the drawing the work that it did not ask for ahead.
             m_frameBuffer->slowWorkMeant = scene_waits::SlowWorkAllowed::OpenHere();
             m_frameBuffer->sceneTurns = m_cutter.Mutex().Turns();
+            leftOut.clear();
+            for (const U7TrackClip* clip : clips) {
+                const auto* visual = dynamic_cast<const VisualClip*>(clip);
+                if (!visual)
+                    continue;
+                EffectsLeftOut& effects = leftOut.emplace_back();
+                effects.path = clip->GetFilepath();
+                effects.id = clip->GetIDString();
+                effects.uncovered = visual->FaceCoveringUnavailable();
+                effects.coveringUntried = !U7LocalAi::Tried() && visual->HidesChosenFaces();
+                if (!m_shortfallClips.contains(effects.id))
+                    effects.unretouched = visual->RetouchUnavailableNow();
+            }
             return clips;
         });
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
@@ -243,24 +275,25 @@ bool U7Muxer::WriteFrame(U7Time time)
         return false;
     }
     // A film that shows the faces its user asked to hide is no film of theirs.
-    for (const U7TrackClip* clip : m_frameBuffer->clips) {
-        const auto* visual = dynamic_cast<const VisualClip*>(clip);
-        if (const QString reason = visual ? visual->FaceCoveringUnavailable() : QString(); !reason.isEmpty()) {
+    for (EffectsLeftOut& clip : leftOut) {
+        // Only a frame that finds a face to hide after its gathering had settled leaves the module untried; it is
+        // loaded here, without the scene's lock.
+        if (clip.coveringUntried && clip.uncovered.isEmpty())
+            U7LocalAi::Load(&clip.uncovered);
+        if (!clip.uncovered.isEmpty()) {
             m_uncoveredFaces =
-                QCoreApplication::translate("U7Muxer", "无法遮挡“%1”中的人脸：%2").arg(clip->GetFilepath(), reason);
+                QCoreApplication::translate("U7Muxer", "无法遮挡“%1”中的人脸：%2").arg(clip.path, clip.uncovered);
             qWarning().noquote() << "U7Muxer:" << m_uncoveredFaces;
             return false;
         }
         // A retouch is a look the user chose, unlike hiding a face: without its models the film goes on without it,
         // and says so.
-        if (!visual || m_shortfallClips.contains(clip->GetIDString()))
+        if (clip.unretouched.isEmpty() || m_shortfallClips.contains(clip.id))
             continue;
-        if (const QString reason = visual->RetouchUnavailableNow(); !reason.isEmpty()) {
-            m_shortfallClips.insert(clip->GetIDString());
-            m_shortfalls
-                << QCoreApplication::translate("U7Muxer", "未能为“%1”应用美颜：%2").arg(clip->GetFilepath(), reason);
-            qWarning().noquote() << "U7Muxer:" << m_shortfalls.back();
-        }
+        m_shortfallClips.insert(clip.id);
+        m_shortfalls
+            << QCoreApplication::translate("U7Muxer", "未能为“%1”应用美颜：%2").arg(clip.path, clip.unretouched);
+        qWarning().noquote() << "U7Muxer:" << m_shortfalls.back();
     }
     const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
                                    frame.timeMs};

@@ -1,8 +1,10 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "beauty/U7BeautyRetouchEngine.h"
 #include "playback/U7Muxer.h"
 #include "support/Draft.h"
 #include "support/EngineFaces.h"
 #include "support/Media.h"
+#include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
@@ -149,3 +151,38 @@ TEST_F(FaceExport, TheCoverFollowsTheChosenPersonThroughTheFilmAndLeavesTheOther
 }
 
 } // namespace
+
+// A script exports a draft again and again on one thread: each film's retouch follows the faces of its own frames
+// from its first, not from where the film before left them, and the films are the same.
+TEST_F(FaceExport, FilmsExportedOneAfterAnotherOnOneThreadAreRetouchedAlike)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const QString landmarker = test::SharedModelAs(U7BeautyRetouchEngine::kLandmarkerFile);
+    if (landmarker.isEmpty())
+        GTEST_SKIP() << "the real face landmark model is not in the shared models folder beside the source tree";
+    test::InstallModel(U7BeautyRetouchEngine::kLandmarkerFile, landmarker);
+    test::InstallModel(U7BeautyRetouchEngine::kParserFile, test::MakeStandInModel(U7BeautyRetouchEngine::kParserFile));
+    // The face walks across the frame, so that where it was at the end is far from where it starts.
+    const QString video = test::MakeFaceVideo("walking.mp4", {{"20+180*t", "40", "220"}}, 2, kSize);
+    U7TrackClip* clip = draft.Add(video);
+    ASSERT_TRUE(clip);
+    draft.Set(clip, {{"beauty_enabled", "1"}, {"beauty_smooth", "90"}, {"beauty_eye_size", "100"}});
+    // The first film loads the models, and may take a frame that the monitor retouched meanwhile.
+    ExportedFrames("first.mp4");
+
+    const std::vector<QImage> second = ExportedFrames("second.mp4");
+    const std::vector<QImage> third = ExportedFrames("third.mp4");
+    ASSERT_EQ(second.size(), third.size());
+    ASSERT_GT(second.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+        int differing = 0;
+        for (int y = 0; y < kSize.height(); ++y) {
+            for (int x = 0; x < kSize.width(); ++x) {
+                const QRgb p = second[i].pixel(x, y), q = third[i].pixel(x, y);
+                differing +=
+                    std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 6;
+            }
+        }
+        EXPECT_LT(differing, 20) << "frame " << i << " of the third film is retouched otherwise";
+    }
+}
