@@ -5,6 +5,7 @@
 #include "clipmodel/MediaMeasure.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
+#include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/AnimatedImage.h"
 #include "media/U7ThumbnailStore.h"
@@ -139,7 +140,8 @@ QString ExportFailure(const U7Muxer& muxer, const QString& path)
     if (!muxer.UncoveredFaces().isEmpty())
         return "导出失败: " + muxer.UncoveredFaces();
     if (!muxer.UnreadMedia().isEmpty())
-        return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整").arg(muxer.UnreadMedia());
+        return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整")
+            .arg(U7FileUtility::ShownFile(muxer.UnreadMedia()));
     const QFileInfo file(path);
     if (!file.absoluteDir().exists())
         return QString("导出失败: 文件夹“%1”不存在").arg(file.absolutePath());

@@ -488,7 +488,9 @@ class Scripting(unittest.TestCase):
             draft = self.folder / name
             draft.mkdir()
             clip = {"duration": 1000, "trackPos": 0, "type": 1, "subType": 2, "resource_id": -1}
-            scene = {"doc": {"tracks": [{"type": 1, "clips": [dict(clip, media_path=f"{base}/{name}.mp4")]}]}}
+            # A signed field, which no message shows.
+            address = f"{base}/{name}.mp4" + ("?Signature=signed-field" if name == "gone" else "")
+            scene = {"doc": {"tracks": [{"type": 1, "clips": [dict(clip, media_path=address)]}]}}
             (draft / f"{name}.json").write_text(json.dumps(scene), encoding="utf-8")
         self.script("""
             assert api.OpenProject("film")
@@ -500,6 +502,7 @@ class Scripting(unittest.TestCase):
             assert not api.ExportAll("gone.mp4")
             """)
         self.assertIn(f"无法读取“{base}/gone.mp4”", printed)
+        self.assertNotIn("signed-field", printed)
         self.assertFalse((self.folder / "gone.mp4").exists())
 
     def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):

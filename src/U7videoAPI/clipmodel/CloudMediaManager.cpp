@@ -172,6 +172,11 @@ QString CloudMediaManager::GetLocalFile(const QString& address)
     return m_state->index.Find(address);
 }
 
+bool CloudMediaManager::IsLocalFile(const U7Material* material)
+{
+    return material->GetSubType() == ResourceSubType::Local && U7FileUtility::IsLocalPath(material->GetFilePath());
+}
+
 QString CloudMediaManager::AddressOf(const U7Material* material)
 {
     QString address = material->GetFilePath();
@@ -216,7 +221,7 @@ std::pair<QString, QString> CloudMediaManager::Found(const QString& address, Res
 
 QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop)
 {
-    if (material->GetSubType() == ResourceSubType::Local)
+    if (IsLocalFile(material))
         return material->GetFilePath();
     const auto [address, local] = Resolve(material);
     if (!local.isEmpty() || address.isEmpty())
@@ -230,7 +235,7 @@ QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool 
 void CloudMediaManager::FetchLocalFile(const U7Material* material, QObject* context,
                                        std::function<void(const QString& local)> then)
 {
-    if (material->GetSubType() == ResourceSubType::Local)
+    if (IsLocalFile(material))
         return then(material->GetFilePath());
     if (!NeedsLookup(material)) {
         const auto [address, local] = Resolve(material);

@@ -88,6 +88,9 @@ Q_SIGNALS:
 private:
     struct State;
 
+    /// Whether the material is a local file. A local material given an address, as a clip whose file an address
+    /// replaced, is fetched as a cloud one is.
+    static bool IsLocalFile(const U7Material* material);
     /// The address that the material names, its copy's or its original's; empty for one that has only its id.
     static QString AddressOf(const U7Material* material);
     /// Whether the material's address is to be asked of the service.

@@ -204,26 +204,77 @@ bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
 
 bool U7VideoClip::setFilePath(const QString& path)
 {
-    const U7Material material(GetType(), path, QFileInfo(path).baseName(), GetSubType());
-    if (!OpenMedia(material, true))
-        return false;
-    m_material = material;
-    m_reversePlay = false;
-    ForgetEnhancedMedia();
-    m_maxDuration = m_media.Duration();
-    const std::int64_t start = m_materialStartPos < m_maxDuration ? m_materialStartPos : 0;
-    SetPlayedRange(start, m_maxDuration - start);
-    return true;
+    return TakeSource(path, std::nullopt, 0);
 }
 
 bool U7VideoClip::ReplaceSource(const QString& path, std::int64_t startMs, std::int64_t rawDurationMs)
 {
-    if (!setFilePath(path))
+    return TakeSource(path, startMs, rawDurationMs);
+}
+
+bool U7VideoClip::TakeSource(const QString& path, std::optional<std::int64_t> startMs, std::int64_t rawDurationMs)
+{
+    const U7Material material(GetType(), path, QFileInfo(path).baseName(), GetSubType());
+    if (!OpenMedia(material, true)) {
+        // The window does not open an address: the clip waits for its cloud file as a draft's clip does.
+        if (U7FileUtility::IsLocalPath(path) || ArrivedMedia::WaitsHere())
+            return false;
+        return AwaitSource(material, startMs, rawDurationMs);
+    }
+    ForgetFetch();
+    m_material = material;
+    m_reversePlay = false;
+    ForgetEnhancedMedia();
+    FitSourceRange(startMs, rawDurationMs);
+    return true;
+}
+
+bool U7VideoClip::AwaitSource(const U7Material& material, std::optional<std::int64_t> startMs,
+                              std::int64_t rawDurationMs)
+{
+    const U7Material before = m_material;
+    m_material = material;
+    const std::optional<QString> local = m_fetch.Fetch(m_material, [this, startMs, rawDurationMs](const QString& file) {
+        m_awaitsMedia = false;
+        if (file.isEmpty() || !OpenMedia(m_material, true)) {
+            m_fetchFailed = true;
+            return;
+        }
+        FitSourceRange(startMs, rawDurationMs);
+        SyncPlaybackMedia();
+    });
+    // The file came between the two asks: it opens now, or nothing changes.
+    if (local && (local->isEmpty() || !OpenMedia(m_material, true))) {
+        m_fetch.Drop();
+        m_material = before;
         return false;
-    const std::int64_t start = std::clamp<std::int64_t>(startMs, 0, std::max<std::int64_t>(m_maxDuration - 1, 0));
+    }
+    m_awaitsMedia = !local;
+    m_fetchFailed = false;
+    m_reversePlay = false;
+    ForgetEnhancedMedia();
+    if (local) {
+        FitSourceRange(startMs, rawDurationMs);
+        return true;
+    }
+    // Until it comes the clip is lost, over the range that it was given, or else over the length it had.
+    LoseMedia();
+    const std::int64_t start = std::max<std::int64_t>(startMs.value_or(m_materialStartPos), 0);
+    const std::int64_t length = rawDurationMs > 0 ? rawDurationMs : m_rawDuration;
+    m_maxDuration = start + length;
+    SetPlayedRange(start, length);
+    return true;
+}
+
+void U7VideoClip::FitSourceRange(std::optional<std::int64_t> startMs, std::int64_t rawDurationMs)
+{
+    m_maxDuration = m_media.Duration();
+    // Without a start given, the clip keeps its own where the file reaches it.
+    const std::int64_t start = startMs
+                                   ? std::clamp<std::int64_t>(*startMs, 0, std::max<std::int64_t>(m_maxDuration - 1, 0))
+                                   : (m_materialStartPos < m_maxDuration ? m_materialStartPos : 0);
     const std::int64_t rest = m_maxDuration - start;
     SetPlayedRange(start, rawDurationMs > 0 ? std::min(rawDurationMs, rest) : rest);
-    return true;
 }
 
 bool U7VideoClip::PlacedAsStandIn(const U7PreviewSetting& canvas) const

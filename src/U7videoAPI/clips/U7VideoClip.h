@@ -36,7 +36,9 @@ public:
     void Unitialize() override;
     /// Keeps the clip's place, length and placement. Always true.
     bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
-    /// Makes another file the material, played to its end. False, with nothing changed, when it does not open.
+    /// Makes another file the material, played to its end. False, with nothing changed, when it does not open. On the
+    /// window's thread a cloud file not yet in the cache is asked for: the clip is lost over its range until it comes,
+    /// when it is taken up and the range fitted to it (`AwaitsMedia`).
     bool setFilePath(const QString& path);
     /// The same, played from `startMs` of the file for `rawDurationMs` (to its end for 0 or less), never past its end.
     bool ReplaceSource(const QString& path, std::int64_t startMs, std::int64_t rawDurationMs);
@@ -208,6 +210,13 @@ private:
     /// After the material opened again: its length, and the copy in use.
     void FitToOpenedMaterial(const U7PreviewSetting& canvas);
     bool ReopenPlaybackFile(const QString& path, bool noProxy);
+    /// What `ReplaceSource` does; a `rawDurationMs` of 0 or less plays the file to its end, and without `startMs` the
+    /// clip keeps its start where the file reaches it.
+    bool TakeSource(const QString& path, std::optional<std::int64_t> startMs, std::int64_t rawDurationMs);
+    /// Makes `material`, a cloud file not in the cache, the clip's, which waits for it over the range given.
+    bool AwaitSource(const U7Material& material, std::optional<std::int64_t> startMs, std::int64_t rawDurationMs);
+    /// The range given, within the open media.
+    void FitSourceRange(std::optional<std::int64_t> startMs, std::int64_t rawDurationMs);
     /// Closes the media; a wait for the cloud file goes on, and the file is taken up when it comes.
     void LoseMedia();
     /// Drops the wait for the cloud file, for another material.

@@ -87,6 +87,13 @@ bool IsLocalPath(const QString& pathOrUrl)
                                 [&](QStringView scheme) { return text.startsWith(scheme, Qt::CaseInsensitive); });
 }
 
+QString ShownFile(const QString& file)
+{
+    if (IsLocalPath(file))
+        return file;
+    return QUrl(file).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toDisplayString();
+}
+
 QString GetFileNameFromUrl(const QString& url)
 {
     return FileNameOf(QUrl(url).path(QUrl::FullyDecoded));

@@ -20,6 +20,9 @@ QString GetFileNameFromUrl(const QString& url);
 QString GetFileSuffixFromUrl(const QString& url);
 /// Authority and path: what identifies a remote file whatever its query.
 QString GetFilePathFromUrl(const QString& url);
+/// A media file as a box, a log or a message names it: a storage address without its query, fragment and user, which
+/// may carry signed fields; a local path as it is.
+QString ShownFile(const QString& file);
 
 /// With the dot and in its own case. For a folder, the extension of its last entry.
 QString GetFileExtension(const QString& path);

@@ -12,6 +12,7 @@
 #include "compositor/FrameShortcuts.h"
 #include "editing/U7Cutter.h"
 #include "foundation/SceneLock.h"
+#include "foundation/U7FileUtility.h"
 #include "media/DecoderPool.h"
 #include "playback/U7PlayThread.h"
 #include "playback/export/ExportStage.h"
@@ -271,7 +272,8 @@ bool U7Muxer::WriteFrame(U7Time time)
     const auto unread = std::ranges::find_if(m_frameBuffer->clips, &U7TrackClip::MediaReadFailed);
     if (unread != m_frameBuffer->clips.end()) {
         NoteUnread(**unread);
-        qWarning() << "U7Muxer: cannot read" << m_unreadMedia << "for" << time.toNormalTime() << "ms";
+        qWarning() << "U7Muxer: cannot read" << U7FileUtility::ShownFile(m_unreadMedia) << "for" << time.toNormalTime()
+                   << "ms";
         return false;
     }
     // A film that shows the faces its user asked to hide is no film of theirs.
@@ -401,7 +403,7 @@ bool U7Muxer::MixAudio(U7Time until)
             const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
             if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
                 NoteUnread(**unread);
-                qWarning() << "U7Muxer: cannot read the sound of" << m_unreadMedia << "for"
+                qWarning() << "U7Muxer: cannot read the sound of" << U7FileUtility::ShownFile(m_unreadMedia) << "for"
                            << m_audioTime.toNormalTime() << "ms";
                 return false;
             }

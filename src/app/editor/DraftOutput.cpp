@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -30,14 +29,6 @@ using namespace editor;
 namespace {
 
 enum class Outcome { Completed, Cancelled, Failed };
-
-/// A media file as a box names it: a storage address may carry signed fields, which are no words for a box.
-QString ShownFile(const QString& file)
-{
-    if (U7FileUtility::IsLocalPath(file))
-        return file;
-    return QUrl(file).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toDisplayString();
-}
 
 /// Runs a job behind a progress box. `setUp`, when given, runs on the GUI thread once the box's loop has begun.
 /// `step` then runs on a worker, one step after another: it is told whether to cancel, and answers the progress or a
@@ -164,9 +155,9 @@ Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, Q
     if (muxer && !muxer->UncoveredFaces().isEmpty())
         reason = muxer->UncoveredFaces();
     else if (muxer && muxer->UnreadMediaOnItsWay())
-        reason = Tr("“%1”仍在下载，请在下载完成后再导出").arg(ShownFile(muxer->UnreadMedia()));
+        reason = Tr("“%1”仍在下载，请在下载完成后再导出").arg(U7FileUtility::ShownFile(muxer->UnreadMedia()));
     else if (muxer && !muxer->UnreadMedia().isEmpty())
-        reason = Tr("无法读取“%1”，文件可能已损坏或不完整").arg(ShownFile(muxer->UnreadMedia()));
+        reason = Tr("无法读取“%1”，文件可能已损坏或不完整").arg(U7FileUtility::ShownFile(muxer->UnreadMedia()));
     return outcome;
 }
 
@@ -188,7 +179,7 @@ QString TemplateFailure(const U7TemplateScene& scene, const QString& file)
     const U7TemplateUtil::UnfetchedMedium& unfetched = scene.Unfetched();
     if (unfetched.address.isEmpty())
         return DraftOutput::WriteFailure(file);
-    return Tr("无法取得“%1”，模板未保存\n%2").arg(ShownFile(unfetched.address), unfetched.reason);
+    return Tr("无法取得“%1”，模板未保存\n%2").arg(U7FileUtility::ShownFile(unfetched.address), unfetched.reason);
 }
 
 } // namespace

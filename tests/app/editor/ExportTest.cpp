@@ -16,6 +16,7 @@
 #include "shell/controls/ProgressDialog.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
+#include "support/LogCapture.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
@@ -525,8 +526,13 @@ TEST_P(UnfetchedCloudVideo, AnExportFailsSayingWhyWithoutTheAddressesSignedField
         ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));
         editor.prompts.texts.clear();
     }
+    const LogCapture log;
     editor.Export(file);
     EXPECT_EQ(editor.prompts.texts, QStringList{QString(GetParam().told).arg(address.section('?', 0, 0))});
+    const QStringList lines = log.Lines();
+    EXPECT_TRUE(lines.filter("U7Muxer").join('\n').contains(address.section('?', 0, 0)))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter("signed-field").isEmpty()) << lines.join('\n').toStdString();
     EXPECT_FALSE(Succeeded());
     EXPECT_FALSE(QFileInfo::exists(file));
 }

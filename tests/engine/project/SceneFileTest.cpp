@@ -974,6 +974,8 @@ TEST_F(SceneFile, ACloudVideoTakesUpItsFileWhenItComesAndIsUnreadableWhenItCanno
     service.Release(path);
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     EXPECT_FALSE(video->AwaitsMedia());
+    // The window's part ends with the file taken up: what follows, the test does on this thread without its events.
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
     EXPECT_EQ(test::NumberOf(video->GetKeyFrame(Frame(12)).ToQImage()), 12);
     EXPECT_EQ(draft.Layout(), "0-30");
     EXPECT_EQ(service.Requests(path).size(), 1) << "the film was fetched twice";
@@ -984,7 +986,6 @@ TEST_F(SceneFile, ACloudVideoTakesUpItsFileWhenItComesAndIsUnreadableWhenItCanno
         EXPECT_EQ(RunToEnd(muxer), 100) << qPrintable(muxer.UnreadMedia());
     }
     EXPECT_NEAR(test::ProbedSeconds(film), 1.0, 0.1);
-    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
 
     const QString failing = "/files/gone.mp4";
     const QString gone = service.ServeFile(failing, test::MakeVideo("gone.mp4"));
@@ -1004,6 +1005,76 @@ TEST_F(SceneFile, ACloudVideoTakesUpItsFileWhenItComesAndIsUnreadableWhenItCanno
     EXPECT_LT(RunToEnd(muxer), 0);
     EXPECT_EQ(muxer.UnreadMedia(), gone);
 }
+
+namespace {
+
+/// A cloud address given to a clip of a draft in place of its file, and the range that it plays once the file has come.
+struct GivenAddress {
+    const char* name;
+    /// The sub type of the clip's own medium: a local file, or a cloud one.
+    int ownSubType;
+    std::function<bool(U7VideoClip& clip, const QString& address)> give;
+    /// While the file comes, and once it is there: the start and the length in the file.
+    std::pair<std::int64_t, std::int64_t> waiting, played;
+};
+
+const GivenAddress kGivenAddresses[] = {
+    {"ARange",
+     1,
+     [](U7VideoClip& clip, const QString& address) { return clip.ReplaceSource(address, 500, 1000); },
+     {500, 1000},
+     {500, 1000}},
+    {"ARangePastItsEnd",
+     2,
+     [](U7VideoClip& clip, const QString& address) { return clip.ReplaceSource(address, 500, 5000); },
+     {500, 5000},
+     {500, 1000}},
+    {"TheWholeFile",
+     1,
+     [](U7VideoClip& clip, const QString& address) { return clip.setFilePath(address); },
+     {0, 1000},
+     {0, 1500}},
+};
+
+class AddressGivenToAClip : public SceneFile, public testing::WithParamInterface<GivenAddress> {};
+
+} // namespace
+
+// The window goes on while the file comes: the clip is lost over the range that it was given, and takes the file up
+// when it comes, its range fitted to the file.
+TEST_P(AddressGivenToAClip, WaitsForItsFileOverItsRangeAndTakesItUpWhenItComes)
+{
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const QString address = service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 45}));
+    service.Script(path, {.hold = true});
+    const QByteArray own = R"("type":1,"subType":)" + QByteArray::number(GetParam().ownSubType) +
+                           R"(,"resource_id":-1,"media_path":")" + test::MakeVideo("own.mp4").toUtf8() + '"';
+    ASSERT_EQ(Open(TrackOf({own})), LoadError::None);
+    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video);
+    ASSERT_FALSE(video->IsMaterialLost());
+    const test::Heartbeat heartbeat;
+    ASSERT_TRUE(GetParam().give(*video, address));
+    EXPECT_EQ(video->GetFilepath(), address);
+    EXPECT_TRUE(video->AwaitsMedia());
+    EXPECT_TRUE(video->IsMaterialLost());
+    EXPECT_EQ(std::pair(video->GetMaterialStartPos(), video->GetRawDuration()), GetParam().waiting);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_FALSE(video->AwaitsMedia());
+    EXPECT_FALSE(video->MediaReadFailed());
+    EXPECT_EQ(std::pair(video->GetMaterialStartPos(), video->GetRawDuration()), GetParam().played);
+    EXPECT_EQ(video->GetMaxDuration(), 1500);
+    EXPECT_EQ(test::NumberOf(video->GetKeyFrame(Frame(0)).ToQImage()), GetParam().played.first * 30 / 1000);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AddressGivenToAClip, testing::ValuesIn(kGivenAddresses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
