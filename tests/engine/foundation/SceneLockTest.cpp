@@ -86,16 +86,16 @@ TEST(SceneLock, AFrameGivesWayToAWaiterUnderItsOneHoldWhenItMay)
 {
     struct Case {
         const char* name;
-        bool mayGiveWay;
+        int timesGivenWay;
         int holds;
         bool waiter;
         bool stops;
     };
     const Case cases[] = {
-        {"a waiter", true, 1, true, true},
-        {"no waiter", true, 1, false, false},
-        {"a frame that gave way enough", false, 1, true, false},
-        {"a hold within a hold", true, 2, true, false},
+        {"a waiter", 0, 1, true, true},
+        {"no waiter", 0, 1, false, false},
+        {"a frame that gave way enough, which pauses instead", FrameGivesWay::kMostTimes, 1, true, false},
+        {"a hold within a hold", 0, 2, true, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -108,12 +108,12 @@ TEST(SceneLock, AFrameGivesWayToAWaiterUnderItsOneHoldWhenItMay)
             ASSERT_TRUE(Within(5s, [&] { return scene.OthersWait(); }));
         }
         {
-            const FrameGivesWay frame(&scene, test.mayGiveWay);
+            const FrameGivesWay frame(&scene, test.timesGivenWay);
             EXPECT_EQ(FrameGivesWay::ShouldStop(), test.stops);
             EXPECT_EQ(frame.Stopped(), test.stops);
             {
                 // A frame inside that may not give way rules while it is open.
-                const FrameGivesWay inner(nullptr, true);
+                const FrameGivesWay inner(nullptr, 0);
                 EXPECT_FALSE(FrameGivesWay::ShouldStop());
             }
             EXPECT_EQ(FrameGivesWay::Stopping(), test.stops);
