@@ -242,10 +242,22 @@ U7Time SceneBaseContainer::GetTimeLength() const
 void SceneBaseContainer::Clear()
 {
     const std::lock_guard lock(Mutex());
-    ClearSelectClip();
     // The list is empty before the first clip dies, in case its destructor looks at the scene.
-    std::exchange(m_tracks, {});
+    static_cast<void>(TakeTracks());
+}
+
+std::vector<std::unique_ptr<U7Track>> SceneBaseContainer::TakeTracks()
+{
+    const std::lock_guard lock(Mutex());
+    ClearSelectClip();
+    std::vector<std::unique_ptr<U7Track>> taken = std::exchange(m_tracks, {});
     m_length = U7Time();
+    // The sub-scenes of the clips taken are no longer part of this tree, even while those clips live on.
+    std::erase_if(m_children, [&taken](const SceneBaseContainer* child) {
+        const U7Track* track = child->m_ownerClip ? child->m_ownerClip->GetTrack() : nullptr;
+        return track && std::ranges::any_of(taken, [track](const auto& owned) { return owned.get() == track; });
+    });
+    return taken;
 }
 
 bool SceneBaseContainer::SelectTrackClip(U7TrackClip* clip)

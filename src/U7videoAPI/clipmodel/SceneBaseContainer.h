@@ -160,6 +160,9 @@ protected:
     void LinkSubScenes();
     /// Deletes the tracks with their clips, and the selection.
     void Clear();
+    /// As `Clear`, but hands the tracks with their clips over instead of deleting them: for a caller that has to
+    /// keep them alive for a while, for a thread that may still be using them.
+    std::vector<std::unique_ptr<U7Track>> TakeTracks();
 
     std::vector<std::unique_ptr<U7Track>> m_tracks;
     U7PreviewSetting m_previewSettings;

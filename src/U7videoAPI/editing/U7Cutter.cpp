@@ -11,6 +11,11 @@
 #include "editing/TextGroupsMuted.h"
 #include "editing/TimelineEditor.h"
 #include "editing/U7MaterialPreview.h"
+#include "playback/U7PlayThread.h"
+
+#include <QDebug>
+
+#include <memory>
 
 namespace {
 
@@ -122,10 +127,10 @@ void U7Cutter::Reset()
     Q_EMIT ratioSetted(m_canvas.ratio);
 }
 
-void U7Cutter::ClearScene()
+void U7Cutter::ClearScene(std::chrono::milliseconds longest)
 {
     // A draft that closes is not played on; a caller that holds the lock meanwhile is kept apart from a frame by it.
-    StopPlayAndWait();
+    const bool playbackLeft = StopPlayAndWait(longest);
     const std::lock_guard lock(Mutex());
     m_selectedTransitions.clear();
     m_selectionFocusOnTransition = false;
@@ -135,8 +140,36 @@ void U7Cutter::ClearScene()
         for (const U7TrackClip* clip : GetClips())
             m_output->ClearClipCache(clip);
     }
-    Clear();
+    if (playbackLeft)
+        Clear();
+    else
+        DeleteOncePlaybackLeft(TakeTracks());
     SetProjectPath({});
+}
+
+void U7Cutter::DeleteOncePlaybackLeft(std::vector<std::unique_ptr<U7Track>> tracks)
+{
+    // A frame of them is still being drawn, and the window is not to be held until it is done: they go on this thread,
+    // as a clear's do, once the play thread has served what it was doing.
+    const auto kept = std::make_shared<std::vector<std::unique_ptr<U7Track>>>(std::move(tracks));
+    const auto remove = [this, kept] {
+        const std::lock_guard lock(Mutex());
+        // The frame may have kept textures of them meanwhile, which a draft opened again must not meet.
+        if (m_output) {
+            for (const auto& track : *kept) {
+                for (const U7TrackClip* clip : track->GetClips())
+                    m_output->ClearClipCache(clip);
+            }
+        }
+        kept->clear();
+    };
+    qWarning("U7Cutter: the play thread is still drawing the closed draft; its clips go once it is done");
+    const bool queued = _playThread && _playThread->AfterRequests([this, remove] {
+        QMetaObject::invokeMethod(this, remove, Qt::QueuedConnection);
+    });
+    // A play thread that has not started uses none of them.
+    if (!queued)
+        remove();
 }
 
 void U7Cutter::SetProjectPath(const QString& path)

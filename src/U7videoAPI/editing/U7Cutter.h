@@ -12,11 +12,13 @@
 #include <QImage>
 #include <QPoint>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CanvasTransformer;
 class ImageRingBuffer;
@@ -109,8 +111,9 @@ public:
     SceneDocument SaveScene(U7SceneSaveContext& context) const override;
     /// Back to a fresh, empty draft. Leaves the undo history alone.
     void Reset();
-    /// Deletes the tracks and forgets the project path.
-    void ClearScene();
+    /// Deletes the tracks and forgets the project path. Waits at most `longest` for playback to leave the draft: tracks
+    /// that a frame still draws then are taken out of the draft at once and deleted once the play thread has left it.
+    void ClearScene(std::chrono::milliseconds longest = std::chrono::seconds(30));
     void SetProjectPath(const QString& path);
     QString GetProjectPath() const { return m_projectPath; }
     U7ExportSetting GetExportSetting() const { return m_exportSetting; }
@@ -287,6 +290,8 @@ Q_SIGNALS:
 private:
     /// The frame that the monitor shows for a play head there.
     U7Time ShownAt(const U7Time& time) const;
+    /// Deletes tracks taken out of the draft once the play thread has served what it was doing, on this thread.
+    void DeleteOncePlaybackLeft(std::vector<std::unique_ptr<U7Track>> tracks);
     friend class SceneEditScope;
     friend class TimelineEditor;
 

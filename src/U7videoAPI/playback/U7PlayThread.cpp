@@ -128,6 +128,11 @@ void U7PlayThread::Preview(const U7Time& time)
         Post([this] { m_worker->preview(); });
 }
 
+bool U7PlayThread::AfterRequests(std::function<void()> work)
+{
+    return Post(std::move(work));
+}
+
 void U7PlayThread::SuspendUserPreviewAndPlayback()
 {
     m_worker->SuspendUserPreviewAndPlayback();

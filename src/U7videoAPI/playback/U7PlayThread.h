@@ -58,6 +58,10 @@ public:
     /// Draws one still, or about `count` stills spread over the timeline, into a ring of frames at the output's size.
     void RenderImage(const U7Time& time, std::shared_ptr<ImageRingBuffer> buffer);
     void RenderImageSequence(int count, std::shared_ptr<ImageRingBuffer> buffer);
+    /// Runs `work` on the thread once it has served every earlier request, without waiting: by then it is off what it
+    /// was drawing when asked, a frame that takes long included, as playback told to stop runs no further frame. False,
+    /// and nothing runs, when the thread is not started.
+    bool AfterRequests(std::function<void()> work);
     /// Returns once every earlier request has been served, or false after the longest wait. Running playback is
     /// stopped, as it would never let them be.
     bool WaitForRequests();

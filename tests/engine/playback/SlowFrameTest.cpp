@@ -16,6 +16,7 @@
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/SlowFrames.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -31,6 +33,21 @@ using test::Frame;
 namespace {
 
 constexpr int kStillNumber = 77;
+
+/// A video clip that tells when it is deleted.
+class WatchedVideo : public U7VideoClip {
+public:
+    WatchedVideo(const U7Material* material, std::function<void()> deleted)
+        : U7VideoClip(material), m_deleted(std::move(deleted))
+    {
+    }
+    ~WatchedVideo() override { m_deleted(); }
+    WatchedVideo(const WatchedVideo&) = delete;
+    WatchedVideo& operator=(const WatchedVideo&) = delete;
+
+private:
+    std::function<void()> m_deleted;
+};
 
 /// A numbered still on the lowest track, covered by a numbered video, with a frame of the monitor that takes ten
 /// seconds to decode. No thumbnails are made ahead, so that the decoders open are the frames' own.
@@ -136,6 +153,48 @@ TEST_F(SlowFrame, TheShapeOfAClipsFileIsReadWhileItDecodes)
 
     SharedVideoMedia::SetTestDecodeDelay({});
     locked.join();
+}
+
+// The draft is closed while a frame of it takes longer than the close waits for it: the close returns, the clips live
+// on until the play thread has left the frame, and a draft opened next is drawn.
+TEST_F(SlowFrame, ADraftClosedDuringAFrameLongerThanTheWaitKeepsItsClipsUntilTheFrameIsDone)
+{
+    ASSERT_TRUE(video);
+    const U7Material material(ResourceType::Video, test::MakeVideo("watched.mp4"), "watched");
+    std::atomic<bool> deleted = false;
+    std::atomic<bool> deletedInFrame = false;
+    auto watched = std::make_unique<WatchedVideo>(&material, [&] {
+        deletedInFrame = FrameDecodes::InTestDelay() || PlayThread().IsUserMediaBusy();
+        deleted = true;
+    });
+    ASSERT_TRUE(watched->Initialize(draft->GetPreviewSettings()));
+    {
+        const std::lock_guard lock(draft->Mutex());
+        ASSERT_TRUE(video->GetTrack()->ReplaceClip(video, std::move(watched)));
+    }
+    PlayThread().WaitForRequests();
+
+    const test::SlowFrames slow(10s);
+    draft->Preview(Frame(5));
+    ASSERT_TRUE(test::SlowFrames::Begun(PlayThread()));
+    const auto began = std::chrono::steady_clock::now();
+    draft->ClearScene(300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "the close waited for the frame";
+    EXPECT_EQ(draft->GetTrackCount(), 0);
+    EXPECT_TRUE(FrameDecodes::InTestDelay()) << "the frame was not in flight during the close";
+    EXPECT_FALSE(deletedInFrame) << "a clip was deleted while the play thread was drawing it";
+
+    FrameDecodes::SetTestDelay({});
+    EXPECT_TRUE(test::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return deleted.load();
+    })) << "the closed draft's clips were never deleted";
+    EXPECT_FALSE(deletedInFrame) << "a clip was deleted while the play thread was drawing it";
+
+    const QString still = test::ScratchPath("next.png");
+    test::NumberedPicture({1920, 1080}, 12).save(still);
+    ASSERT_TRUE(draft.Add(still));
+    EXPECT_EQ(ShownAt(Frame(5)), 12);
 }
 
 // A sequence of stills of a library material is drawn while the monitor lets go of the material: the material stays
