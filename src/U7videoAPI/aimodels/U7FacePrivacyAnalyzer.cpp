@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <optional>
 #include <set>
@@ -390,6 +391,21 @@ int U7FacePrivacyAnalyzer::GetProgress(const QString& clipId) const
     const std::scoped_lock lock(m_mutex);
     const auto progress = m_progress.find(clipId);
     return progress == m_progress.end() ? 0 : progress->second;
+}
+
+bool U7FacePrivacyAnalyzer::AwaitAnalysis(const QString& clipId, std::chrono::milliseconds limit,
+                                          const std::function<bool()>& stopped) const
+{
+    constexpr std::chrono::milliseconds kPoll{20};
+    if (QThread::currentThread() == thread())
+        return GetState(clipId) != U7FacePrivacyAnalyzeState::Analyzing;
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (GetState(clipId) == U7FacePrivacyAnalyzeState::Analyzing) {
+        if (m_shuttingDown || stopped() || std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return true;
 }
 
 QString U7FacePrivacyAnalyzer::GetError(const QString& clipId) const

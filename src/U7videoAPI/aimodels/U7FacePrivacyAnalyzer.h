@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <map>
@@ -43,6 +44,11 @@ public:
     /// Null when the clip has none.
     std::shared_ptr<const U7FacePrivacyAnalysis> GetResult(const QString& clipId) const;
     bool HasReadyResult(const QString& clipId) const;
+    /// Waits, up to `limit` and while `stopped` answers false, until the clip's analysis no longer runs. An analysis
+    /// ends on the manager's thread, so that there it answers false at once, as it does when the wait runs out or is
+    /// stopped.
+    bool AwaitAnalysis(const QString& clipId, std::chrono::milliseconds limit,
+                       const std::function<bool()>& stopped) const;
     QString GetError(const QString& clipId) const;
     /// Stops every running analysis; finished ones stay.
     void CancelAll();

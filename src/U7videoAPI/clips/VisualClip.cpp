@@ -50,6 +50,12 @@ bool VisualClip::HidesChosenFaces() const
            });
 }
 
+bool VisualClip::FaceAnalysisRunning() const
+{
+    return m_facePrivacy.enabled &&
+           U7FacePrivacyAnalyzer::Instance()->GetState(GetIDString()) == U7FacePrivacyAnalyzeState::Analyzing;
+}
+
 QString VisualClip::FaceCoveringUnavailable() const
 {
     if (!HidesChosenFaces())

@@ -32,6 +32,8 @@ public:
     QString FaceCoveringUnavailable() const;
     /// Whether face privacy is on with an analysis that finds a face chosen to be hidden somewhere in the clip.
     bool HidesChosenFaces() const;
+    /// Whether face privacy is on and the clip's face analysis still runs, so that the faces it will find show yet.
+    bool FaceAnalysisRunning() const;
     U7BeautyRetouchParams& BeautyRetouch() { return m_beauty; }
     const U7BeautyRetouchParams& BeautyRetouch() const { return m_beauty; }
     /// Whether the frame being shown is retouched, so that it must be drawn from `GetPlayFrame`.

@@ -2,6 +2,7 @@
 
 #include "PlatformMemory.h"
 #include "aimodels/U7BeautyRetouchApply.h"
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7LocalAi.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
@@ -35,6 +36,8 @@ struct EffectsLeftOut {
     QString uncovered;
     /// It hides faces, and the module that hides them was not tried yet.
     bool coveringUntried = false;
+    /// It is to hide faces, and its face analysis still runs.
+    bool analysing = false;
     /// Why its retouch is left out.
     QString unretouched;
 };
@@ -42,6 +45,8 @@ struct EffectsLeftOut {
 constexpr int kFramesPerStep = 10;
 constexpr U7Time kAudioPerStep{30'000};
 constexpr std::chrono::minutes kLongestFrame{2};
+/// How long a frame waits for the face analysis of a clip that is to hide faces.
+constexpr std::chrono::minutes kLongestFaceAnalysis{5};
 
 constexpr int kOpenedProgress = 4;
 constexpr int kFirstVideoProgress = 5;
@@ -240,11 +245,31 @@ bool U7Muxer::WriteFrame(U7Time time)
                 effects.id = clip->GetIDString();
                 effects.uncovered = visual->FaceCoveringUnavailable();
                 effects.coveringUntried = !U7LocalAi::Tried() && visual->HidesChosenFaces();
+                effects.analysing = visual->FaceAnalysisRunning();
                 if (!m_shortfallClips.contains(effects.id))
                     effects.unretouched = visual->RetouchUnavailableNow();
             }
             return clips;
         });
+    const auto uncovered = [&](const EffectsLeftOut& clip) {
+        m_uncoveredFaces =
+            QCoreApplication::translate("U7Muxer", "无法遮挡“%1”中的人脸：%2").arg(clip.path, clip.uncovered);
+        qWarning().noquote() << "U7Muxer:" << m_uncoveredFaces;
+        return false;
+    };
+    // The faces that a running analysis will find show until it ends. The frame waits for it, and is gathered again,
+    // but not on the thread whose events end it, as a script's export is: that film fails, as it would show them.
+    for (EffectsLeftOut& clip : leftOut) {
+        if (!clip.analysing)
+            continue;
+        if (U7FacePrivacyAnalyzer::Instance()->AwaitAnalysis(clip.id, kLongestFaceAnalysis,
+                                                             [this] { return m_stopRequested.load(); }))
+            return WriteFrame(time);
+        if (m_stopRequested)
+            return false;
+        clip.uncovered = QCoreApplication::translate("U7Muxer", "人脸分析尚未完成");
+        return uncovered(clip);
+    }
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
     // hold only those on show. Under the lock, as the picture is the clip's and the GUI thread may look at it.
     // The clip that a transition leaves or enters is drawn with the clip shown, and keeps its picture too.
@@ -282,12 +307,8 @@ bool U7Muxer::WriteFrame(U7Time time)
         // loaded here, without the scene's lock.
         if (clip.coveringUntried && clip.uncovered.isEmpty())
             U7LocalAi::Load(&clip.uncovered);
-        if (!clip.uncovered.isEmpty()) {
-            m_uncoveredFaces =
-                QCoreApplication::translate("U7Muxer", "无法遮挡“%1”中的人脸：%2").arg(clip.path, clip.uncovered);
-            qWarning().noquote() << "U7Muxer:" << m_uncoveredFaces;
-            return false;
-        }
+        if (!clip.uncovered.isEmpty())
+            return uncovered(clip);
         // A retouch is a look the user chose, unlike hiding a face: without its models the film goes on without it,
         // and says so.
         if (clip.unretouched.isEmpty() || m_shortfallClips.contains(clip.id))

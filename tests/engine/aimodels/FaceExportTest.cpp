@@ -1,4 +1,5 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "aimodels/U7LocalAi.h"
 #include "beauty/U7BeautyRetouchEngine.h"
 #include "playback/U7Muxer.h"
 #include "support/Draft.h"
@@ -10,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cmath>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -33,7 +38,11 @@ double MeanDifference(const QImage& a, const QImage& b, const QRect& area)
 class FaceExport : public testing::Test {
 protected:
     FaceExport() { draft->InitializeOutput(nullptr); }
-    ~FaceExport() override { U7FacePrivacyAnalyzer::Instance()->Shutdown(); }
+    ~FaceExport() override
+    {
+        U7LocalAi::SetTestLoadDelay({});
+        U7FacePrivacyAnalyzer::Instance()->Shutdown();
+    }
 
     /// Every frame of the exported film.
     std::vector<QImage> ExportedFrames(const QString& name)
@@ -99,6 +108,69 @@ TEST_F(FaceExport, HidesTheMovingFaceInEachStyleAndLeavesTheRestOfTheFrame)
         if (QString(name) == "solid")
             EXPECT_LT(qGray(hidden.pixel(inner.center())), 24) << name;
     }
+}
+
+/// The middle half of where the face is at a time, in the film's pixels.
+QRect InnerFace(const U7FacePrivacyAnalysis& analysis, std::int64_t time, QSize size)
+{
+    const auto boxes = U7FacePrivacyAnalyzer::BoxesAtTime(analysis, time, U7FacePrivacyParams(), false);
+    if (boxes.size() != 1)
+        return {};
+    const QRect face(std::lround(boxes[0].x * size.width()), std::lround(boxes[0].y * size.height()),
+                     std::lround(boxes[0].width * size.width()), std::lround(boxes[0].height * size.height()));
+    return face.adjusted(face.width() / 4, face.height() / 4, -face.width() / 4, -face.height() / 4);
+}
+
+// Hiding turned on and a film exported at once, while the face analysis is held back by slowly loading models: the
+// film waits for the analysis and hides the faces from its first frame.
+TEST_F(FaceExport, AFilmExportedWhileTheFaceAnalysisRunsWaitsForItAndHidesTheFaces)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
+    U7TrackClip* clip = draft.Add(video);
+    ASSERT_TRUE(clip);
+    const auto plain = ExportedFrames("plain.mp4");
+    ASSERT_GT(plain.size(), 30u);
+
+    U7LocalAi::SetTestLoadDelay(10s);
+    draft.Set(clip, {{Params::kEnabled, "1"}, {Params::kStyle, "2"}});
+    ASSERT_EQ(U7FacePrivacyAnalyzer::Instance()->GetState(clip->GetIDString()), U7FacePrivacyAnalyzeState::Analyzing);
+    // The editor exports on a worker; the analysis ends on this thread, whose events go on meanwhile.
+    QTimer::singleShot(1s, [] { U7LocalAi::SetTestLoadDelay({}); });
+    std::vector<QImage> hidden;
+    test::OnWorker([&] { hidden = ExportedFrames("hidden.mp4"); });
+    ASSERT_EQ(hidden.size(), plain.size());
+    ASSERT_TRUE(test::WaitUntil([&] { return U7FacePrivacyAnalyzer::Instance()->HasReadyResult(clip->GetIDString()); },
+                                std::chrono::minutes(2)));
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(clip->GetIDString());
+    for (const std::size_t frame : {std::size_t{0}, std::size_t{30}}) {
+        const QRect inner = InnerFace(*analysis, static_cast<std::int64_t>(frame) * 1000 / 30, kSize);
+        ASSERT_FALSE(inner.isEmpty()) << "frame " << frame;
+        EXPECT_GT(MeanDifference(plain[frame], hidden[frame], inner), 8) << "frame " << frame << " shows the face";
+        EXPECT_LT(qGray(hidden[frame].pixel(inner.center())), 24) << "frame " << frame << " shows the face";
+    }
+}
+
+// A script exports on the thread whose events end the analysis, and so cannot wait for it: its film fails, naming the
+// clip whose faces would show.
+TEST_F(FaceExport, AFilmExportedOnTheAnalysisThreadWhileTheFaceAnalysisRunsFailsNamingTheClip)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
+    U7TrackClip* clip = draft.Add(video);
+    ASSERT_TRUE(clip);
+    U7LocalAi::SetTestLoadDelay(10s);
+    draft.Set(clip, {{Params::kEnabled, "1"}});
+    ASSERT_EQ(U7FacePrivacyAnalyzer::Instance()->GetState(clip->GetIDString()), U7FacePrivacyAnalyzeState::Analyzing);
+
+    U7Muxer muxer(*draft.Cutter(), test::ScratchPath("hidden.mp4"),
+                  U7ExportSetting{.resolution = ExportResolution::Res480P});
+    int progress = 0;
+    do
+        progress = muxer.StepMux(false);
+    while (progress >= 0 && progress < U7Muxer::kFinished);
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+    EXPECT_TRUE(muxer.UncoveredFaces().contains(video)) << muxer.UncoveredFaces().toStdString();
 }
 
 /// The mean grey of a square of 9 x 9 pixels around a point.

@@ -1,4 +1,5 @@
 #include "aimodels/HighResWorker.h"
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7ModelStore.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "playback/U7Muxer.h"
@@ -523,7 +524,12 @@ TEST_F(ColourRoads, AFeatureWithNothingToDoLeavesTheFilmOfThePlainClip)
             for (const auto& [feature, parameters] : idle) {
                 ParamMap both = base;
                 both.insert(parameters.begin(), parameters.end());
-                Alone(source, both);
+                const U7TrackClip* clip = Alone(source, both);
+                // An export on this thread fails while a face analysis runs, rather than show the faces it may find.
+                ASSERT_TRUE(test::WaitUntil([&] {
+                    return U7FacePrivacyAnalyzer::Instance()->GetState(clip->GetIDString()) !=
+                           U7FacePrivacyAnalyzeState::Analyzing;
+                })) << feature;
                 const std::optional<std::int64_t> drawn = Export(kind.film);
                 ASSERT_TRUE(drawn) << kind.name << ", " << road << ", " << feature;
                 EXPECT_EQ(*drawn, *plainDrawn) << kind.name << ", " << road << ", " << feature;
