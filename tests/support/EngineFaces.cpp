@@ -1,6 +1,8 @@
 #include "support/EngineFaces.h"
 
+#include "aimodels/U7FacePrivacyParams.h"
 #include "aimodels/U7ModelStore.h"
+#include "clipmodel/StreamIO.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/Program.h"
@@ -161,6 +163,16 @@ RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth, const QString& picture
     painter.drawImage(QRect(at, QSize(faceWidth, faceWidth)), QImage(picture.isEmpty() ? Astronaut() : picture));
     painter.end();
     return {frame};
+}
+
+ParamMap OneFaceAnalysed(qint64 time, QRectF box)
+{
+    QByteArray bytes;
+    RecordStream out(&bytes);
+    out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
+    out << time << static_cast<float>(box.x()) << static_cast<float>(box.y()) << static_cast<float>(box.width())
+        << static_cast<float>(box.height());
+    return {{U7FacePrivacyParams::kAnalysis, bytes.toBase64().toStdString()}};
 }
 
 } // namespace test

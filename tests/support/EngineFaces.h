@@ -1,8 +1,10 @@
 #pragma once
 
 #include "aimodels/U7ModelStore.h"
+#include "clipmodel/ParamMap.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,10 @@ QString MakeTwoPeopleVideo(const QString& name, QString* missing);
 /// Where the centre of each face of that film is at a time, in its pixels; the astronaut's is null while hidden.
 QPointF AstronautFaceInTwoPeopleVideo(double seconds);
 QPointF OtherFaceInTwoPeopleVideo(double seconds);
+
+/// A finished face analysis of one face, in the middle of the picture unless told where, seen at `time`, as a draft
+/// stores it among a clip's settings.
+ParamMap OneFaceAnalysed(qint64 time = 0, QRectF box = {0.25, 0.25, 0.5, 0.5});
 
 /// RGBA, rows packed.
 struct RgbaFrame {

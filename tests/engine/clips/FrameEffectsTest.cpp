@@ -2,27 +2,15 @@
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyParams.h"
-#include "clipmodel/StreamIO.h"
 #include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
 #include "foundation/SceneLock.h"
+#include "support/EngineFaces.h"
 
 namespace {
 
 using Params = U7FacePrivacyParams;
-
-/// A finished analysis of one face, in the middle of the picture unless told where, and seen at `time`, as a draft
-/// stores it.
-ParamMap OneFace(qint64 time = 0, QRectF box = {0.25, 0.25, 0.5, 0.5})
-{
-    QByteArray bytes;
-    RecordStream out(&bytes);
-    out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
-    out << time << static_cast<float>(box.x()) << static_cast<float>(box.y()) << static_cast<float>(box.width())
-        << static_cast<float>(box.height());
-    return {{Params::kAnalysis, bytes.toBase64().toStdString()}};
-}
 
 class FrameEffects : public ClipTest {};
 
@@ -36,8 +24,8 @@ TEST_F(FrameEffects, AStickerIsCoveredOnceAndAgainOnlyWhenItsAnalysisOrSettingsC
     EXPECT_EQ(first.ToQImage(), plain);
     EXPECT_EQ(sticker.GetPlayFrame().Data(), first.Data());
 
-    ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(sticker.GetIDString(), sticker.GetFilepath(),
-                                                                           0, sticker.GetRawDuration(), OneFace()));
+    ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
+        sticker.GetIDString(), sticker.GetFilepath(), 0, sticker.GetRawDuration(), test::OneFaceAnalysed()));
     const U7Image covered = sticker.GetPlayFrame();
     EXPECT_NE(covered.ToQImage().pixel(80, 45), plain.pixel(80, 45));
     EXPECT_EQ(covered.ToQImage().pixel(5, 5), plain.pixel(5, 5));
@@ -61,14 +49,14 @@ TEST_F(FrameEffects, APictureCoveredByAnEarlierAnalysisIsNotTakenForThatOfALater
                                                       sticker.GetRawDuration(), analysis));
         return reinterpret_cast<std::uintptr_t>(analyzer->GetResult(sticker.GetIDString()).get());
     };
-    const std::uintptr_t first = restore(OneFace());
+    const std::uintptr_t first = restore(test::OneFaceAnalysed());
     ASSERT_EQ(sticker.GetPlayFrame().ToQImage().pixel(80, 45), qRgb(0, 0, 0));
 
     // Analyses of a face in the corner, two by turns (the same records again are no new analysis), until one is made
     // where the first was, if memory allows it while the first one's covered picture is kept.
     bool inItsPlace = false;
     for (int made = 0; made < 200 && !inItsPlace; ++made)
-        inItsPlace = restore(OneFace(0, {made % 2 * 0.01, 0, 0.3, 0.3})) == first;
+        inItsPlace = restore(test::OneFaceAnalysed(0, {made % 2 * 0.01, 0, 0.3, 0.3})) == first;
     SCOPED_TRACE(inItsPlace ? "a later analysis was made where the first had been" : "no analysis took its place");
     const QImage covered = sticker.GetPlayFrame().ToQImage();
     EXPECT_EQ(covered.pixel(10, 10), qRgb(0, 0, 0)) << "the face that the analysis in use finds is shown";
@@ -81,7 +69,7 @@ TEST_F(FrameEffects, AVideoFrameIsCoveredOnceAndTheNextFrameAnew)
     video.SetParameters({{Params::kEnabled, "1"}, {Params::kStyle, "2"}});
     ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
         video.GetIDString(), video.GetPlaybackDecodePath(), video.GetMaterialStartPos(), video.GetRawDuration(),
-        OneFace()));
+        test::OneFaceAnalysed()));
     video.Preview(video.GetTrackPos());
     EXPECT_FALSE(video.GetFramePlanes());
     const U7Image covered = video.GetPlayFrame();
@@ -100,7 +88,7 @@ TEST_F(FrameEffects, AFaceAtThePositionAskedForIsCoveredWhileTheDecoderStillShow
     video.SetParameters({{Params::kEnabled, "1"}, {Params::kStyle, "2"}});
     ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
         video.GetIDString(), video.GetPlaybackDecodePath(), video.GetMaterialStartPos(), video.GetRawDuration(),
-        OneFace(100)));
+        test::OneFaceAnalysed(100)));
 
     video.Preview(video.GetTrackPos());
     EXPECT_TRUE(video.GetFramePlanes());
@@ -124,7 +112,7 @@ TEST_F(FrameEffects, AFramesFacesAreHiddenWithItsDecodesAndTheCompositorFindsThe
     video.SetParameters({{Params::kEnabled, "1"}, {Params::kStyle, "2"}});
     ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
         video.GetIDString(), video.GetPlaybackDecodePath(), video.GetMaterialStartPos(), video.GetRawDuration(),
-        OneFace(Frame(5).toNormalTime())));
+        test::OneFaceAnalysed(Frame(5).toNormalTime())));
     SceneLock scene;
     const auto shown = [&](const U7Time& time, int& gatherings) {
         FrameDecodes decodes;

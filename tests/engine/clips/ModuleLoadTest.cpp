@@ -2,13 +2,13 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyParams.h"
 #include "aimodels/U7LocalAi.h"
-#include "clipmodel/StreamIO.h"
 #include "clips/U7VideoClip.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "media/U7ThumbnailStore.h"
 #include "playback/U7Muxer.h"
 #include "playback/U7PlayThread.h"
 #include "support/Draft.h"
+#include "support/EngineFaces.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
@@ -25,16 +25,6 @@ namespace {
 
 using Params = U7FacePrivacyParams;
 
-/// A finished analysis of one face over the middle half of the picture, seen at `time`, as a draft stores it.
-ParamMap OneFace(qint64 time)
-{
-    QByteArray bytes;
-    RecordStream out(&bytes);
-    out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
-    out << time << 0.25f << 0.25f << 0.5f << 0.5f;
-    return {{Params::kAnalysis, bytes.toBase64().toStdString()}};
-}
-
 // An export of a video whose face is hidden, in a process that has not loaded the AI module yet, which then takes ten
 // seconds to load: the export's frame loads it as its work, without the scene's lock, so an edit made meanwhile
 // returns at once, and the film shows the face hidden.
@@ -49,7 +39,7 @@ TEST(AiModuleLoad, AnEditReturnsWhileAnExportLoadsTheModuleThatHidesItsFaces)
     ASSERT_TRUE(clip);
     ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
         video->GetIDString(), clip->GetPlaybackDecodePath(), clip->GetMaterialStartPos(), video->GetRawDuration(),
-        OneFace(Frame(5).toNormalTime())));
+        test::OneFaceAnalysed(Frame(5).toNormalTime())));
     // As a draft opened only to be exported has it, with no frame shown since.
     draft->GetPlayThread()->WaitForRequests();
     video->SetParameters({{Params::kEnabled, "1"}, {Params::kStyle, "2"}});

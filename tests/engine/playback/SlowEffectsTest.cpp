@@ -3,7 +3,6 @@
 #include "PlatformWindow.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyParams.h"
-#include "clipmodel/StreamIO.h"
 #include "clips/CpuFrameEffects.h"
 #include "clips/FrameDecodes.h"
 #include "clips/U7VideoClip.h"
@@ -12,6 +11,7 @@
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7Muxer.h"
 #include "support/Draft.h"
+#include "support/EngineFaces.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
@@ -28,16 +28,6 @@ using test::Frame;
 namespace {
 
 using Params = U7FacePrivacyParams;
-
-/// A finished analysis of one face over the middle half of the picture, seen at `time`, as a draft stores it.
-ParamMap OneFace(qint64 time)
-{
-    QByteArray bytes;
-    RecordStream out(&bytes);
-    out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
-    out << time << 0.25f << 0.25f << 0.5f << 0.5f;
-    return {{Params::kAnalysis, bytes.toBase64().toStdString()}};
-}
 
 enum class Kind { Video, Picture };
 
@@ -61,7 +51,7 @@ protected:
                                    : std::tuple(video->GetFilepath(), std::int64_t{0});
         EXPECT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
             video->GetIDString(), std::get<0>(analysed), std::get<1>(analysed), video->GetRawDuration(),
-            OneFace(Frame(5).toNormalTime())));
+            test::OneFaceAnalysed(Frame(5).toNormalTime())));
     }
     ~SlowEffects() override
     {
