@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +52,12 @@ public:
     std::optional<QString> Fetch(const U7Material& material, Arrived arrived, Prepare prepare = {});
     /// Drops the wait: its answer does not come.
     void Drop();
+    /// Whether a file asked for is still to come.
+    bool Waits() const { return m_context != nullptr; }
+
+    /// The length of a clip added while its file is on its way that knows no length of its own: it shows, can be
+    /// chosen and saved meanwhile, and takes the file's length when the file comes.
+    static constexpr std::int64_t kLengthUntilItComesMs = 5000;
 
 private:
     void Ask();

@@ -69,6 +69,17 @@ U7TrackClip* U7Track::GetClipByIndex(int index) const
     return ItemAt(m_clips, index);
 }
 
+std::optional<std::int64_t> U7Track::RoomFor(const U7TrackClip* clip) const
+{
+    const int index = GetClipIndex(clip);
+    const U7TrackClip* next = index < 0 ? nullptr : GetClipByIndex(index + 1);
+    if (!next)
+        return std::nullopt;
+    // Rounded up, so that the length reaches the next clip's frame rather than stopping one short of it.
+    const std::int64_t frames = (next->GetTrackPos() - clip->GetTrackPos()).frameNum();
+    return (frames * 1000 + U7Time::kFrameRate - 1) / U7Time::kFrameRate;
+}
+
 int U7Track::GetClipIndex(const U7TrackClip* clip) const
 {
     return IndexWhere(m_clips, [clip](const U7TrackClip* candidate) { return candidate == clip; });

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MonitorGeometry;
@@ -66,6 +67,8 @@ public:
     std::vector<U7TrackClip*> GetClips() const;
     /// The clip that covers a time, or null.
     U7TrackClip* GetClip(std::int64_t timeMs) const;
+    /// How long `clip` may play at its own speed without reaching the next clip, in milliseconds; none for the last.
+    std::optional<std::int64_t> RoomFor(const U7TrackClip* clip) const;
     /// The next clip when it starts exactly where `clip` ends, else null.
     U7TrackClip* FindAdjacentItem(const U7TrackClip* clip) const;
     /// The clip before when it ends exactly where `clip` starts, else null.

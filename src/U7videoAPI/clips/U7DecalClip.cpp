@@ -5,6 +5,7 @@
 #include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
+#include "clipmodel/U7Track.h"
 #include "clips/DraftPathText.h"
 #include "clips/FrameDecodes.h"
 #include "clips/U7DecalImageExtractor.h"
@@ -157,6 +158,15 @@ void U7DecalClip::TakeSizeAndLength(const U7PreviewSetting& setting)
     SetRawDuration(m_materialLost ? 0 : std::max(loop, kMinInitialDurationMs));
 }
 
+bool U7DecalClip::TakeOwnLengthWhenItComes()
+{
+    if (!m_materialLost || !m_fetch.Waits() || GetRawDuration() > 0)
+        return false;
+    m_takesOwnLength = true;
+    SetRawDuration(PendingMedia::kLengthUntilItComesMs);
+    return true;
+}
+
 bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting&)
 {
     m_material = material;
@@ -172,6 +182,7 @@ bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
 void U7DecalClip::ClearMovieSource()
 {
     m_fetch.Drop();
+    m_takesOwnLength = false;
     m_materialLost = true;
     m_animation.reset();
     m_cutoutAnimation.reset();
@@ -190,8 +201,15 @@ void U7DecalClip::ReloadMovieSource(const std::optional<U7PreviewSetting>& canva
     const auto local = m_fetch.Fetch(m_material, [this, canvas](const QString& arrived) {
         OpenSource(arrived);
         // Made while its file was on its way, and given no length since (as a library material looked at).
-        if (canvas && GetRawDuration() == 0)
+        if (canvas && std::exchange(m_takesOwnLength, false)) {
+            // Its own length, up to the clip after it on its track, which stays where the user left it.
             TakeSizeAndLength(*canvas);
+            if (const auto room = GetTrack() ? GetTrack()->RoomFor(this) : std::nullopt;
+                room && GetRawDuration() > *room)
+                SetRawDuration(*room);
+        } else if (canvas && GetRawDuration() == 0) {
+            TakeSizeAndLength(*canvas);
+        }
     });
     if (local)
         OpenSource(*local);

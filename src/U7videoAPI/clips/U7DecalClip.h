@@ -20,6 +20,9 @@ public:
 
     /// Always true: a file that does not open makes the material lost.
     bool Initialize(const U7PreviewSetting& setting) override;
+    /// For a sticker just made of a material whose picture is on its way: it is `PendingMedia::kLengthUntilItComesMs`
+    /// long meanwhile, and takes the picture's own length once it has come. False, with nothing changed, for any other.
+    bool TakeOwnLengthWhenItComes();
     std::span<const ParamSpec* const> ParamSpecs() const override;
     /// Keeps the clip's place, length and placement. Always true.
     bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
@@ -172,6 +175,8 @@ private:
     std::unique_ptr<U7DecalImageExtractor> m_extractor;
     /// While a cloud file is on its way: the clip draws as lost until it has come.
     PendingMedia m_fetch{*this};
+    /// Whether the length is a stand-in until the picture comes (`TakeOwnLengthWhenItComes`).
+    bool m_takesOwnLength = false;
 
     Cutout m_cutout;
     int m_enhanceLevel = 0;

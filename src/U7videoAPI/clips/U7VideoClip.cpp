@@ -4,6 +4,7 @@
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyApply.h"
+#include "clipmodel/U7Track.h"
 
 #include "convert/U7VideoProxyContext.h"
 #include "foundation/U7FileUtility.h"
@@ -149,7 +150,26 @@ void U7VideoClip::TakeArrivedMedia(const QString& local, const U7PreviewSetting&
         return;
     }
     m_awaitsMedia = false;
+    if (std::exchange(m_takesWholeFile, false)) {
+        // The whole file, up to the clip after it on its track, which stays where the user left it.
+        m_maxDuration = m_media.Duration();
+        const auto room = GetTrack() ? GetTrack()->RoomFor(this) : std::nullopt;
+        SetPlayedRange(0, std::min(m_maxDuration, room.value_or(m_maxDuration)));
+        TakeOwnSizeOverStandIn(canvas);
+        SyncPlaybackMedia();
+        return;
+    }
     FitToOpenedMaterial(canvas);
+}
+
+bool U7VideoClip::TakeWholeFileWhenItComes()
+{
+    if (!m_awaitsMedia || !m_fetch.Waits() || m_rawDuration > 0 || m_reversePlay)
+        return false;
+    m_takesWholeFile = true;
+    m_maxDuration = PendingMedia::kLengthUntilItComesMs;
+    SetPlayedRange(0, m_maxDuration);
+    return true;
 }
 
 void U7VideoClip::FitToOpenedMaterial(const U7PreviewSetting& canvas)
@@ -179,6 +199,7 @@ void U7VideoClip::ForgetFetch()
     m_fetch.Drop();
     m_awaitsMedia = false;
     m_fetchFailed = false;
+    m_takesWholeFile = false;
 }
 
 U7Material U7VideoClip::MaterialOfFile(const QString& path)

@@ -67,6 +67,10 @@ public:
     bool MediaReadFailed() const override;
     /// Whether the clip waits for its cloud file, which it takes up when it comes.
     bool AwaitsMedia() const { return m_awaitsMedia; }
+    /// For a clip just made of a material whose file is on its way and whose length nobody knows: it is
+    /// `PendingMedia::kLengthUntilItComesMs` long meanwhile, and plays the whole file once it has come. False, with
+    /// nothing changed, for any other clip.
+    bool TakeWholeFileWhenItComes();
     /// Whether the clip's cloud file could not be fetched (the cache has told the user why), or did not open.
     bool MediaFetchFailed() const { return m_fetchFailed; }
     /// The current frame as the decoder made it, for the GPU; false when it has to be `GetPlayFrame`.
@@ -297,4 +301,6 @@ private:
     PendingMedia m_fetch{*this};
     bool m_awaitsMedia = false;
     bool m_fetchFailed = false;
+    /// Whether the length is a stand-in until the file comes (`TakeWholeFileWhenItComes`).
+    bool m_takesWholeFile = false;
 };

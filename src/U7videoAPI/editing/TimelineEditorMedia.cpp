@@ -1,6 +1,7 @@
 // The edits that make new clips out of materials and subtitles.
 
 #include "clipmodel/U7CompositeClipInterface.h"
+#include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/TextGroupsMuted.h"
 #include "editing/TextPreset.h"
@@ -117,6 +118,12 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
         composite->SetIsFirstVideo(setsCanvas);
     if (!clip->Initialize(m_cutter.GetPreviewSettings()))
         return nullptr;
+    // A cloud file that the cache gave up waiting for is still on its way: the clip waits for it at a length of its
+    // own, and the file gives it its length when it comes.
+    if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()))
+        video->TakeWholeFileWhenItComes();
+    else if (auto* sticker = dynamic_cast<U7DecalClip*>(clip.get()))
+        sticker->TakeOwnLengthWhenItComes();
     if (composite) {
         composite->SetParentSceneContainer(&m_cutter);
         const U7PreviewSetting own = composite->GetSubSceneContainer()->GetPreviewSettings();

@@ -63,6 +63,8 @@ U7Cutter::U7Cutter()
             return;
         }
         onClipPropertyChanged(&clip);
+        // A clip that waited at a length of its own takes its file's.
+        RefreshLength();
         RefreshScene();
         Preview(GetCurTime());
     };

@@ -1235,3 +1235,33 @@ TEST_F(Timeline, DrawsFilmStripAndWaveformAndEmptiesWithTheDraft)
 }
 
 } // namespace
+
+// A cloud video from the library whose file comes after the cache has stopped waiting for it is drawn at the file's
+// length once the file has come.
+TEST_F(Timeline, ACloudVideoAddedBeforeItsFileCameIsDrawnAtTheFilesLength)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const U7Material material(ResourceType::Video,
+                              service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 180})), "film",
+                              ResourceSubType::Network, 7);
+    service.Script(path, {.hold = true});
+    Zoom();
+    std::optional<bool> added;
+    draft->FetchAndAddClip(material, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    const auto* video = dynamic_cast<const U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video && video->AwaitsMedia());
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    const auto width = [&](int frames) {
+        return qRound(Scene().Scale().XOf(Frame(frames)) - Scene().Scale().XOf(Frame(0)));
+    };
+    EXPECT_TRUE(test::WaitUntil([&] { return std::abs(RectOf(video).width() - width(180)) <= 1; }))
+        << RectOf(video).width() << " pixels for " << width(180);
+}

@@ -1219,3 +1219,87 @@ TEST_F(SceneFile, ACloudVideoCopiedAndRemovedWhileItsFileComesTakesItUpInThePast
     }
     EXPECT_EQ(service.Requests(path).size(), 1) << "the film was fetched twice";
 }
+
+namespace {
+
+/// A cloud material of the library whose file comes after the cache has stopped waiting for it.
+struct SlowLibraryMaterial {
+    const char* name;
+    ResourceType type;
+    std::function<QString()> make;
+    /// What the track shows once the file has come, and what it showed before the add, if anything.
+    std::string layout, before;
+};
+
+const SlowLibraryMaterial kSlowLibraryMaterials[] = {
+    // Longer than the clip is while it waits.
+    {"Video", ResourceType::Video, [] { return test::MakeVideo("film.mp4", {.frames = 180}); }, "0-180", ""},
+    // The clip after it stays where it was, and the new one ends there.
+    {"VideoBeforeAnother", ResourceType::Video, [] { return test::MakeVideo("film.mp4", {.frames = 180}); },
+     "0-160 160-220", "160-220"},
+    // A still picture is as long as a picture added from a local file.
+    {"Sticker", ResourceType::Decal, [] { return test::MakePicture("sticker.png"); }, "0-150", ""},
+};
+
+class LibraryMaterialSlowerThanTheCacheWaits : public SceneFile,
+                                               public testing::WithParamInterface<SlowLibraryMaterial> {};
+
+} // namespace
+
+// Added from the library as its tile adds it, after the cache's wait has ended: the clip waits for its file and, once
+// it has come, plays the whole of it, shows it on the timeline, saves and exports it, in the one undo step of the add.
+TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenItComes)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString file = GetParam().make();
+    const QString path = "/files/" + QFileInfo(file).fileName();
+    const U7Material material(GetParam().type, service.ServeFile(path, file), "m", ResourceSubType::Network, 7);
+    service.Script(path, {.hold = true});
+    const bool follows = !std::string(GetParam().before).empty();
+    if (follows) {
+        // The draft's first video starts it, wherever it is put.
+        U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
+        ASSERT_TRUE(after);
+        draft->MoveClip(after, Frame(160), 0);
+    }
+    ASSERT_EQ(draft.Layout(), GetParam().before);
+
+    const std::string before = draft.Saved();
+    std::optional<bool> added;
+    if (follows)
+        draft->FetchAndAddClip(material, 0, false, 0, [&](bool result) { added = result; });
+    else
+        draft->FetchAndAddClip(material, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    auto* clip = dynamic_cast<VisualClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->IsMaterialLost());
+    EXPECT_GT(clip->GetDuration(), U7Time());
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip->IsMaterialLost(); }));
+    EXPECT_EQ(draft.Layout(), GetParam().layout);
+    EXPECT_EQ(draft->GetTimeLength(), draft->GetTrack(0)->GetClips().back()->GetEndPos());
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the file was downloaded again";
+
+    const QJsonArray saved = SavedClips();
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(U7Time(saved[0]["duration"].toInt()), clip->GetDuration());
+    draft->InitializeOutput(nullptr);
+    const QString film = test::ScratchPath("export.mp4");
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        EXPECT_EQ(RunToEnd(muxer), 100) << qPrintable(muxer.UnreadMedia());
+    }
+    EXPECT_NEAR(test::ProbedSeconds(film), draft->GetTimeLength().frameNum() / 30.0, 0.1);
+
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before) << "the add took more than one undo step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LibraryMaterialSlowerThanTheCacheWaits, testing::ValuesIn(kSlowLibraryMaterials),
+                         [](const auto& info) { return std::string(info.param.name); });
