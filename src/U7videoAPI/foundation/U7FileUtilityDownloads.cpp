@@ -106,25 +106,25 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
     if (IsLocalPath(pathOrUrl))
         return image.load(platform::RegularFileOrNone(pathOrUrl));
     if (!QUrl(pathOrUrl).isValid()) {
-        qWarning() << "DownloadImage: Invalid URL:" << pathOrUrl;
+        qWarning() << "DownloadImage: Invalid URL:" << ShownFile(pathOrUrl);
         return false;
     }
     // The picture passes through a file of its own, bounded, so that an endless body fails instead of filling memory.
     QTemporaryFile file(QDir(U7TempFileManager::GetInstance().GetTempDir("downloadimage")).filePath("XXXXXX"));
     if (!file.open()) {
-        qWarning() << "DownloadImage: Network error:" << file.errorString() << "URL:" << pathOrUrl;
+        qWarning() << "DownloadImage: Network error:" << file.errorString() << "URL:" << ShownFile(pathOrUrl);
         return false;
     }
     file.close();
     const WorkerDownload download = DownloadOnWorker(pathOrUrl, file.fileName(), DownloadKind::Picture);
     if (!download.success) {
-        qWarning() << "DownloadImage: Network error:" << download.message << "URL:" << pathOrUrl;
+        qWarning() << "DownloadImage: Network error:" << download.message << "URL:" << ShownFile(pathOrUrl);
         return false;
     }
     // The download gives the path a file of its own, which the temporary file's handle does not see.
     QFile arrived(file.fileName());
     if (!platform::OpenForReading(arrived) || !image.loadFromData(arrived.readAll())) {
-        qWarning() << "DownloadImage: Failed to load image from data, URL:" << pathOrUrl;
+        qWarning() << "DownloadImage: Failed to load image from data, URL:" << ShownFile(pathOrUrl);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "services/U7FileUtilityDialogs.h"
 #include "support/ChildTest.h"
 #include "support/CloudService.h"
+#include "support/LogCapture.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/StreamServer.h"
@@ -258,6 +259,17 @@ TEST_F(Transfers, ImagesLoadFromAddressesAndPaths)
     EXPECT_TRUE(U7FileUtility::DownloadImage(test::MakePicture("100% 图.png"), image));
     const test::StreamServer endless;
     EXPECT_FALSE(U7FileUtility::DownloadImage(endless.Url(), image));
+}
+
+TEST_F(Transfers, APictureThatFailsIsLoggedWithoutItsSignedFields)
+{
+    service.Script("/media/a.mp4", {.status = 404});
+    QImage image;
+    const test::LogCapture log;
+    EXPECT_FALSE(U7FileUtility::DownloadImage(url + "?Signature=s3cr3t", image));
+    ASSERT_FALSE(log.Lines().isEmpty());
+    for (const QString& line : log.Lines())
+        EXPECT_FALSE(line.contains("s3cr3t")) << line.toStdString();
 }
 
 TEST_F(Transfers, SavingAnImageReplacesTheChosenFile)
