@@ -9,6 +9,7 @@
 #include "clips/U7VideoClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/DraftWorkHold.h"
+#include "foundation/U7FileUtility.h"
 #include "kit/CloudJob.h"
 #include "kit/FlowLayout.h"
 #include "kit/Theme.h"
@@ -414,7 +415,7 @@ void VideoAIEffectPropertySub::FetchResult(const std::shared_ptr<Task>& task, co
     if (!address.startsWith("http"))
         return turn.Done(tr("生成失败"));
     if (!U7Cutter::Instance().FindClip(task->clipId)) {
-        qDebug() << "The restyled clip is gone; its result is dropped:" << address;
+        qDebug() << "The restyled clip is gone; its result is dropped:" << U7FileUtility::ShownFile(address);
         return turn.Done(tr("片段已删除，未应用效果"));
     }
     // Fetched into the draft, so that the draft does not depend on the service to play. The download starts here,

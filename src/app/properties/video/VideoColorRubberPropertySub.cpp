@@ -8,6 +8,7 @@
 #include "clips/U7VideoClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
+#include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
@@ -378,7 +379,7 @@ void VideoColorRubberPropertySub::OnErased(int task, const QString& url)
         return;
     if (--m_runningTasks == 0)
         Q_EMIT hideProgressBar(0);
-    qDebug() << "videoErase" << url;
+    qDebug() << "videoErase" << U7FileUtility::ShownFile(url);
     StartDownload(task, url);
 }
 
