@@ -7,6 +7,8 @@
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
+#include "playback/ImageRingBuffer.h"
+#include "playback/U7PlayThread.h"
 #include "session/U7ProjectManager.h"
 #include "session/U7VideoAPI.h"
 
@@ -140,6 +142,30 @@ bool KeepTemplateClipContent(const QString& draftFolder, int track, int clip, co
     return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && U7TemplateUtil::WriteCPLHeader(file) &&
            U7TemplateUtil::WriteTextBlock(file, SceneDocumentToText(content)) &&
            U7TemplateUtil::SaveResources({}, noMedia, file);
+}
+
+std::shared_ptr<ImageRingBuffer> Draft::StillRing() const
+{
+    const U7PreviewSetting canvas = Cutter()->GetPreviewSettings();
+    return std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+}
+
+QImage Draft::TakeStill(ImageRingBuffer& ring) const
+{
+    Cutter()->GetPlayThread()->WaitForRequests();
+    const U7PreviewSetting canvas = Cutter()->GetPreviewSettings();
+    U7Time shown;
+    const std::uint8_t* pixels = nullptr;
+    if (!ring.Pop(shown, pixels))
+        return {};
+    return QImage(pixels, canvas.width, canvas.height, QImage::Format_RGBA8888).copy();
+}
+
+QImage Draft::Still(const U7Time& time) const
+{
+    const auto ring = StillRing();
+    Cutter()->GetPlayThread()->RenderImage(time, ring);
+    return TakeStill(*ring);
 }
 
 } // namespace test

@@ -4,8 +4,12 @@
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7Cutter.h"
 
+#include <QImage>
+
+#include <memory>
 #include <string>
 
+class ImageRingBuffer;
 class U7CommandBase;
 struct SceneDocument;
 
@@ -51,6 +55,13 @@ public:
     static std::string Saved();
     /// The timeline in frames, such as "0-60 ~ 60-90 | 10-40": tracks apart by "|", transitions as "~".
     static std::string Layout();
+
+    /// A ring that holds one still of the canvas, for the play thread to draw into.
+    std::shared_ptr<ImageRingBuffer> StillRing() const;
+    /// The still that the ring holds once the play thread's requests are done; null when it holds none.
+    QImage TakeStill(ImageRingBuffer& ring) const;
+    /// The still of the draft at `time`, as the monitor asks for it.
+    QImage Still(const U7Time& time) const;
 
 protected:
     /// For when someone else starts and stops the engine.

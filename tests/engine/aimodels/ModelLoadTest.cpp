@@ -55,27 +55,10 @@ protected:
     }
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
-    std::shared_ptr<ImageRingBuffer> Ring() const
-    {
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        return std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
-    }
-    QImage Taken(ImageRingBuffer& ring) const
-    {
-        PlayThread().WaitForRequests();
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        U7Time shown;
-        const std::uint8_t* pixels = nullptr;
-        if (!ring.Pop(shown, pixels))
-            return {};
-        return QImage(pixels, canvas.width, canvas.height, QImage::Format_RGBA8888).copy();
-    }
-    QImage Shown() const
-    {
-        const auto ring = Ring();
-        PlayThread().RenderImage({}, ring);
-        return Taken(*ring);
-    }
+    std::shared_ptr<ImageRingBuffer> Ring() const { return draft.StillRing(); }
+    /// The still that the ring holds, once its frame is done.
+    QImage Taken(ImageRingBuffer& ring) const { return draft.TakeStill(ring); }
+    QImage Shown() const { return draft.Still({}); }
 
     test::Draft draft;
     QString skipped;
