@@ -80,7 +80,8 @@ TEST_F(CloudNamingTemplate, ThatArrivesGetsTheAddressesOfWhatItsClipsNameAskedFo
     const QString path = "/files/cloud.tpl";
     U7Material material(ResourceType::Template, service.ServeFile(path, file), "cloud", ResourceSubType::Network);
     material.SetLocalFilePath(test::ScratchPath("gone/cloud.tpl"));
-    service.Script(kLookUp, {.delayMs = 500});
+    // Long enough that a loaded machine still looks at the clip before the answer comes.
+    service.Script(kLookUp, {.delayMs = 3000});
     const std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&material);
     auto& clip = dynamic_cast<U7TemplateClip&>(*made);
 
