@@ -1,5 +1,6 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/SceneDocument.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using test::Frame;
@@ -888,15 +890,17 @@ QByteArray CloudVideoAt(const QString& address)
 /// How the address of a draft's cloud video keeps whoever opens it waiting.
 struct SlowAddress {
     const char* name;
-    std::function<QString(const test::CloudService& service, const test::StreamServer& stream)> serve;
+    /// The address of a file of that name.
+    std::function<QString(const test::CloudService& service, const test::StreamServer& stream, const QString& name)>
+        serve;
 };
 
 const SlowAddress kSlowAddresses[] = {
-    {"AByteASecond", [](auto&, auto& stream) { return stream.Url("/trickle/1000/1/film.mp4"); }},
+    {"AByteASecond", [](auto&, auto& stream, const QString& name) { return stream.Url("/trickle/1000/1/" + name); }},
     {"NeverAnswers",
-     [](auto& service, auto&) {
-         const QString address = service.ServeFile("/files/film.mp4", test::MakeVideo("film.mp4"));
-         service.Script("/files/film.mp4", {.hang = true, .times = test::Fault::kAlways});
+     [](auto& service, auto&, const QString& name) {
+         const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name));
+         service.Script("/files/" + name, {.hang = true, .times = test::Fault::kAlways});
          return address;
      }},
 };
@@ -921,7 +925,7 @@ TEST_P(CloudVideoAtASlowAddress, OpensAtOnceAsLongAsItsRecordAndAnExportMeanwhil
 {
     const test::CloudService service;
     const test::StreamServer stream;
-    const QString address = GetParam().serve(service, stream);
+    const QString address = GetParam().serve(service, stream, "film.mp4");
 
     const test::Heartbeat heartbeat;
     QElapsedTimer clock;
@@ -950,6 +954,116 @@ TEST_P(CloudVideoAtASlowAddress, OpensAtOnceAsLongAsItsRecordAndAnExportMeanwhil
     EXPECT_EQ(clips[0]["duration"].toInt(), 1000);
     EXPECT_EQ(heartbeat.NestedBeats(), 0);
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
+}
+
+namespace {
+
+/// Opens the draft as a script's open does, which waits for each cloud file where its clip is made, with the cache
+/// waiting `longest` at most; the open's time.
+std::chrono::milliseconds OpenAsAScript(const std::function<U7Scene::LoadError()>& open,
+                                        std::chrono::milliseconds longest)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(longest);
+    ArrivedMedia::Current().waitForFiles = true;
+    const auto restore = qScopeGuard([limit] {
+        ArrivedMedia::Current().waitForFiles = false;
+        CloudMediaManager::SetLongestWait(limit);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(open(), U7Scene::LoadError::None);
+    return std::chrono::milliseconds(clock.elapsed());
+}
+
+/// The records of five clips, one after another, each of its own file.
+QByteArrayList FiveCloudVideos(const std::function<QString(const QString& name)>& serve)
+{
+    QByteArrayList records;
+    for (int index = 0; index < 5; ++index)
+        records << CloudVideoAt(serve(QString("film%1.mp4").arg(index)));
+    return records;
+}
+
+/// The same roads, and those of files that fail at once, for a draft of five such files.
+const SlowAddress kFilesNotHad[] = {
+    kSlowAddresses[0],
+    kSlowAddresses[1],
+    {"Refused",
+     [](auto& service, auto&, const QString& name) {
+         const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name));
+         service.Script("/files/" + name, {.status = 500, .times = test::Fault::kAlways});
+         return address;
+     }},
+    {"CutOff",
+     [](auto& service, auto&, const QString& name) {
+         const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name));
+         service.Script("/files/" + name, {.cut = true, .times = test::Fault::kAlways});
+         return address;
+     }},
+    {"NobodyListens", [](auto&, auto&, const QString& name) { return test::CloudService::ClosedUrl() + '/' + name; }},
+};
+
+class ScriptsCloudVideosNotHad : public SceneFile, public testing::WithParamInterface<SlowAddress> {};
+
+} // namespace
+
+// A script has all of a draft's cloud files downloaded at once, and waits for them together: five files that do not
+// come keep its open waiting at most about as long as one, and its export fails naming one of them.
+TEST_P(ScriptsCloudVideosNotHad, KeepTheOpenWaitingOnceAndTheExportFailsNamingOne)
+{
+    const test::CloudService service;
+    const test::StreamServer stream;
+    const QByteArrayList records =
+        FiveCloudVideos([&](const QString& name) { return GetParam().serve(service, stream, name); });
+    constexpr std::chrono::milliseconds kLongest(2000);
+    // Five waits one after another would take 10 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(TrackOf(records)); }, kLongest), 3 * kLongest);
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    QStringList addresses;
+    for (U7TrackClip* clip : draft->GetClips()) {
+        auto* video = dynamic_cast<U7VideoClip*>(clip);
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(video->IsMaterialLost());
+        EXPECT_TRUE(video->MediaFetchFailed());
+        addresses << video->GetFilepath();
+    }
+    EXPECT_EQ(draft.Layout(), "0-30 30-60 60-90 90-120 120-150");
+
+    draft->InitializeOutput(nullptr);
+    const QString film = test::ScratchPath("export.mp4");
+    U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+    EXPECT_LT(RunToEnd(muxer), 0);
+    EXPECT_TRUE(addresses.contains(muxer.UnreadMedia())) << qPrintable(muxer.UnreadMedia());
+    EXPECT_FALSE(QFileInfo::exists(film));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ScriptsCloudVideosNotHad, testing::ValuesIn(kFilesNotHad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files that take 2 s each, within the cache's wait, come together under a script: its open has all five well before
+// five such waits, and the film has them.
+TEST_F(SceneFile, AScriptsOpenHasEveryFileOfItsDraftThatComesWithinOneWait)
+{
+    const test::CloudService service;
+    const QByteArrayList records = FiveCloudVideos([&](const QString& name) {
+        const QString path = "/files/" + name;
+        const QString address = service.ServeFile(path, test::MakeVideo(name, {.frames = 30}));
+        service.Script(path, {.delayMs = 2000});
+        return address;
+    });
+    constexpr std::chrono::milliseconds kLongest(5000);
+    // One after another, they would take 10 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(TrackOf(records)); }, kLongest), std::chrono::milliseconds(7000));
+    EXPECT_TRUE(NoClipLost());
+    EXPECT_EQ(draft.Layout(), "0-30 30-60 60-90 90-120 120-150");
+    draft->InitializeOutput(nullptr);
+    const QString film = test::ScratchPath("export.mp4");
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        EXPECT_EQ(RunToEnd(muxer), 100) << qPrintable(muxer.UnreadMedia());
+    }
+    EXPECT_NEAR(test::ProbedSeconds(film), 5.0, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CloudVideoAtASlowAddress, testing::ValuesIn(kSlowAddresses),
