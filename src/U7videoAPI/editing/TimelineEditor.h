@@ -4,6 +4,7 @@
 #include "clipmodel/U7Track.h"
 #include "editing/ClipAddress.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     void ForgetSubScene(U7TrackClip& clip);
 
     void ChangeRatio(U7PreviewSetting::RatioType ratio);
+    /// A draft's first video that was added while its cloud file was on its way, when the canvas was to take the
+    /// shape of its first video, has the canvas turn to its file's shape once the file has come, as the add would have
+    /// done with the file at hand, in the add's undo step. Only while the add is the latest step: once the user has
+    /// gone on, the canvas stays as it is. Called when the clip's file has been put in place.
+    void TakeCanvasOfArrivedFirstVideo(U7TrackClip& clip);
 
     /// @name Tracks
     /// @{
@@ -122,7 +128,19 @@ private:
     void RememberCanvas(bool resizes);
     void SetCanvasSize(int width, int height);
 
+    /// Sets the canvas to the video's way up, if it has one; the video's aspect ratio, 0 when its shape is not known.
+    float TurnCanvasTo(U7VideoClip& video);
+
+    /// The first video whose file is to shape the canvas when it comes: while the history's count of changes is
+    /// `atChange`, the add that made it is the latest step, and `journal` that step's.
+    struct CanvasFromArrival {
+        const U7TrackClip* clip = nullptr;
+        std::uint64_t atChange = 0;
+        EditJournal* journal = nullptr;
+    };
+
     U7Cutter& m_cutter;
     /// Null outside `Transact` and while rewinding.
     EditJournal* m_journal = nullptr;
+    CanvasFromArrival m_canvasFromArrival;
 };
