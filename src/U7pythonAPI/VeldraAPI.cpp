@@ -2,7 +2,6 @@
 
 #include "PlatformApplication.h"
 #include "clipmodel/ArrivedMedia.h"
-#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/MediaMeasure.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
@@ -112,8 +111,6 @@ private:
 
 LoadError Load(const std::function<LoadError()>& load)
 {
-    // A draft whose autosave does not load is loaded again from its scene file: its cloud files are waited for once.
-    const CloudMediaManager::WaitsTogether waits;
     U7VideoProxyManager::GetInstance()->StartLoadScene();
     const LoadError result = load();
     U7VideoProxyManager::GetInstance()->EndLoadScene();
