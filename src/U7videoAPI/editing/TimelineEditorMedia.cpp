@@ -8,6 +8,7 @@
 #include "editing/TimelineEditor.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
+#include "editing/commands/U7TakeRestOfFileCommand.h"
 #include "foundation/SrtSubtitle.h"
 #include "project/ClipFactory.h"
 #include "text/U7TextClip.h"
@@ -117,8 +118,8 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
     // own, and the file gives it its length when it comes.
     if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()))
         video->TakeWholeFileWhenItComes();
-    if (shapeUnknown && firstVideo->AwaitsMedia() && m_journal)
-        m_canvasFromArrival = {clip.get(), U7CommandManager::Instance()->Changes() + 1, m_journal};
+    if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()); video && video->AwaitsMedia() && m_journal)
+        m_awaitedVideo = {clip.get(), U7CommandManager::Instance()->Changes() + 1, m_journal, shapeUnknown};
     else if (auto* sticker = dynamic_cast<U7DecalClip*>(clip.get()))
         sticker->TakeOwnLengthWhenItComes();
     if (composite) {
@@ -144,21 +145,28 @@ float TimelineEditor::TurnCanvasTo(U7VideoClip& video)
     return aspect;
 }
 
-void TimelineEditor::TakeCanvasOfArrivedFirstVideo(U7TrackClip& clip)
+void TimelineEditor::FinishArrivedVideo(U7TrackClip& clip)
 {
-    if (m_canvasFromArrival.clip != &clip)
-        return;
-    const CanvasFromArrival awaited = std::exchange(m_canvasFromArrival, {});
+    const AwaitedVideo awaited = m_awaitedVideo.clip == &clip ? std::exchange(m_awaitedVideo, {}) : AwaitedVideo();
     auto* video = dynamic_cast<U7VideoClip*>(&clip);
-    // The add's command, and with it its journal, lives while it is the latest step.
-    if (!video || video->IsMaterialLost() || m_journal || U7CommandManager::Instance()->Changes() != awaited.atChange ||
-        !m_cutter.GetContainer(&clip))
+    if (!video || video->IsMaterialLost() || m_journal || !m_cutter.GetContainer(&clip))
         return;
-    m_journal = awaited.journal;
-    // The draft's own size, to which the ratio "original" returns, is the one its first video gave it.
-    TurnCanvasTo(*video);
-    m_cutter.m_canvas.original = m_cutter.GetPreviewSettings();
-    m_journal = nullptr;
+    const bool restCut = video->TakeRestOfFileCut();
+    // The add's command, and with it its journal, lives while it is the latest step.
+    if (awaited.clip && U7CommandManager::Instance()->Changes() == awaited.atChange) {
+        m_journal = awaited.journal;
+        if (awaited.turnsCanvas) {
+            TurnCanvasTo(*video);
+            // The draft's own size, to which the ratio "original" returns, is the one its first video gave it.
+            m_cutter.m_canvas.original = m_cutter.GetPreviewSettings();
+        }
+        if (restCut)
+            DoTakeRestOfFile(*video);
+        m_journal = nullptr;
+        return;
+    }
+    if (restCut)
+        U7CommandManager::Instance()->CallCommand(new U7TakeRestOfFileCommand(&m_cutter, video));
 }
 
 U7Track* TimelineEditor::DoAddSubtitles(const U7TrackClip& clip, const std::vector<Subtitle>& subtitles,

@@ -1348,9 +1348,9 @@ struct SlowLibraryMaterial {
 const SlowLibraryMaterial kSlowLibraryMaterials[] = {
     // Longer than the clip is while it waits.
     {"Video", ResourceType::Video, [] { return test::MakeVideo("film.mp4", {.frames = 180}); }, "0-180", ""},
-    // The clip after it stays where it was, and the new one ends there.
+    // The clip after it is pushed, as an add of the file at hand pushes it.
     {"VideoBeforeAnother", ResourceType::Video, [] { return test::MakeVideo("film.mp4", {.frames = 180}); },
-     "0-160 160-220", "160-220"},
+     "0-180 180-240", "160-220"},
     // A still picture is as long as a picture added from a local file.
     {"Sticker", ResourceType::Decal, [] { return test::MakePicture("sticker.png"); }, "0-150", ""},
 };
@@ -1413,6 +1413,46 @@ TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenI
 
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before) << "the add took more than one undo step";
+    // Its redo adds the file at hand, as the file's coming left it.
+    draft.Redo();
+    EXPECT_EQ(draft.Layout(), GetParam().layout);
+}
+
+// A file that comes once the user has gone on from the add gives the clip the rest of it in a step of its own: its undo
+// leaves the clip ending at the clip after it, and the user's edit in between stays.
+TEST_F(SceneFile, TheRestOfALibraryVideosFileThatComesAfterAnotherEditIsAStepOfItsOwn)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const U7Material material(ResourceType::Video,
+                              service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 180})), "m",
+                              ResourceSubType::Network, 7);
+    service.Script(path, {.hold = true});
+    U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
+    ASSERT_TRUE(after);
+    draft->MoveClip(after, Frame(160), 0);
+    std::optional<bool> added;
+    draft->FetchAndAddClip(material, 0, false, 0, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video && video->AwaitsMedia());
+    ASSERT_TRUE(draft.AddText("title", Frame(10)));
+    const std::string edited = draft.Layout();
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_EQ(draft.Layout(), "0-180 180-240 | 10-85");
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-160 160-220 | 10-85");
+    draft.Redo();
+    EXPECT_EQ(draft.Layout(), "0-180 180-240 | 10-85");
+    draft.Undo();
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-160 160-220") << edited;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LibraryMaterialSlowerThanTheCacheWaits, testing::ValuesIn(kSlowLibraryMaterials),
