@@ -158,15 +158,19 @@ bool MayNameCloudAddress(std::string_view text)
     constexpr std::string_view kKey = "\"media_path\"";
     for (auto at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, at + kKey.size())) {
         const auto value = text.find_first_not_of(" \t\r\n:", at + kKey.size());
-        if (value != std::string_view::npos && text[value] == '"' &&
-            !U7FileUtility::IsLocalPath(QString::fromUtf8(text.substr(value + 1, 8))))
+        if (value == std::string_view::npos || text[value] != '"')
+            continue;
+        // Long enough for the longest scheme, with its slashes written as "\/".
+        QString start = QString::fromUtf8(text.substr(value + 1, 16));
+        if (!U7FileUtility::IsLocalPath(start.remove('\\')))
             return true;
     }
     return false;
 }
 
 /// Each cloud address of a medium that the clips of the document name, once, with the kind of the first clip that
-/// names it; of a template clip's content too, but for its own resources.
+/// names it; of a template clip's content too, but for its own resources. A clip that names its medium by its id alone
+/// has the address that the service gave for it ahead, in the load's batch.
 void AddCloudMediaOf(const SceneDocument& document, const std::map<QString, QString>& resources,
                      std::vector<std::pair<QString, ResourceType>>& media, std::set<QString>& seen)
 {
@@ -175,9 +179,13 @@ void AddCloudMediaOf(const SceneDocument& document, const std::map<QString, QStr
             const auto type = static_cast<ResourceType>(clip.type);
             const bool medium =
                 type == ResourceType::Video || type == ResourceType::Audio || type == ResourceType::Decal;
-            const QString path = QString::fromStdString(clip.media_path);
-            if (medium && !path.isEmpty() && !U7FileUtility::IsLocalPath(path) && !resources.contains(path) &&
-                seen.insert(path).second)
+            QString path = QString::fromStdString(clip.media_path);
+            if (!medium || resources.contains(path))
+                continue;
+            if (path.isEmpty())
+                path = U7NetWorkResourceUtil::GetNetworkResourceFromId(type, static_cast<ResourceSubType>(clip.subType),
+                                                                       clip.resource_id, {});
+            if (!path.isEmpty() && !U7FileUtility::IsLocalPath(path) && seen.insert(path).second)
                 media.emplace_back(path, type);
         }
     }
@@ -191,7 +199,7 @@ void FetchCloudMediaAhead(const SceneDocument* document, std::string_view text, 
     std::vector<std::pair<QString, ResourceType>> media;
     std::set<QString> seen;
     std::optional<SceneData> whole;
-    if (!document && MayNameCloudAddress(text) && (whole = SceneJson::SceneFromText(text)))
+    if (!document && (MayNameCloudAddress(text) || MayNameCloudMedia(text)) && (whole = SceneJson::SceneFromText(text)))
         document = &whole->doc;
     if (document)
         AddCloudMediaOf(*document, {}, media, seen);

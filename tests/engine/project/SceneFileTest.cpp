@@ -1041,6 +1041,29 @@ TEST_P(ScriptsCloudVideosNotHad, KeepTheOpenWaitingOnceAndTheExportFailsNamingOn
 INSTANTIATE_TEST_SUITE_P(Roads, ScriptsCloudVideosNotHad, testing::ValuesIn(kFilesNotHad),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Named by their ids alone, the files are fetched at once too, from the addresses that the service gave ahead: files
+// that take 1.5 s each all come within one wait of 4 s.
+TEST_F(SceneFile, AScriptsOpenHasTheFilesOfMediaNamedByTheirIdsAllAtOnce)
+{
+    const test::CloudService service;
+    const QString lookUp = "/material/getMaterialInfo";
+    QByteArrayList records;
+    for (int index = 0; index < 5; ++index) {
+        const QString path = QString("/files/film%1.mp4").arg(index);
+        const QString address = service.ServeFile(path, test::MakeVideo(QString("film%1.mp4").arg(index)));
+        service.Script(path, {.delayMs = 1500});
+        const QJsonObject source{{"sourceFile", QJsonObject{{"previewUrl", address}}}};
+        service.Answer(lookUp, {{"data", QJsonObject{{"materialInfo", source}}}});
+        records << R"("type":1,"subType":2,"resource_id":)" + QByteArray::number(21 + index);
+    }
+    // One after another, they would take 7.5 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(TrackOf(records)); }, std::chrono::milliseconds(4000)),
+              std::chrono::milliseconds(6000));
+    EXPECT_EQ(service.Requests(lookUp).size(), 5);
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    EXPECT_TRUE(NoClipLost());
+}
+
 // Files that take 2 s each, within the cache's wait, come together under a script: its open has all five well before
 // five such waits, and the film has them.
 TEST_F(SceneFile, AScriptsOpenHasEveryFileOfItsDraftThatComesWithinOneWait)
