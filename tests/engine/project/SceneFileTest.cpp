@@ -1064,6 +1064,26 @@ TEST_F(SceneFile, AScriptsOpenHasTheFilesOfMediaNamedByTheirIdsAllAtOnce)
     EXPECT_TRUE(NoClipLost());
 }
 
+// The same for addresses whose slashes the scene file writes escaped, as JSON may: files that take 1.5 s each all come
+// within one wait of 4 s.
+TEST_F(SceneFile, AScriptsOpenHasAllAtOnceTheFilesOfAddressesWrittenWithEscapedSlashes)
+{
+    const test::CloudService service;
+    const QByteArrayList records = FiveCloudVideos([&](const QString& name) {
+        const QString path = "/files/" + name;
+        const QString address = service.ServeFile(path, test::MakeVideo(name));
+        service.Script(path, {.delayMs = 1500});
+        return address;
+    });
+    // Outside the strings the document has no slash.
+    const QByteArray escaped = TrackOf(records).replace("/", "\\/");
+    // One after another, they would take 7.5 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(escaped); }, std::chrono::milliseconds(4000)),
+              std::chrono::milliseconds(6000));
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    EXPECT_TRUE(NoClipLost());
+}
+
 // Files that take 2 s each, within the cache's wait, come together under a script: its open has all five well before
 // five such waits, and the film has them.
 TEST_F(SceneFile, AScriptsOpenHasEveryFileOfItsDraftThatComesWithinOneWait)
