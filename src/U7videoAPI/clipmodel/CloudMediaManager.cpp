@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -41,6 +42,8 @@ std::atomic<std::chrono::milliseconds::rep> s_longestWait = std::chrono::millise
 thread_local bool t_downloadStillRuns = false;
 /// How often a waiting thread looks whether it is asked to stop.
 constexpr auto kStopInterval = 20ms;
+/// The deadline that the waits of this thread share, inside a WaitsTogether.
+thread_local std::optional<QDeadlineTimer> t_sharedDeadline;
 
 const char* FolderOf(ResourceType type)
 {
@@ -331,6 +334,28 @@ void CloudMediaManager::SetLongestWait(std::chrono::milliseconds wait)
     s_longestWait = wait.count();
 }
 
+CloudMediaManager::WaitsTogether::WaitsTogether() : m_outermost(!t_sharedDeadline)
+{
+    if (m_outermost)
+        t_sharedDeadline.emplace(LongestWait());
+}
+
+CloudMediaManager::WaitsTogether::~WaitsTogether()
+{
+    if (m_outermost)
+        t_sharedDeadline.reset();
+}
+
+void CloudMediaManager::FetchAhead(const std::vector<std::pair<QString, ResourceType>>& media)
+{
+    if (!OnMainThread())
+        return;
+    for (const auto& [address, type] : media) {
+        if (!address.isEmpty() && !U7FileUtility::IsLocalPath(address))
+            Found(address, type);
+    }
+}
+
 void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_token& stop)
 {
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
@@ -341,7 +366,8 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
     // The downloads end on a thread of their own, so that nothing of this thread's is needed meanwhile: its events
     // wait, and no slot runs under the caller. A work queue that aborts its running waits is a stop request too; the
     // download goes on for whoever else waits for the copy.
-    for (const QDeadlineTimer deadline(LongestWait()); !endsSoon() && !deadline.hasExpired();) {
+    for (const QDeadlineTimer deadline = t_sharedDeadline.value_or(QDeadlineTimer(LongestWait()));
+         !endsSoon() && !deadline.hasExpired();) {
         if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested() ||
             WorkQueue::RunningWaitsAborted())
             return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 class U7Material;
 
@@ -59,6 +60,24 @@ public:
     /// at the limit ends quickly. Any thread.
     static std::chrono::milliseconds LongestWait();
     static void SetLongestWait(std::chrono::milliseconds wait);
+
+    /// While it lives, every wait of its thread for a copy ends by one deadline, the longest wait counted from its
+    /// start: a load that waits for the files of many clips, one after another, then waits at most once in all, not
+    /// once for each. Scopes inside it keep the outer deadline. Lives on the stack of one thread.
+    class WaitsTogether {
+    public:
+        WaitsTogether();
+        ~WaitsTogether();
+        WaitsTogether(const WaitsTogether&) = delete;
+        WaitsTogether& operator=(const WaitsTogether&) = delete;
+
+    private:
+        bool m_outermost = false;
+    };
+    /// Starts the downloads of the addresses (of media of those kinds) whose copies are not in the cache, as a fetch
+    /// of each would: a caller that is to wait for them one by one, inside a WaitsTogether, has them all come at once.
+    /// Local paths are passed over. Main thread.
+    void FetchAhead(const std::vector<std::pair<QString, ResourceType>>& media);
 
     /// Where a download of the material belongs. No two addresses get the same path.
     QString GetMediaSavePath(const U7Material* material);

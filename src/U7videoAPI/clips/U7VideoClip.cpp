@@ -151,9 +151,11 @@ void U7VideoClip::TakeArrivedMedia(const QString& local, const U7PreviewSetting&
     }
     m_awaitsMedia = false;
     if (std::exchange(m_takesWholeFile, false)) {
-        // The whole file, up to the clip after it on its track, which stays where the user left it.
+        // The whole file, up to the clip after it on its track, which stays where it is unless the editing facade
+        // takes the rest of the file (TakeRestOfFileCut) and pushes it, as an add with the file at hand does.
         m_maxDuration = m_media.Duration();
         const auto room = GetTrack() ? GetTrack()->RoomFor(this) : std::nullopt;
+        m_restOfFileCut = room && *room < m_maxDuration;
         SetPlayedRange(0, std::min(m_maxDuration, room.value_or(m_maxDuration)));
         TakeOwnSizeOverStandIn(canvas);
         SyncPlaybackMedia();
@@ -200,6 +202,7 @@ void U7VideoClip::ForgetFetch()
     m_awaitsMedia = false;
     m_fetchFailed = false;
     m_takesWholeFile = false;
+    m_restOfFileCut = false;
 }
 
 U7Material U7VideoClip::MaterialOfFile(const QString& path)

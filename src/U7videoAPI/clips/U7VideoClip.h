@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class U7VideoProxyContext;
 struct U7FacePrivacyAnalysis;
@@ -71,6 +72,9 @@ public:
     /// `PendingMedia::kLengthUntilItComesMs` long meanwhile, and plays the whole file once it has come. False, with
     /// nothing changed, for any other clip.
     bool TakeWholeFileWhenItComes();
+    /// Whether the file that came to such a clip was longer than the room before the clip after it, and the clip ends
+    /// there: true once, for whoever then gives the clip the rest of its file.
+    bool TakeRestOfFileCut() { return std::exchange(m_restOfFileCut, false); }
     /// Whether the clip's cloud file could not be fetched (the cache has told the user why), or did not open.
     bool MediaFetchFailed() const { return m_fetchFailed; }
     /// The current frame as the decoder made it, for the GPU; false when it has to be `GetPlayFrame`.
@@ -303,4 +307,6 @@ private:
     bool m_fetchFailed = false;
     /// Whether the length is a stand-in until the file comes (`TakeWholeFileWhenItComes`).
     bool m_takesWholeFile = false;
+    /// See TakeRestOfFileCut.
+    bool m_restOfFileCut = false;
 };

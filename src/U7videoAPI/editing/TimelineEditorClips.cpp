@@ -98,6 +98,27 @@ U7TrackClip* TimelineEditor::DoAddClip(U7Track* track, std::unique_ptr<U7TrackCl
     return added;
 }
 
+bool TimelineEditor::DoTakeRestOfFile(U7VideoClip& video)
+{
+    U7Track* track = video.GetTrack();
+    const U7Time whole(video.GetMaxDuration() - video.GetMaterialStartPos());
+    const U7Time growth = whole - video.GetDuration();
+    if (!track || growth <= U7Time())
+        return false;
+    if (!FitsADraft((track->GetTrackLength() + growth).toNormalTime())) {
+        Q_EMIT m_cutter.timelinePrompt(U7Cutter::PastTheLongestDraft());
+        return false;
+    }
+    const PushWatch pushes(*track, &video);
+    RememberState(&video);
+    video.SetDuration(whole, false);
+    // Where it stands, so that the clips behind it move by as much as it overlaps them.
+    track->MoveClip(&video, video.GetTrackPos());
+    Note(pushes.Inverse(m_cutter));
+    m_cutter.RefreshLength();
+    return true;
+}
+
 bool TimelineEditor::DoMoveClip(U7TrackClip* clip, const U7Time& time, U7Track* target)
 {
     if (!target || !target->CanInsertClip(clip))

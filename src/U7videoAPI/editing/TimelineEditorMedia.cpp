@@ -6,7 +6,9 @@
 #include "editing/TextGroupsMuted.h"
 #include "editing/TextPreset.h"
 #include "editing/TimelineEditor.h"
+#include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
+#include "editing/commands/U7TakeRestOfFileCommand.h"
 #include "foundation/SrtSubtitle.h"
 #include "project/ClipFactory.h"
 #include "text/U7TextClip.h"
@@ -103,15 +105,9 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
         return nullptr;
 
     const bool setsCanvas = m_cutter.m_canvas.changeResolutionInFirstVideo;
-    if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()); video && setsCanvas && video->HasImage()) {
-        const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
-        const auto [shortSide, longSide] = std::minmax(canvas.width, canvas.height);
-        // A square picture is neither way up: the canvas stays as it is.
-        if (const float aspect = video->GetAspectRatio(); aspect > 1)
-            SetCanvasSize(longSide, shortSide);
-        else if (aspect > 0 && aspect < 1)
-            SetCanvasSize(shortSide, longSide);
-    }
+    auto* firstVideo = setsCanvas ? dynamic_cast<U7VideoClip*>(clip.get()) : nullptr;
+    // A cloud file on its way has no shape yet: its clip turns the canvas when it comes.
+    const bool shapeUnknown = firstVideo && firstVideo->HasImage() && TurnCanvasTo(*firstVideo) <= 0;
 
     auto* composite = dynamic_cast<U7CompositeClipInterface*>(clip.get());
     if (composite)
@@ -122,6 +118,8 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
     // own, and the file gives it its length when it comes.
     if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()))
         video->TakeWholeFileWhenItComes();
+    if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()); video && video->AwaitsMedia() && m_journal)
+        m_awaitedVideo = {clip.get(), U7CommandManager::Instance()->Changes() + 1, m_journal, shapeUnknown};
     else if (auto* sticker = dynamic_cast<U7DecalClip*>(clip.get()))
         sticker->TakeOwnLengthWhenItComes();
     if (composite) {
@@ -132,6 +130,43 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
     }
     ApplyTextPreset(*clip, material);
     return clip;
+}
+
+float TimelineEditor::TurnCanvasTo(U7VideoClip& video)
+{
+    const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
+    const auto [shortSide, longSide] = std::minmax(canvas.width, canvas.height);
+    // A square picture is neither way up: the canvas stays as it is.
+    const float aspect = video.GetAspectRatio();
+    if (aspect > 1)
+        SetCanvasSize(longSide, shortSide);
+    else if (aspect > 0 && aspect < 1)
+        SetCanvasSize(shortSide, longSide);
+    return aspect;
+}
+
+void TimelineEditor::FinishArrivedVideo(U7TrackClip& clip)
+{
+    const AwaitedVideo awaited = m_awaitedVideo.clip == &clip ? std::exchange(m_awaitedVideo, {}) : AwaitedVideo();
+    auto* video = dynamic_cast<U7VideoClip*>(&clip);
+    if (!video || video->IsMaterialLost() || m_journal || !m_cutter.GetContainer(&clip))
+        return;
+    const bool restCut = video->TakeRestOfFileCut();
+    // The add's command, and with it its journal, lives while it is the latest step.
+    if (awaited.clip && U7CommandManager::Instance()->Changes() == awaited.atChange) {
+        m_journal = awaited.journal;
+        if (awaited.turnsCanvas) {
+            TurnCanvasTo(*video);
+            // The draft's own size, to which the ratio "original" returns, is the one its first video gave it.
+            m_cutter.m_canvas.original = m_cutter.GetPreviewSettings();
+        }
+        if (restCut)
+            DoTakeRestOfFile(*video);
+        m_journal = nullptr;
+        return;
+    }
+    if (restCut)
+        U7CommandManager::Instance()->CallCommand(new U7TakeRestOfFileCommand(&m_cutter, video));
 }
 
 U7Track* TimelineEditor::DoAddSubtitles(const U7TrackClip& clip, const std::vector<Subtitle>& subtitles,

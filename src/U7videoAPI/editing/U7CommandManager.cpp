@@ -105,6 +105,7 @@ void U7CommandManager::Step(Stack& from, Stack& to, bool (U7CommandBase::*run)()
 
 void U7CommandManager::ClearAllCommands()
 {
+    ++m_changes;
     DeleteNewestFirst(m_undo);
     DeleteNewestFirst(m_redo);
 }
@@ -114,8 +115,9 @@ void U7CommandManager::AddChangeCallback(std::function<void()> callback)
     changeCallbacks.push_back(std::move(callback));
 }
 
-void U7CommandManager::NotifyChanged() const
+void U7CommandManager::NotifyChanged()
 {
+    ++m_changes;
     for (const auto& callback : changeCallbacks)
         callback();
 }

@@ -2,6 +2,7 @@
 
 #include "editing/U7CommandBase.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     void AddChangeCallback(std::function<void()> callback);
     /// Run in order after every recorded command, undo and redo. Never removed.
     std::vector<std::function<void()>> changeCallbacks;
+    /// Counts the changes of the history: each recorded command, undo and redo, and each time it is forgotten. While
+    /// the count stays as it was just after a command was recorded, that command is the latest step and alive.
+    std::uint64_t Changes() const { return m_changes; }
 
 private:
     using Stack = std::vector<std::unique_ptr<U7CommandBase>>;
@@ -40,8 +44,9 @@ private:
 
     bool RunAndRecord(U7CommandBase* command);
     void Step(Stack& from, Stack& to, bool (U7CommandBase::*run)());
-    void NotifyChanged() const;
+    void NotifyChanged();
 
     Stack m_undo;
     Stack m_redo;
+    std::uint64_t m_changes = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "AtomicFile.h"
 #include "Audio/U7AudioContext.h"
+#include "clipmodel/ArrivedMedia.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/DraftLookups.h"
 #include "clipmodel/MediaMeasure.h"
@@ -24,7 +26,10 @@
 #include <QObject>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +151,63 @@ void MeasureAhead(const SceneDocument* document, std::string_view text)
     });
 }
 
+/// Whether a clip record of the text may name its media by a cloud address: a quick look, which spares the drafts of
+/// local media reading their clip records ahead.
+bool MayNameCloudAddress(std::string_view text)
+{
+    constexpr std::string_view kKey = "\"media_path\"";
+    for (auto at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, at + kKey.size())) {
+        const auto value = text.find_first_not_of(" \t\r\n:", at + kKey.size());
+        if (value == std::string_view::npos || text[value] != '"')
+            continue;
+        // Long enough for the longest scheme, with its slashes written as "\/".
+        QString start = QString::fromUtf8(text.substr(value + 1, 16));
+        if (!U7FileUtility::IsLocalPath(start.remove('\\')))
+            return true;
+    }
+    return false;
+}
+
+/// Each cloud address of a medium that the clips of the document name, once, with the kind of the first clip that
+/// names it; of a template clip's content too, but for its own resources. A clip that names its medium by its id alone
+/// has the address that the service gave for it ahead, in the load's batch.
+void AddCloudMediaOf(const SceneDocument& document, const std::map<QString, QString>& resources,
+                     std::vector<std::pair<QString, ResourceType>>& media, std::set<QString>& seen)
+{
+    for (const TrackData& track : document.tracks) {
+        for (const ClipData& clip : track.clips) {
+            const auto type = static_cast<ResourceType>(clip.type);
+            const bool medium =
+                type == ResourceType::Video || type == ResourceType::Audio || type == ResourceType::Decal;
+            QString path = QString::fromStdString(clip.media_path);
+            if (!medium || resources.contains(path))
+                continue;
+            if (path.isEmpty())
+                path = U7NetWorkResourceUtil::GetNetworkResourceFromId(type, static_cast<ResourceSubType>(clip.subType),
+                                                                       clip.resource_id, {});
+            if (!path.isEmpty() && !U7FileUtility::IsLocalPath(path) && seen.insert(path).second)
+                media.emplace_back(path, type);
+        }
+    }
+}
+
+/// Under a script, which waits for each cloud file where its clip is made, has every cloud medium of the draft
+/// downloaded at once, before the first clip waits: with the waits ending together, a draft of many files that do not
+/// come waits once. The clips' records are `document`'s, or when it has none, those of `text`.
+void FetchCloudMediaAhead(const SceneDocument* document, std::string_view text, const U7SceneLoadContext& context)
+{
+    std::vector<std::pair<QString, ResourceType>> media;
+    std::set<QString> seen;
+    std::optional<SceneData> whole;
+    if (!document && (MayNameCloudAddress(text) || MayNameCloudMedia(text)) && (whole = SceneJson::SceneFromText(text)))
+        document = &whole->doc;
+    if (document)
+        AddCloudMediaOf(*document, {}, media, seen);
+    for (const auto& content : context.templateClipContents)
+        AddCloudMediaOf(content.document, content.resourceMap, media, seen);
+    CloudMediaManager::GetInstance().FetchAhead(media);
+}
+
 } // namespace
 
 const std::string U7Scene::sVersion = std::to_string(U7SceneLoadContext::kCurrentFileVersion);
@@ -226,6 +288,11 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     const U7NetWorkResourceUtil::LookupBatch lookups(std::move(answers));
     MeasureAhead(records == RecordsRead::Already ? &scene.doc : nullptr, text);
     const FileStamp::Batch files;
+    std::optional<CloudMediaManager::WaitsTogether> waitsTogether;
+    if (ArrivedMedia::Current().waitForFiles) {
+        waitsTogether.emplace();
+        FetchCloudMediaAhead(records == RecordsRead::Already ? &scene.doc : nullptr, text, context);
+    }
     assets.LoadScene(scene.medias, token);
     if (!loadTimeline(context)) {
         assets.ClearScene();

@@ -1,8 +1,17 @@
 #include "Editing.h"
+#include "clipmodel/CloudMediaManager.h"
+#include "clips/U7VideoClip.h"
 #include "editing/U7CompositeCommand.h"
+#include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
 #include "editing/commands/U7RemoveClipSpaceCommand.h"
+#include "support/CloudService.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace {
 
@@ -16,6 +25,75 @@ TEST_F(Placement, TheFirstVideoStartsAtZeroAndTurnsTheCanvas)
     draft.Add(Video(), Frame(45));
     EXPECT_EQ(cutter->GetPreviewSettings().width, 1080);
 }
+
+/// What happens between the add of a first video whose cloud file is on its way and the file's coming.
+struct BeforeTheFileComes {
+    const char* name;
+    std::function<void(test::Draft& draft)> act;
+    /// The canvas afterwards.
+    U7PreviewSetting canvas;
+};
+
+const BeforeTheFileComes kBeforeTheFileComes[] = {
+    {"Nothing", [](test::Draft&) {}, U7PreviewSetting::FromSize(1080, 1920)},
+    {"TheUserChoosesARatio",
+     [](test::Draft& draft) {
+         ASSERT_TRUE(draft.Run(new U7ChangeSceneRatioCommand(draft.Cutter(), U7PreviewSetting::RatioType::Ratio4x3)));
+     },
+     U7PreviewSetting::FromSize(1440, 1080)},
+    {"AnotherEdit", [](test::Draft& draft) { ASSERT_TRUE(draft.AddText("title")); },
+     U7PreviewSetting::FromSize(1920, 1080)},
+};
+
+class FirstCloudVideo : public EditingTest, public testing::WithParamInterface<BeforeTheFileComes> {};
+
+// The draft's first video, added from the library after the cache stopped waiting for its file, turns the canvas to
+// its shape once the file has come, as it does with the file at hand, in the add's one undo step; a canvas that the
+// user went on with in the meantime stays as it is.
+TEST_P(FirstCloudVideo, TurnsTheCanvasWhenItsFileComesUnlessTheUserWentOnMeanwhile)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const auto restore = qScopeGuard([limit] { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString path = "/files/upright.mp4";
+    const U7Material material(ResourceType::Video,
+                              service.ServeFile(path, test::MakeVideo("upright.mp4", {.size = {180, 320}})), "upright",
+                              ResourceSubType::Network, 7);
+    service.Script(path, {.hold = true});
+    const U7PreviewSetting before = cutter->GetPreviewSettings();
+    ASSERT_EQ(before, U7PreviewSetting::FromSize(1920, 1080));
+
+    std::optional<bool> added;
+    cutter->FetchAndAddClip(material, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    auto* video = dynamic_cast<U7VideoClip*>(cutter->GetClip(0, 0));
+    ASSERT_TRUE(video && video->AwaitsMedia());
+    EXPECT_EQ(cutter->GetPreviewSettings(), before);
+    GetParam().act(draft);
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_EQ(cutter->GetPreviewSettings(), GetParam().canvas);
+    if (std::string(GetParam().name) != "Nothing")
+        return;
+    // Placed as a clip added with its file at hand, which the add's redo now is.
+    const ImageParam placed = video->GetImageParam(0);
+    draft.Undo();
+    EXPECT_EQ(cutter->GetPreviewSettings(), before);
+    EXPECT_TRUE(cutter->GetClips().empty());
+    draft.Redo();
+    EXPECT_EQ(cutter->GetPreviewSettings(), GetParam().canvas);
+    ASSERT_EQ(cutter->GetClips().size(), 1u);
+    const ImageParam redone = cutter->GetClips()[0]->GetImageParam(0);
+    EXPECT_EQ(std::tie(placed.x, placed.y, placed.width, placed.height),
+              std::tie(redone.x, redone.y, redone.width, redone.height));
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the film was fetched twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FirstCloudVideo, testing::ValuesIn(kBeforeTheFileComes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Placement, ASquareFirstVideoLeavesTheCanvasAsItIs)
 {

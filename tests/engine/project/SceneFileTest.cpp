@@ -1,5 +1,6 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/SceneDocument.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using test::Frame;
@@ -888,15 +890,17 @@ QByteArray CloudVideoAt(const QString& address)
 /// How the address of a draft's cloud video keeps whoever opens it waiting.
 struct SlowAddress {
     const char* name;
-    std::function<QString(const test::CloudService& service, const test::StreamServer& stream)> serve;
+    /// The address of a file of that name.
+    std::function<QString(const test::CloudService& service, const test::StreamServer& stream, const QString& name)>
+        serve;
 };
 
 const SlowAddress kSlowAddresses[] = {
-    {"AByteASecond", [](auto&, auto& stream) { return stream.Url("/trickle/1000/1/film.mp4"); }},
+    {"AByteASecond", [](auto&, auto& stream, const QString& name) { return stream.Url("/trickle/1000/1/" + name); }},
     {"NeverAnswers",
-     [](auto& service, auto&) {
-         const QString address = service.ServeFile("/files/film.mp4", test::MakeVideo("film.mp4"));
-         service.Script("/files/film.mp4", {.hang = true, .times = test::Fault::kAlways});
+     [](auto& service, auto&, const QString& name) {
+         const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name));
+         service.Script("/files/" + name, {.hang = true, .times = test::Fault::kAlways});
          return address;
      }},
 };
@@ -921,7 +925,7 @@ TEST_P(CloudVideoAtASlowAddress, OpensAtOnceAsLongAsItsRecordAndAnExportMeanwhil
 {
     const test::CloudService service;
     const test::StreamServer stream;
-    const QString address = GetParam().serve(service, stream);
+    const QString address = GetParam().serve(service, stream, "film.mp4");
 
     const test::Heartbeat heartbeat;
     QElapsedTimer clock;
@@ -950,6 +954,159 @@ TEST_P(CloudVideoAtASlowAddress, OpensAtOnceAsLongAsItsRecordAndAnExportMeanwhil
     EXPECT_EQ(clips[0]["duration"].toInt(), 1000);
     EXPECT_EQ(heartbeat.NestedBeats(), 0);
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
+}
+
+namespace {
+
+/// Opens the draft as a script's open does, which waits for each cloud file where its clip is made, with the cache
+/// waiting `longest` at most; the open's time.
+std::chrono::milliseconds OpenAsAScript(const std::function<U7Scene::LoadError()>& open,
+                                        std::chrono::milliseconds longest)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(longest);
+    ArrivedMedia::Current().waitForFiles = true;
+    const auto restore = qScopeGuard([limit] {
+        ArrivedMedia::Current().waitForFiles = false;
+        CloudMediaManager::SetLongestWait(limit);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(open(), U7Scene::LoadError::None);
+    return std::chrono::milliseconds(clock.elapsed());
+}
+
+/// The records of five clips, one after another, each of its own file.
+QByteArrayList FiveCloudVideos(const std::function<QString(const QString& name)>& serve)
+{
+    QByteArrayList records;
+    for (int index = 0; index < 5; ++index)
+        records << CloudVideoAt(serve(QString("film%1.mp4").arg(index)));
+    return records;
+}
+
+/// The same roads, and those of files that fail at once, for a draft of five such files.
+const SlowAddress kFilesNotHad[] = {
+    kSlowAddresses[0],
+    kSlowAddresses[1],
+    {"Refused",
+     [](auto& service, auto&, const QString& name) {
+         const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name));
+         service.Script("/files/" + name, {.status = 500, .times = test::Fault::kAlways});
+         return address;
+     }},
+    {"CutOff",
+     [](auto& service, auto&, const QString& name) {
+         const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name));
+         service.Script("/files/" + name, {.cut = true, .times = test::Fault::kAlways});
+         return address;
+     }},
+    {"NobodyListens", [](auto&, auto&, const QString& name) { return test::CloudService::ClosedUrl() + '/' + name; }},
+};
+
+class ScriptsCloudVideosNotHad : public SceneFile, public testing::WithParamInterface<SlowAddress> {};
+
+} // namespace
+
+// A script has all of a draft's cloud files downloaded at once, and waits for them together: five files that do not
+// come keep its open waiting at most about as long as one, and its export fails naming one of them.
+TEST_P(ScriptsCloudVideosNotHad, KeepTheOpenWaitingOnceAndTheExportFailsNamingOne)
+{
+    const test::CloudService service;
+    const test::StreamServer stream;
+    const QByteArrayList records =
+        FiveCloudVideos([&](const QString& name) { return GetParam().serve(service, stream, name); });
+    constexpr std::chrono::milliseconds kLongest(2000);
+    // Five waits one after another would take 10 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(TrackOf(records)); }, kLongest), 3 * kLongest);
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    QStringList addresses;
+    for (U7TrackClip* clip : draft->GetClips()) {
+        auto* video = dynamic_cast<U7VideoClip*>(clip);
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(video->IsMaterialLost());
+        EXPECT_TRUE(video->MediaFetchFailed());
+        addresses << video->GetFilepath();
+    }
+    EXPECT_EQ(draft.Layout(), "0-30 30-60 60-90 90-120 120-150");
+
+    draft->InitializeOutput(nullptr);
+    const QString film = test::ScratchPath("export.mp4");
+    U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+    EXPECT_LT(RunToEnd(muxer), 0);
+    EXPECT_TRUE(addresses.contains(muxer.UnreadMedia())) << qPrintable(muxer.UnreadMedia());
+    EXPECT_FALSE(QFileInfo::exists(film));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ScriptsCloudVideosNotHad, testing::ValuesIn(kFilesNotHad),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Named by their ids alone, the files are fetched at once too, from the addresses that the service gave ahead: files
+// that take 1.5 s each all come within one wait of 4 s.
+TEST_F(SceneFile, AScriptsOpenHasTheFilesOfMediaNamedByTheirIdsAllAtOnce)
+{
+    const test::CloudService service;
+    const QString lookUp = "/material/getMaterialInfo";
+    QByteArrayList records;
+    for (int index = 0; index < 5; ++index) {
+        const QString path = QString("/files/film%1.mp4").arg(index);
+        const QString address = service.ServeFile(path, test::MakeVideo(QString("film%1.mp4").arg(index)));
+        service.Script(path, {.delayMs = 1500});
+        const QJsonObject source{{"sourceFile", QJsonObject{{"previewUrl", address}}}};
+        service.Answer(lookUp, {{"data", QJsonObject{{"materialInfo", source}}}});
+        records << R"("type":1,"subType":2,"resource_id":)" + QByteArray::number(21 + index);
+    }
+    // One after another, they would take 7.5 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(TrackOf(records)); }, std::chrono::milliseconds(4000)),
+              std::chrono::milliseconds(6000));
+    EXPECT_EQ(service.Requests(lookUp).size(), 5);
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    EXPECT_TRUE(NoClipLost());
+}
+
+// The same for addresses whose slashes the scene file writes escaped, as JSON may: files that take 1.5 s each all come
+// within one wait of 4 s.
+TEST_F(SceneFile, AScriptsOpenHasAllAtOnceTheFilesOfAddressesWrittenWithEscapedSlashes)
+{
+    const test::CloudService service;
+    const QByteArrayList records = FiveCloudVideos([&](const QString& name) {
+        const QString path = "/files/" + name;
+        const QString address = service.ServeFile(path, test::MakeVideo(name));
+        service.Script(path, {.delayMs = 1500});
+        return address;
+    });
+    // Outside the strings the document has no slash.
+    const QByteArray escaped = TrackOf(records).replace("/", "\\/");
+    // One after another, they would take 7.5 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(escaped); }, std::chrono::milliseconds(4000)),
+              std::chrono::milliseconds(6000));
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    EXPECT_TRUE(NoClipLost());
+}
+
+// Files that take 2 s each, within the cache's wait, come together under a script: its open has all five well before
+// five such waits, and the film has them.
+TEST_F(SceneFile, AScriptsOpenHasEveryFileOfItsDraftThatComesWithinOneWait)
+{
+    const test::CloudService service;
+    const QByteArrayList records = FiveCloudVideos([&](const QString& name) {
+        const QString path = "/files/" + name;
+        const QString address = service.ServeFile(path, test::MakeVideo(name, {.frames = 30}));
+        service.Script(path, {.delayMs = 2000});
+        return address;
+    });
+    constexpr std::chrono::milliseconds kLongest(5000);
+    // One after another, they would take 10 s.
+    EXPECT_LT(OpenAsAScript([&] { return Open(TrackOf(records)); }, kLongest), std::chrono::milliseconds(7000));
+    EXPECT_TRUE(NoClipLost());
+    EXPECT_EQ(draft.Layout(), "0-30 30-60 60-90 90-120 120-150");
+    draft->InitializeOutput(nullptr);
+    const QString film = test::ScratchPath("export.mp4");
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        EXPECT_EQ(RunToEnd(muxer), 100) << qPrintable(muxer.UnreadMedia());
+    }
+    EXPECT_NEAR(test::ProbedSeconds(film), 5.0, 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CloudVideoAtASlowAddress, testing::ValuesIn(kSlowAddresses),
@@ -1234,9 +1391,9 @@ struct SlowLibraryMaterial {
 const SlowLibraryMaterial kSlowLibraryMaterials[] = {
     // Longer than the clip is while it waits.
     {"Video", ResourceType::Video, [] { return test::MakeVideo("film.mp4", {.frames = 180}); }, "0-180", ""},
-    // The clip after it stays where it was, and the new one ends there.
+    // The clip after it is pushed, as an add of the file at hand pushes it.
     {"VideoBeforeAnother", ResourceType::Video, [] { return test::MakeVideo("film.mp4", {.frames = 180}); },
-     "0-160 160-220", "160-220"},
+     "0-180 180-240", "160-220"},
     // A still picture is as long as a picture added from a local file.
     {"Sticker", ResourceType::Decal, [] { return test::MakePicture("sticker.png"); }, "0-150", ""},
 };
@@ -1299,6 +1456,46 @@ TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenI
 
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before) << "the add took more than one undo step";
+    // Its redo adds the file at hand, as the file's coming left it.
+    draft.Redo();
+    EXPECT_EQ(draft.Layout(), GetParam().layout);
+}
+
+// A file that comes once the user has gone on from the add gives the clip the rest of it in a step of its own: its undo
+// leaves the clip ending at the clip after it, and the user's edit in between stays.
+TEST_F(SceneFile, TheRestOfALibraryVideosFileThatComesAfterAnotherEditIsAStepOfItsOwn)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const U7Material material(ResourceType::Video,
+                              service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 180})), "m",
+                              ResourceSubType::Network, 7);
+    service.Script(path, {.hold = true});
+    U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
+    ASSERT_TRUE(after);
+    draft->MoveClip(after, Frame(160), 0);
+    std::optional<bool> added;
+    draft->FetchAndAddClip(material, 0, false, 0, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video && video->AwaitsMedia());
+    ASSERT_TRUE(draft.AddText("title", Frame(10)));
+    const std::string edited = draft.Layout();
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_EQ(draft.Layout(), "0-180 180-240 | 10-85");
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-160 160-220 | 10-85");
+    draft.Redo();
+    EXPECT_EQ(draft.Layout(), "0-180 180-240 | 10-85");
+    draft.Undo();
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-160 160-220") << edited;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LibraryMaterialSlowerThanTheCacheWaits, testing::ValuesIn(kSlowLibraryMaterials),

@@ -11,6 +11,7 @@
 #include "editing/commands/U7RemoveClipSpaceCommand.h"
 #include "editing/commands/U7RemoveTransitionCommand.h"
 #include "editing/commands/U7SplitAudioFromVideoClipCommand.h"
+#include "editing/commands/U7TakeRestOfFileCommand.h"
 #include "plugins/U7Transition.h"
 
 #include <algorithm>
@@ -57,6 +58,17 @@ bool U7AddClipCommand::Apply(TimelineEditor& editor)
     if (m_cloudMedia)
         askedAhead.emplace(*m_cloudMedia);
     return editor.DoAddClip(m_material, m_trackIndex, m_newTrack, m_time);
+}
+
+U7TakeRestOfFileCommand::U7TakeRestOfFileCommand(U7Cutter* cutter, U7VideoClip* video)
+    : TimelineCommand(cutter), m_clip(*cutter, video)
+{
+}
+
+bool U7TakeRestOfFileCommand::Apply(TimelineEditor& editor)
+{
+    auto* video = dynamic_cast<U7VideoClip*>(m_clip.TopLevel());
+    return video && editor.DoTakeRestOfFile(*video);
 }
 
 U7InsertClipCommand::U7InsertClipCommand(U7Cutter* cutter, U7TrackClip* clip, const U7Time& time, int trackIndex)
