@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "Audio/AudioEncoder.h"
+#include "Audio/AudioReader.h"
 #include "Audio/AudioStream.h"
 #include "Audio/U7AudioClip.h"
 #include "editing/U7CommandManager.h"
@@ -224,8 +225,9 @@ TEST(AnExportsSound, OpensAndMixesItsFilesWithoutHoldingUpAnEdit)
     AudioStream::SetOpenObserver({});
     EXPECT_EQ(exported.progress, U7Muxer::kFinished);
     EXPECT_GT(edits, 10);
-    EXPECT_LT(longest, 1s) << "an edit waited "
-                           << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+    const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
+    EXPECT_LT(longest, 1s) << "an edit waited " << longestMs << " ms";
+    RecordProperty("longest_edit_ms", static_cast<int>(longestMs));
 }
 
 namespace {
@@ -266,3 +268,31 @@ INSTANTIATE_TEST_SUITE_P(Breakages, ASoundsFile,
                                                       file.write(QByteArray(4096, 'x'));
                                                   }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// However many sounds a film mixes, the readers that hold decoding state at once stay within their bound, besides the
+// few being read at that moment: the memory of an export of thousands of sounding tracks is bounded as a mix of a few
+// hundred is.
+TEST(AnExportsSound, OfMoreSoundsThanReadersMayDecodeAtOnceKeepsToTheirBound)
+{
+    constexpr int kSounds = static_cast<int>(AudioReader::kMostDecoding) + 72;
+    constexpr std::size_t kBeingRead = 8;
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    const QString tone = test::MakeSound("faint.m4a", 0.3, "sine=440", {"-af", "volume=0.004"});
+    for (int track = 0; track < kSounds; ++track)
+        ASSERT_TRUE(draft.Add(tone));
+    const std::size_t before = AudioReader::HoldingCount();
+    std::atomic<bool> done = false;
+    std::size_t most = 0;
+    std::thread watcher([&] {
+        for (; !done; std::this_thread::sleep_for(1ms))
+            most = std::max(most, AudioReader::HoldingCount() - before);
+    });
+    const Exported exported = Export(test::ScratchPath("film.mp4"));
+    done = true;
+    watcher.join();
+    EXPECT_EQ(exported.progress, U7Muxer::kFinished);
+    EXPECT_GE(most, AudioReader::kMostDecoding / 2) << "the readers were not seen decoding";
+    EXPECT_LE(most, AudioReader::kMostDecoding + kBeingRead);
+    EXPECT_EQ(AudioReader::HoldingCount(), before) << "the film's end lets go of its readers";
+}
