@@ -15,6 +15,7 @@
 #include "support/Sound.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -235,6 +236,8 @@ namespace {
 struct Breakage {
     const char* name;
     std::function<void(const QString& path)> make;
+    /// Whether the film is made all the same, without that sound.
+    bool madeWithout;
 
     friend void PrintTo(const Breakage& breakage, std::ostream* out) { *out << breakage.name; }
 };
@@ -243,9 +246,9 @@ class ASoundsFile : public testing::TestWithParam<Breakage> {};
 
 } // namespace
 
-// A file that sounded in the draft and no longer opens when the film comes to it is not left out in silence: the film
-// fails and names it.
-TEST_P(ASoundsFile, ThatNoLongerOpensFailsTheExportAndIsNamed)
+// A file that sounded in the draft and is there but no longer opens when the film comes to it is not left out in
+// silence: the film fails and names it. One taken away is missing media, as a video taken away is: the film is made.
+TEST_P(ASoundsFile, ThatIsThereAndNoLongerOpensFailsTheExportAndIsNamed)
 {
     test::Draft draft;
     draft->InitializeOutput(nullptr);
@@ -255,18 +258,29 @@ TEST_P(ASoundsFile, ThatNoLongerOpensFailsTheExportAndIsNamed)
     ASSERT_TRUE(draft.Add(music, Frame(6)));
     GetParam().make(music);
     const Exported exported = Export(test::ScratchPath("film.mp4"));
+    if (GetParam().madeWithout) {
+        EXPECT_EQ(exported.progress, U7Muxer::kFinished);
+        EXPECT_TRUE(exported.unreadMedia.isEmpty());
+        return;
+    }
     EXPECT_EQ(exported.progress, U7Muxer::kFailed);
     EXPECT_EQ(exported.unreadMedia.toStdString(), music.toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakages, ASoundsFile,
-                         testing::Values(Breakage{"Removed", [](const QString& path) { QFile::remove(path); }},
-                                         Breakage{"ReplacedByAnotherKind",
+                         testing::Values(Breakage{"ReplacedByAnotherKind",
                                                   [](const QString& path) {
                                                       QFile file(path);
                                                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                                                       file.write(QByteArray(4096, 'x'));
-                                                  }}),
+                                                  },
+                                                  false},
+                                         Breakage{"CutInHalf",
+                                                  [](const QString& path) {
+                                                      ASSERT_TRUE(QFile::resize(path, QFileInfo(path).size() / 2));
+                                                  },
+                                                  false},
+                                         Breakage{"TakenAway", [](const QString& path) { QFile::remove(path); }, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // However many sounds a film mixes, the readers that hold decoding state at once stay within their bound, besides the

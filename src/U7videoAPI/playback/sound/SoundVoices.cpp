@@ -1,5 +1,7 @@
 #include "playback/sound/SoundVoices.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <functional>
 #include <thread>
@@ -76,9 +78,10 @@ U7Audio SoundVoices::Play(const SoundStep& step)
 void SoundVoices::PlayVoice(Voice& voice, const SoundingClip& sound)
 {
     U7AudioContext& context = *voice.context;
-    // A file that does not open leaves its voice silent; it is not tried again at every step.
+    // A file that does not open leaves its voice silent; it is not tried again at every step. One taken away is
+    // missing, as a clip's media may be; one that is there and does not open is unreadable.
     if (!std::exchange(voice.opened, true))
-        voice.unopened = !context.Initialize(sound.path);
+        voice.unopened = !context.Initialize(sound.path) && QFileInfo::exists(sound.path);
     context.SetVolume(sound.volume);
     context.SetVolumeScale(sound.volumeScale);
     context.SetFadeIn(sound.fadeIn);

@@ -18,9 +18,10 @@ class SoundVoices {
 public:
     /// The mix of the step, always one whole step long.
     U7Audio Play(const SoundStep& step);
-    /// The file of the first voice of the last step that could not be read as far as the step needs it: one that no
-    /// longer opens, or that ends before its end because it was cut short or is damaged. Empty when every voice was
-    /// read. Such a voice is silent, which playback may put up with and a film may not.
+    /// The file of the first voice of the last step that could not be read as far as the step needs it: one that is
+    /// there and no longer opens, or that ends before its end because it was cut short or is damaged. Empty when every
+    /// voice was read; a file taken away is missing rather than unreadable. Such a voice is silent, which playback may
+    /// put up with and a film may not.
     const QString& UnreadFile() const { return m_unreadFile; }
     /// Any thread: the step being played, and any later one, leaves out the voices it has not come to yet.
     void Cancel() { m_cancelled = true; }
