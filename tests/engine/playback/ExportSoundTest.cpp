@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <span>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -194,6 +195,32 @@ INSTANTIATE_TEST_SUITE_P(
                            draft.Add(test::MakeSound(QString("loud%1.wav").arg(index++), 1, tone));
                    }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An edit made between two steps of an export is heard from the film's next step on: the film plays the draft as it
+// stands at each step.
+TEST(AnExportsSound, FollowsAnEditMadeBetweenItsSteps)
+{
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    U7TrackClip* clip = draft.Add(Tone("sine=440", 2));
+    const QString film = test::ScratchPath("film.mp4");
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        // Opened, then three steps of pictures and their sound: the first second.
+        for (int step = 0; step < 5; ++step)
+            ASSERT_GT(muxer.StepMux(false), 0);
+        draft.Set(clip, {{"volume", "0"}});
+        int progress = 0;
+        do
+            progress = muxer.StepMux(false);
+        while (progress >= 0 && progress < U7Muxer::kFinished);
+        ASSERT_EQ(progress, U7Muxer::kFinished);
+    }
+    const test::Samples sound = test::DecodeSound(film);
+    ASSERT_GE(std::ssize(sound), 44100 * 19 / 10);
+    EXPECT_GT(test::LevelOf(std::span(sound).subspan(0, 44100 * 9 / 10)), 0.05) << "before the edit";
+    EXPECT_LT(test::LevelOf(std::span(sound).subspan(44100 * 11 / 10, 44100 * 8 / 10)), 0.001) << "after the edit";
+}
 
 // The sounds of an export open and play without the scene's lock: an edit made meanwhile, as the window makes it, waits
 // for none of their files, however slow they are to open.

@@ -23,8 +23,8 @@ struct SoundReading {
     /// play a step whose media cannot be read.
     std::function<bool(const U7TrackClip& clip)> check;
     /// Whether a clip that is silent at a step is read too, so that its voice decodes on through the silence rather
-    /// than opens and seeks again after it. A seek lands within a sample's rounding of the place decoded on to, but a
-    /// film is to sound the same to the sample from export to export.
+    /// than opens and seeks again after it. What is decoded after a seek may differ by a rounding here and there from
+    /// what decoding on gives, and a film is to sound as its clips play, to the sample.
     bool silentClips = false;
 };
 
