@@ -170,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
                        draft.Run(Speed(draft.Add(VideoWithSound(), Frame(10)), 1.5));
                    }},
         SoundDraft{"ATemplatesInnerClips", AddTemplate},
+        SoundDraft{"ATemplateTwiceOverlapping",
+                   [](test::Draft& draft) {
+                       AddTemplate(draft);
+                       const QString path = test::ScratchPath("sounding.tpl");
+                       ASSERT_NE(draft.Add(U7Material(ResourceType::Template, path, "sounding"), Frame(25)), nullptr);
+                   }},
+        SoundDraft{"CutsOfOneFileOnOneTrack",
+                   [](test::Draft& draft) {
+                       const QString tone = Tone("sine=440", 1);
+                       U7TrackClip* first = draft.Add(tone);
+                       ASSERT_NE(draft.Add(tone, Frame(30), first->GetTrack()->GetIndex()), nullptr);
+                   }},
         SoundDraft{"AMutedTrackAmongOthers",
                    [](test::Draft& draft) {
                        draft.Add(VideoWithSound());
