@@ -4,8 +4,11 @@
 #include "Audio/AudioReader.h"
 #include "Audio/AudioStream.h"
 #include "Audio/U7AudioClip.h"
+#include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
+#include "editing/commands/U7ReversePlayCommand.h"
+#include "editing/commands/U7VideoSpeedCurveCommand.h"
 #include "foundation/ffmpeg/FormatOutput.h"
 #include "playback/sound/U7SoundCompositor.h"
 #include "session/U7TemplateScene.h"
@@ -75,6 +78,14 @@ U7CommandBase* Speed(U7TrackClip* clip, float speed)
 {
     auto* command = new U7ClipPlaySpeedChangeCommand(test::Draft::Cutter(), clip, 1);
     command->SetPlaySpeed(speed);
+    return command;
+}
+
+U7CommandBase* SlowCurve(U7TrackClip* clip)
+{
+    const SpeedCurvePoints points{{{0, 0.25}, {0.5, 2}, {1, 0.5}}};
+    auto* command = new U7VideoSpeedCurveCommand(test::Draft::Cutter(), dynamic_cast<U7VideoClip*>(clip));
+    command->SetCurveData(SpeedCurveType::Customize, points, SpeedCurve::Sample(points));
     return command;
 }
 
@@ -168,6 +179,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](test::Draft& draft) {
                        draft.Add(VideoWithSound());
                        draft.Run(Speed(draft.Add(VideoWithSound(), Frame(10)), 1.5));
+                   }},
+        SoundDraft{"AVideoOnASpeedCurve",
+                   [](test::Draft& draft) { draft.Run(SlowCurve(draft.Add(VideoWithSound()))); }},
+        SoundDraft{"AReversedVideo",
+                   [](test::Draft& draft) {
+                       // A rising sweep, so that the reversed sound differs from the sound.
+                       const QString reversed =
+                           test::MakeVideo("reversed.mp4", {.frames = 45,
+                                                            .sound = "aevalsrc=0.5*sin(2*PI*(200+300*t)*t)",
+                                                            .options = {"-vf", "reverse", "-af", "areverse"}});
+                       auto* clip = dynamic_cast<U7VideoClip*>(draft.Add(VideoWithSound()));
+                       ASSERT_TRUE(draft.Run(new U7ReversePlayCommand(test::Draft::Cutter(), clip, true, reversed)));
                    }},
         SoundDraft{"ATemplatesInnerClips", AddTemplate},
         SoundDraft{"ATemplateTwiceOverlapping",
