@@ -8,7 +8,8 @@
 /// played and mixed without it: which file, from where in it, how fast and how loud. A copy, which an edit made
 /// meanwhile leaves as it was.
 struct SoundingClip {
-    /// The clip's id; the voice that plays it follows it from step to step.
+    /// The clip's id, after those of the templates that hold it, if any: the voice that plays it follows it from step
+    /// to step, and each use of a template has voices of its own.
     QString clipId;
     QString path;
     std::int64_t mediaMs = 0;

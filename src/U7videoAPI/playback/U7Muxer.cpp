@@ -18,7 +18,8 @@
 #include "playback/U7PlayThread.h"
 #include "playback/export/ExportStage.h"
 #include "playback/export/U7VideoEncode.h"
-#include "playback/sound/U7SoundCompositor.h"
+#include "playback/sound/SoundPlan.h"
+#include "playback/sound/SoundVoices.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -165,8 +166,7 @@ bool U7Muxer::Open(const U7Image& cover)
         return false;
     }
     m_frameBuffer->Init(size.width(), size.height());
-    m_mixer = GetSoundCompositor();
-    m_mixer->Initialize();
+    m_voices = std::make_unique<SoundVoices>();
     m_stage = Stage::Opened;
     m_progress = kOpenedProgress;
     return true;
@@ -414,26 +414,40 @@ void U7Muxer::NoteUnread(const U7TrackClip& clip)
 
 bool U7Muxer::MixAudio(U7Time until)
 {
-    for (; m_audioTime < until; ++m_audioTime) {
-        // Mixed under the scene's lock and written after it, as the encoder may wait for its own threads.
-        U7Audio mixed;
-        {
-            const std::scoped_lock lock(m_cutter.Mutex());
-            // The container's own Play, which leaves the play head where the pictures have it.
-            m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
-            const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
-            if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
-                NoteUnread(**unread);
-                qWarning() << "U7Muxer: cannot read the sound of" << U7FileUtility::ShownFile(m_unreadMedia) << "for"
-                           << m_audioTime.toNormalTime() << "ms";
-                return false;
+    bool unread = false;
+    // A clip whose media cannot be read ends the reading before its step, and the film there.
+    const auto readable = [&](const U7TrackClip& clip) {
+        if (!clip.MediaReadFailed())
+            return true;
+        NoteUnread(clip);
+        unread = true;
+        return false;
+    };
+    while (m_audioTime < until && !unread) {
+        // What sounds is read from the draft under short holds of the scene's lock, and the files are opened, decoded
+        // and mixed without it: an edit or the autosave would otherwise wait for every track's sound.
+        const int count = static_cast<int>((until - m_audioTime).frameNum());
+        const std::vector<SoundStep> steps =
+            PlanSound(m_cutter, m_audioTime, count, kSoundClipsReadAtOnce, {.check = readable, .silentClips = true});
+        for (const SoundStep& step : steps) {
+            const U7Audio mixed = m_voices->Play(step);
+            // A voice left silent would pass for a whole film.
+            if (!m_voices->UnreadFile().isEmpty()) {
+                m_unreadMedia = m_voices->UnreadFile();
+                m_unreadOnItsWay = false;
+                unread = true;
+                break;
             }
-            mixed = m_mixer->MixClips(clips);
+            if (!m_encoder->WriteAudio(mixed))
+                return false;
+            ++m_audioTime;
         }
-        if (!m_encoder->WriteAudio(mixed))
-            return false;
     }
-    return true;
+    if (!unread)
+        return true;
+    qWarning() << "U7Muxer: cannot read the sound of" << U7FileUtility::ShownFile(m_unreadMedia) << "for"
+               << m_audioTime.toNormalTime() << "ms";
+    return false;
 }
 
 bool U7Muxer::WriteAudio(U7Time end)
@@ -450,7 +464,7 @@ bool U7Muxer::WriteAudio(U7Time end)
 int U7Muxer::End(int result)
 {
     m_encoder.reset();
-    m_mixer.reset();
+    m_voices.reset();
     m_exportStage.reset();
     m_stage = Stage::Ended;
     // The frames of a large export leave the heap at a high-water mark that the rest of the day does not need.

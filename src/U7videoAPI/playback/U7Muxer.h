@@ -18,8 +18,8 @@
 #include <vector>
 
 class ExportStage;
+class SoundVoices;
 class U7Cutter;
-class U7SoundCompositor;
 class U7TrackClip;
 class U7VideoEncode;
 
@@ -142,6 +142,7 @@ private:
     /// The clips that the last frame showed: those that the next one hides let go of their still pictures.
     std::vector<U7TrackClip*> m_shownClips;
     std::unique_ptr<ExportStage> m_exportStage;
-    std::unique_ptr<U7SoundCompositor> m_mixer;
+    /// The sound's voices, which keep their files open from step to step.
+    std::unique_ptr<SoundVoices> m_voices;
     std::unique_ptr<U7VideoEncode> m_encoder;
 };

@@ -29,9 +29,6 @@ constexpr auto kPumpInterval = 4ms;
 constexpr auto kLongestPrefill = 600ms;
 constexpr auto kLongestTopUp = 100ms;
 constexpr auto kSlowFrame = 100ms;
-/// Clips read from the draft under one hold of its lock: a draft of thousands of sounding tracks is read a step or two
-/// at a time, so that the lock is never held for long.
-constexpr int kClipsReadAtOnce = 4000;
 
 } // namespace
 
@@ -133,7 +130,7 @@ void PreviewAudio::Mix::AudioProduceLoop()
         if (planned.empty()) {
             // A whole ring's worth at once: the lock may be hard to come by again while frames are slow.
             const int steps = (targetSamples + U7Audio::kSamplesPerStep - 1) / U7Audio::kSamplesPerStep;
-            for (SoundStep& step : PlanSound(scene, nextStep, steps, kClipsReadAtOnce))
+            for (SoundStep& step : PlanSound(scene, nextStep, steps, kSoundClipsReadAtOnce))
                 planned.push_back(std::move(step));
             nextStep += U7Time::FromFrame(std::ssize(planned));
             {

@@ -1,5 +1,7 @@
 #include "playback/sound/SoundVoices.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <functional>
 #include <thread>
@@ -54,6 +56,12 @@ U7Audio SoundVoices::Play(const SoundStep& step)
             PlayVoice(*voices[index], step[index]);
     });
 
+    m_unreadFile.clear();
+    const auto unread = std::ranges::find_if(
+        voices, [](const Voice* voice) { return voice->unopened || voice->context->ReadFailed(); });
+    if (unread != voices.end() && !m_cancelled)
+        m_unreadFile = (*unread)->path;
+
     m_mixer.Initialize();
     for (std::size_t index = 0; index < voices.size(); ++index) {
         // A file that ends within the step must not cut the others short.
@@ -67,12 +75,13 @@ U7Audio SoundVoices::Play(const SoundStep& step)
     return mixed;
 }
 
-void SoundVoices::PlayVoice(Voice& voice, const SoundingClip& sound) const
+void SoundVoices::PlayVoice(Voice& voice, const SoundingClip& sound)
 {
     U7AudioContext& context = *voice.context;
-    // A file that does not open leaves its voice silent; it is not tried again at every step.
+    // A file that does not open leaves its voice silent; it is not tried again at every step. One taken away is
+    // missing, as a clip's media may be; one that is there and does not open is unreadable.
     if (!std::exchange(voice.opened, true))
-        context.Initialize(sound.path);
+        voice.unopened = !context.Initialize(sound.path) && QFileInfo::exists(sound.path);
     context.SetVolume(sound.volume);
     context.SetVolumeScale(sound.volumeScale);
     context.SetFadeIn(sound.fadeIn);

@@ -18,6 +18,11 @@ class SoundVoices {
 public:
     /// The mix of the step, always one whole step long.
     U7Audio Play(const SoundStep& step);
+    /// The file of the first voice of the last step that could not be read as far as the step needs it: one that is
+    /// there and no longer opens, or that ends before its end because it was cut short or is damaged. Empty when every
+    /// voice was read; a file taken away is missing rather than unreadable. Such a voice is silent, which playback may
+    /// put up with and a film may not.
+    const QString& UnreadFile() const { return m_unreadFile; }
     /// Any thread: the step being played, and any later one, leaves out the voices it has not come to yet.
     void Cancel() { m_cancelled = true; }
     std::size_t VoiceCount() const { return m_voices.size(); }
@@ -27,13 +32,16 @@ private:
         std::unique_ptr<U7AudioContext> context;
         QString path;
         bool opened = false;
+        /// Whether its file did not open.
+        bool unopened = false;
         std::uint64_t lastStep = 0;
     };
 
-    void PlayVoice(Voice& voice, const SoundingClip& sound) const;
+    static void PlayVoice(Voice& voice, const SoundingClip& sound);
 
     std::unordered_map<QString, Voice> m_voices;
     U7SoundCompositorCPU m_mixer;
     std::uint64_t m_step = 0;
+    QString m_unreadFile;
     std::atomic<bool> m_cancelled = false;
 };
