@@ -5,13 +5,16 @@ editor's window for a _NET_WM_PING round trip every few milliseconds, which only
 longest wait for an answer is the longest hold. The answer goes to the client that manages the windows, so that client
 is this tool: it maps and places the editor's windows as they ask, and nothing else.
 
-Usage: tools/window_holds.py [--bin FOLDER] [--display :NN] [--out FILE.json] [SCENARIO...]
+Usage: tools/window_holds.py [--bin FOLDER] [--display :NN] [--out FILE.json] [--shots FOLDER] [SCENARIO...]
 
   --bin       the folder that holds the built editor (default: build/bin beside this tool)
   --display   the display to start Xvfb on (default: the first free one)
   --out       also write the figures as JSON
+  --shots     also take a picture of the screen at the end of each scenario, as FOLDER/SCENARIO.png, to see that its
+              edits were made
   SCENARIO    edits (200 trims, splits and undos on an ordinary draft), stack1000, stack3000 (play, then Ctrl+E during
-              play, on that many stacked tracks with sound); all of them by default
+              play, on that many stacked tracks with sound), playing (120 trims, splits and undos made while the
+              ordinary draft plays), stack1000playing (60 of them on 1,000 stacked tracks); all of them by default
 
 Needs Xvfb, xdotool, PulseAudio and ffmpeg.
 """
@@ -363,6 +366,27 @@ def edits(session: Session, window: int, pinger: Pinger) -> dict:
     return holds
 
 
+def edits_while_playing(turns: int):
+    """Trims, splits and undos each made while the draft plays: the play head is put and the film's clip picked as in
+    `edits`, play starts, and the key is pressed half a second into play (the edit itself stops play)."""
+
+    def drive(session: Session, window: int, pinger: Pinger) -> dict:
+        session.xdotool("windowfocus", "--sync", window)
+        click(session, window, *SKIP_TOUR)
+        holds = {"play": 0.0, "trim": 0.0, "split": 0.0, "undo": 0.0}
+        actions = [("trim", "q"), ("split", "ctrl+b"), ("trim", "w"), ("undo", "ctrl+z")]
+        for turn in range(turns):
+            kind, key = actions[turn % len(actions)]
+            across = 0.12 + 0.03 * (turn % 12)
+            click(session, window, across, RULER)
+            click(session, window, across, FILM_TRACK)
+            holds["play"] = max(holds["play"], act(session, pinger, "space", 0.5))
+            holds[kind] = max(holds[kind], act(session, pinger, key, 0.05))
+        return holds
+
+    return drive
+
+
 def play_and_menu_key(session: Session, window: int, pinger: Pinger) -> dict:
     """Play, Ctrl+E three seconds into play (the box it opens closed again), and a press of Space that stops play;
     three times. Each hold counts until the window answers at once again."""
@@ -382,10 +406,12 @@ SCENARIOS = {
     "edits": (ordinary_draft, edits),
     "stack1000": (lambda media: stacked_draft(media, 1000), play_and_menu_key),
     "stack3000": (lambda media: stacked_draft(media, 3000), play_and_menu_key),
+    "playing": (ordinary_draft, edits_while_playing(120)),
+    "stack1000playing": (lambda media: stacked_draft(media, 1000), edits_while_playing(60)),
 }
 
 
-def measure(binaries: Path, display: str, names) -> dict:
+def measure(binaries: Path, display: str, names, shots: Path | None = None) -> dict:
     results = {}
     with tempfile.TemporaryDirectory(prefix="window-holds-") as scratch_name:
         scratch = Path(scratch_name)
@@ -403,6 +429,10 @@ def measure(binaries: Path, display: str, names) -> dict:
                 settled = pinger.idle(quiet=2.0, limit=300)
                 figures = {"open": time.monotonic() - opened, "settled": settled}
                 figures.update(drive(session, window, pinger))
+                if shots:
+                    shots.mkdir(parents=True, exist_ok=True)
+                    subprocess.run(["import", "-window", "root", str(shots / f"{name}.png")], env=session.env,
+                                   check=False, timeout=60)
                 figures["longest"] = pinger.longest_since(0)[1]
                 figures["round trips"] = len(pinger.trips)
                 results[name] = figures
@@ -418,6 +448,7 @@ def main():
     parser.add_argument("--bin", type=Path, default=ROOT / "build" / "bin")
     parser.add_argument("--display")
     parser.add_argument("--out", type=Path)
+    parser.add_argument("--shots", type=Path)
     parser.add_argument("scenarios", nargs="*", metavar="SCENARIO")
     arguments = parser.parse_args()
     unknown = set(arguments.scenarios) - set(SCENARIOS)
@@ -426,7 +457,7 @@ def main():
     for program in ("Xvfb", "xdotool", "pulseaudio", "ffmpeg"):
         if not shutil.which(program):
             sys.exit(f"{program} is needed")
-    results = measure(arguments.bin.resolve(), arguments.display, arguments.scenarios or SCENARIOS)
+    results = measure(arguments.bin.resolve(), arguments.display, arguments.scenarios or SCENARIOS, arguments.shots)
     if arguments.out:
         arguments.out.write_text(json.dumps(results, indent=2))
 

@@ -1,5 +1,7 @@
 #include "PlatformSecrets.h"
 
+#include "PlatformOpen.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -45,8 +47,9 @@ QString KeyPath()
 
 QByteArray ReadKey()
 {
+    // Read at the start: a pipe or a device in its place is no key, and must not hold the start.
     QFile file(KeyPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return OpenForReading(file) ? file.readAll() : QByteArray();
 }
 
 QByteArray ReadOrMakeKey()

@@ -1,5 +1,7 @@
 #include "home/DraftItem.h"
 
+#include "PlatformOpen.h"
+
 #include "foundation/U7Time.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
@@ -19,8 +21,9 @@ constexpr QSize kThumbnailSize{110, 110};
 /// A wide picture fills the square with its middle; an upright one is shown whole.
 QPixmap ThumbnailOf(const QString& folder)
 {
-    // Not through QPixmap's loader, which would remember the picture of an earlier save.
-    QImage picture(U7ProjectManager::GetThumbnailFile(folder));
+    // Not through QPixmap's loader, which would remember the picture of an earlier save; and only from a regular file,
+    // as a pipe in its place would hold the start window until someone wrote into it.
+    QImage picture(platform::RegularFileOrNone(U7ProjectManager::GetThumbnailFile(folder)));
     if (const int spare = picture.width() - picture.height(); spare > 0)
         picture = picture.copy(spare / 2, 0, picture.height(), picture.height());
     return U7PixmapUtil::CreateRoundedPixmapWithRatio(QPixmap::fromImage(picture), kThumbnailSize, Theme::kPanelRadius);

@@ -1,6 +1,7 @@
 #include "ShaderStore.h"
 
 #include "PartialFile.h"
+#include "PlatformOpen.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -138,13 +139,15 @@ std::optional<StoredShader> ShaderStore::Find(const QByteArray& key) const
 {
     if (m_folder.isEmpty())
         return std::nullopt;
-    QFile file(PathOf(key));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = PathOf(key);
+    QFile file(path);
+    // Read on the thread that draws: what is not a regular file there is no shader, and must not hold it.
+    if (!platform::OpenForReading(file))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
     file.close();
     const auto damaged = [&] {
-        QFile::remove(file.fileName());
+        QFile::remove(path);
         return std::nullopt;
     };
     if (bytes.size() < kHeaderSize + kDigestSize || std::memcmp(bytes.constData(), kMagic, sizeof kMagic) != 0)

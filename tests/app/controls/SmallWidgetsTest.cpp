@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -110,6 +111,32 @@ TEST(ProgressDialog, LaysItsPartsWhereTheDesignPutsThem)
                                          {210, 160, false}})
         EXPECT_EQ(colour(x, y) == button, expected) << x << "," << y << " " << colour(x, y).toStdString();
     EXPECT_EQ(dialog.findChild<QPushButton*>()->mapTo(&dialog, QPoint()), QPoint(110, 140));
+}
+
+// A failure told in the box (a download's, say) may take several lines; all of them are read, none under the bar.
+TEST(ProgressDialog, ShowsEveryLineOfALongTextAboveTheBar)
+{
+    const QString path = "/home/someone/Documents/veldra/a-draft-with-a-rather-long-name/Medias/subtitle.srt";
+    for (const QString& text :
+         {QString("正在导出"), QString("草稿创建失败: 下载错误: 服务器上没有 2-subtitle.srt（HTTP 404）"),
+          QString("草稿创建失败: 下载错误: 无法写入“%1”，请检查文件夹是否可写、磁盘空间是否充足").arg(path)}) {
+        ProgressDialog dialog("正在导出");
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto* label = dialog.findChild<QLabel*>();
+        const QRect designed(label->mapTo(&dialog, QPoint()), label->size());
+        dialog.SetText(text);
+        const QRect words(label->mapTo(&dialog, QPoint()), label->size());
+        const auto* bar = dialog.findChild<QProgressBar*>();
+        const QRect plate = label->parentWidget()->geometry();
+        EXPECT_LE(words.bottom(), bar->mapTo(&dialog, QPoint()).y()) << text.toStdString();
+        EXPECT_GE(words.top(), plate.top()) << text.toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << text.toStdString();
+        EXPECT_LE(label->fontMetrics().boundingRect(words, Qt::TextWordWrap, label->text()).width(), words.width())
+            << text.toStdString();
+        if (text == "正在导出")
+            EXPECT_EQ(words, designed);
+    }
 }
 
 TEST(ClickableLabel, ADoubleClickIsOneClick)

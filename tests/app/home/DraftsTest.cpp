@@ -9,6 +9,13 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace test;
 using testing::UnorderedElementsAre;
 
@@ -189,4 +196,39 @@ TEST_P(Drafts, ShowTheirThumbnailsOnceTheStartWindowShowsAndReadNoneWhileItIsHid
     const QImage shown = thumbnail(home.Items().first());
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
+}
+
+// A draft's picture and facts are read by name as the start window shows. Pipes that nobody writes in their place
+// would hold the window for good, so a watch ends such a wait by opening them for writing after a while, and tells.
+TEST_P(DraftFaults, WhosePictureAndFactsArePipesIsListedWithoutWaitingForThem)
+{
+    const QString folder = MakeDraft("Trip");
+    const QStringList pipes{U7ProjectManager::GetThumbnailFile(folder), folder + "/ProjInfo.json"};
+    for (const QString& pipe : pipes) {
+        QFile::remove(pipe);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0) << pipe.toStdString();
+    }
+    std::atomic<bool> shown = false;
+    std::atomic<bool> held = false;
+    std::thread watch([&] {
+        for (int waited = 0; waited < 100 && !shown; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!shown) {
+            held = true;
+            for (const QString& pipe : pipes) {
+                const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    {
+        const Home home;
+        QTest::qWait(200);
+        shown = true;
+        watch.join();
+        EXPECT_FALSE(held);
+        EXPECT_EQ(home.Names(), QStringList{"Trip"});
+    }
 }

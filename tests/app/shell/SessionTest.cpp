@@ -11,11 +11,19 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gmock/gmock.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace test;
 
@@ -119,6 +127,42 @@ TEST_F(Session, AFileThatIsOfNoUseIsDeleted)
         EXPECT_FALSE(App()->ReadToken());
         EXPECT_FALSE(QFile::exists(file));
     }
+}
+
+// The key is read by name at the start; a pipe in its place that nobody writes would hold the start for good, so a
+// watch ends such a wait by opening it for writing after a while, and tells.
+TEST_F(Session, AKeyThatIsAPipeIsOfNoUseAndNeverWaitedFor)
+{
+    ASSERT_TRUE(SessionFile::Write(file, {"a", {}, {}, TokenOf(LastingFor(3600))}));
+    const QString key = QDir::homePath() + "/.config/Veldra/secret.key";
+    ASSERT_TRUE(QFile::remove(key));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
+    std::atomic<bool> read = false;
+    std::atomic<bool> held = false;
+    std::thread watch([&] {
+        for (int waited = 0; waited < 100 && !read; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!read) {
+            held = true;
+            const int writer = ::open(QFile::encodeName(key).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    const bool tokenRead = App()->ReadToken();
+    read = true;
+    watch.join();
+    EXPECT_FALSE(held);
+    EXPECT_FALSE(tokenRead);
+    EXPECT_FALSE(QFile::exists(file));
+
+    // The next login makes a key of its own in the pipe's place.
+    LogInByPassword();
+    App()->SaveToken();
+    Restart();
+    EXPECT_TRUE(App()->ReadToken());
+    EXPECT_TRUE(QFileInfo(key).isFile());
 }
 
 TEST_F(Session, ATokenLeftInTheClearIsAcceptedAndSealed)

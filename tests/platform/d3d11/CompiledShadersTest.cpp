@@ -3,6 +3,7 @@
 #include "d3d11/ShaderStore.h"
 
 #include "support/ChildTest.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 #include "support/ThreadChecker.h"
 
@@ -107,6 +108,22 @@ TEST(ShaderStoreFiles, AStoreOnTheSameFolderFindsWhatAnotherKept)
     EXPECT_EQ(found->code, kShader.code);
     EXPECT_EQ(found->messages, kShader.messages);
     EXPECT_FALSE(ShaderStore(folder).Find("another key"));
+}
+
+// A pipe in place of a kept file, which nobody writes, would hold the thread that draws for good.
+TEST(ShaderStoreFiles, AreReadWithoutAnOpenThatCouldWait)
+{
+    const QString folder = test::ScratchPath("store");
+    ShaderStore store(folder);
+    store.Keep("key", kShader);
+    const QFileInfoList kept = KeptFiles(folder);
+    ASSERT_EQ(kept.size(), 1);
+    const test::PipeAtWaitingOpen swap(kept.front().absoluteFilePath());
+    std::optional<StoredShader> found;
+    EXPECT_TRUE(swap.ReturnsWithoutWaiting([&] { found = store.Find("key"); }));
+    EXPECT_FALSE(swap.Swapped()) << "an open that could wait came to the name";
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->code, kShader.code);
 }
 
 struct Damage {

@@ -6,18 +6,33 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kMargin = 10;
 constexpr int kBarHeight = 10;
+constexpr int kBarTop = 90;
+/// Between the text's last line and the bar.
+constexpr int kTextGap = 4;
+/// The design's size of the text, and the smallest it shrinks to so that a long text is read whole above the bar.
+constexpr int kTextPixels = 18;
+constexpr int kSmallestTextPixels = 12;
+
+void SetTextPixels(QLabel* label, int pixels)
+{
+    Theme::SetStyle(
+        label, QString("QLabel { background: transparent; border: none; color: @text; font-size: %1px; }").arg(pixels));
+}
 
 } // namespace
 
 ProgressDialog::ProgressDialog(const QString& text, QWidget* parent)
     : DialogBase(parent),
-      m_label(MakeLabel(text, nullptr, "@text", 18)),
+      m_label(MakeLabel(text, nullptr, "@text", kTextPixels)),
       m_bar(new QProgressBar),
       m_cancel(new PushButton(tr("取消")))
 {
@@ -39,7 +54,7 @@ ProgressDialog::ProgressDialog(const QString& text, QWidget* parent)
     m_bar->setValue(0);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(kBarHeight);
-    m_bar->setGeometry(25, 90, 250, kBarHeight);
+    m_bar->setGeometry(25, kBarTop, 250, kBarHeight);
     Theme::SetStyle(m_bar, "QProgressBar { color: @text; border-radius: 11px; background: @button; }");
     m_cancel->setParent(plate);
     m_cancel->setGeometry(100, 130, 100, 40);
@@ -74,10 +89,17 @@ void ProgressDialog::SetText(const QString& text)
 
 void ProgressDialog::PlaceText()
 {
-    // One line fills the design's place; a longer text takes more lines about the same middle.
+    // One line fills the design's place; a longer text takes more lines about the same middle, as far as the room
+    // above the bar allows, and a text that would still not fit there is drawn smaller.
     const QRect line(20, 50, 260, 21);
+    const int room = kBarTop - kTextGap;
+    int pixels = kTextPixels;
+    SetTextPixels(m_label, pixels);
+    while (m_label->heightForWidth(line.width()) > room && pixels > kSmallestTextPixels)
+        SetTextPixels(m_label, --pixels);
     const int height = std::max(line.height(), m_label->heightForWidth(line.width()));
-    m_label->setGeometry(line.x(), std::max(0, line.center().y() - height / 2), line.width(), height);
+    const int top = std::clamp(line.center().y() - height / 2, 0, std::max(0, room - height));
+    m_label->setGeometry(line.x(), top, line.width(), height);
 }
 
 void ProgressDialog::SetBtnLabel(const QString& text)
