@@ -5,7 +5,7 @@
 #include "clipmodel/ResourceType.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "editing/BatchMoveInfo.h"
-#include "editing/U7PreviewScene.h"
+#include "playback/U7PreviewScene.h"
 #include "project/U7ExportSetting.h"
 
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "editing/U7PreviewScene.h"
+#include "playback/U7PreviewScene.h"
 
 #include "foundation/SceneLock.h"
 #include "playback/U7PlayThread.h"
