@@ -91,6 +91,8 @@ public:
     /// Keeps the timer from saving while the draft is in a passing state, as during an export. Any thread: an export
     /// may set its stage up on a worker.
     void HoldAutoSave(bool hold) { m_autoSaveHeld = hold; }
+    /// Whether the timer leaves the draft alone now: it is held, or an export's stage lives.
+    bool AutoSaveHeld() const;
     /// What the timer does once a minute.
     bool AutoSave();
 

@@ -2,7 +2,6 @@
 
 #include "editing/U7Cutter.h"
 #include "playback/U7PlayThread.h"
-#include "session/U7ProjectManager.h"
 
 ExportStage::ExportStage(U7Cutter& cutter, QSize size)
     : m_cutter(cutter),
@@ -13,7 +12,7 @@ ExportStage::ExportStage(U7Cutter& cutter, QSize size)
     // The film's frames position the clips as the pictures of playback do, so none of those may still be drawn.
     m_playbackLeft = cutter.StopPlayAndWait();
     cutter.SwitchPlayTo();
-    U7ProjectManager::Instance().HoldAutoSave(true);
+    ++s_live;
     m_playTime = cutter.GetCurTime();
     if (U7PlayThread* playThread = cutter.GetPlayThread())
         playThread->SetResolutionBlocking(size.width(), size.height());
@@ -39,7 +38,7 @@ ExportStage::~ExportStage()
         playThread->SetResolutionBlocking(canvas.width, canvas.height);
     m_cutter.SetPlayPos(m_playTime);
     m_cutter.NotifyPlayTime(m_playTime);
-    U7ProjectManager::Instance().HoldAutoSave(false);
+    --s_live;
     if (!m_wasSuspended)
         m_cutter.ResumeUserPreviewAndPlayback();
 }

@@ -5,6 +5,8 @@
 
 #include <QSize>
 
+#include <atomic>
+
 class U7Cutter;
 
 /// While it lives, the engine is set up for export: frames are drawn at the export's size, clips decode their
@@ -25,8 +27,12 @@ public:
     /// False when playback was still drawing the draft when the time to wait for it ran out, or could not be waited
     /// for: the film's frames would then be drawn with clips placed as playback placed them, so none may be made.
     bool PlaybackLeft() const { return m_playbackLeft; }
+    /// Whether any stage lives: the draft is then in a passing state, which the autosave leaves alone. Any thread.
+    static bool AnyLive() { return s_live > 0; }
 
 private:
+    static inline std::atomic<int> s_live = 0;
+
     U7Cutter& m_cutter;
     QSize m_size;
     U7VideoProxyManager::OriginalsOnly m_originalsOnly;
