@@ -151,3 +151,15 @@ std::pair<int, int> U7PreviewScene::AdaptToResolution(int width, int height)
     }
     return previous;
 }
+
+void U7PreviewScene::SuspendUserPreviewAndPlayback()
+{
+    if (_playThread)
+        _playThread->SuspendUserPreviewAndPlayback();
+}
+
+void U7PreviewScene::ResumeUserPreviewAndPlayback()
+{
+    if (_playThread)
+        _playThread->ResumeUserPreviewAndPlayback();
+}

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-class U7Cutter;
+class U7PreviewScene;
 
 /// While it lives, the engine is set up for export: frames are drawn at the export's size, clips decode their
 /// originals, and nothing is previewed or autosaved. The draft keeps its canvas, because stickers, masks, crops and
@@ -16,7 +16,7 @@ class U7Cutter;
 /// lock of its own or atomic.
 class ExportStage {
 public:
-    ExportStage(U7Cutter& cutter, QSize size);
+    ExportStage(U7PreviewScene& scene, QSize size);
     ~ExportStage();
     Q_DISABLE_COPY_MOVE(ExportStage)
 
@@ -33,7 +33,7 @@ public:
 private:
     static inline std::atomic<int> s_live = 0;
 
-    U7Cutter& m_cutter;
+    U7PreviewScene& m_scene;
     QSize m_size;
     U7VideoProxyManager::OriginalsOnly m_originalsOnly;
     bool m_wasSuspended;
