@@ -72,6 +72,12 @@ protected:
         return U7FacePrivacyAnalyzer::Instance()->GetResult(clip->GetIDString());
     }
 
+    /// Two seconds of one face that crosses the frame.
+    static QString MovingFace()
+    {
+        return test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
+    }
+
     static constexpr QSize kSize{640, 360};
     test::Draft draft;
 };
@@ -96,8 +102,7 @@ QRect MiddleHalf(const QRect& face)
 TEST_F(FaceExport, HidesTheMovingFaceInEachStyleAndLeavesTheRestOfTheFrame)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
-    U7TrackClip* clip = draft.Add(video);
+    U7TrackClip* clip = draft.Add(MovingFace());
     ASSERT_TRUE(clip);
     const QImage plain = ExportedFrame("plain.mp4");
     plain.save(test::ScratchPath("plain.png"));
@@ -135,8 +140,7 @@ QRect InnerFace(const U7FacePrivacyAnalysis& analysis, std::int64_t time, QSize 
 TEST_F(FaceExport, AFilmExportedWhileTheFaceAnalysisRunsWaitsForItAndHidesTheFaces)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
-    U7TrackClip* clip = draft.Add(video);
+    U7TrackClip* clip = draft.Add(MovingFace());
     ASSERT_TRUE(clip);
     const auto plain = ExportedFrames("plain.mp4");
     ASSERT_GT(plain.size(), 30u);
@@ -165,7 +169,7 @@ TEST_F(FaceExport, AFilmExportedWhileTheFaceAnalysisRunsWaitsForItAndHidesTheFac
 TEST_F(FaceExport, AFilmExportedOnTheAnalysisThreadWhileTheFaceAnalysisRunsFailsNamingTheClip)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
+    const QString video = MovingFace();
     U7TrackClip* clip = draft.Add(video);
     ASSERT_TRUE(clip);
     U7LocalAi::SetTestLoadDelay(10s);
