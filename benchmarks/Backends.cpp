@@ -47,12 +47,8 @@ const QString& Video()
 
 const QString& Footage()
 {
-    static const QString path = [] {
-        const QString file = test::ScratchPath("footage.mp4");
-        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080:30 -f lavfi -i sine=440 -t 10 -preset veryfast").split(' ')
-                     << file);
-        return file;
-    }();
+    static const QString path = test::MakeWithFfmpeg(
+        "footage.mp4", "-f lavfi -i testsrc2=1920x1080:30 -f lavfi -i sine=440 -t 10 -preset veryfast");
     return path;
 }
 

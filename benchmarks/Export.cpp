@@ -39,14 +39,9 @@ const QStringList kDefaultExport = QString("-c:v libx264 -b:v 10M -g 12 -bf 0 -p
 /// 1080p footage of that many seconds, with a tone.
 QString FootageOf(int seconds)
 {
-    const QString file = test::ScratchPath(QString("footage-%1s.mp4").arg(seconds));
-    if (!QFileInfo::exists(file)) {
-        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080:30 -f lavfi -i sine=440 -t %1 -preset veryfast")
-                         .arg(seconds)
-                         .split(' ')
-                     << file);
-    }
-    return file;
+    return test::MakeWithFfmpeg(
+        QString("footage-%1s.mp4").arg(seconds),
+        QString("-f lavfi -i testsrc2=1920x1080:30 -f lavfi -i sine=440 -t %1 -preset veryfast").arg(seconds));
 }
 
 const QString& Footage()
@@ -269,21 +264,14 @@ void ExportSixCutClipsAndTwoTitles(benchmark::State& state)
 
 const QString& LayerFootage()
 {
-    static const QString path = [] {
-        const QString file = test::ScratchPath("layer.mp4");
-        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080:30 -t 1.5 -preset veryfast").split(' ') << file);
-        return file;
-    }();
+    static const QString path =
+        test::MakeWithFfmpeg("layer.mp4", "-f lavfi -i testsrc2=1920x1080:30 -t 1.5 -preset veryfast");
     return path;
 }
 
 const QString& LayerPicture()
 {
-    static const QString path = [] {
-        const QString file = test::ScratchPath("layer.png");
-        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080 -frames:v 1").split(' ') << file);
-        return file;
-    }();
+    static const QString path = test::MakeWithFfmpeg("layer.png", "-f lavfi -i testsrc2=1920x1080 -frames:v 1");
     return path;
 }
 

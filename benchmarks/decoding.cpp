@@ -20,14 +20,9 @@ constexpr int kFrames = 300;
 /// Ten seconds of grainy 1080p H.264 with B-frames and two key frames.
 const QString& Footage()
 {
-    static const QString path = [] {
-        const QString file = test::ScratchPath("footage.mp4");
-        test::Ffmpeg(QString("-f lavfi -i testsrc2=s=1920x1080:r=30:d=10,noise=alls=12:allf=t -c:v libx264 "
-                             "-preset superfast -b:v 12M -pix_fmt yuv420p")
-                         .split(' ')
-                     << file);
-        return file;
-    }();
+    static const QString path =
+        test::MakeWithFfmpeg("footage.mp4", "-f lavfi -i testsrc2=s=1920x1080:r=30:d=10,noise=alls=12:allf=t "
+                                            "-c:v libx264 -preset superfast -b:v 12M -pix_fmt yuv420p");
     return path;
 }
 

@@ -16,14 +16,9 @@ constexpr int kSeconds = 6;
 /// A long video with sound, whose index makes each open of it cost.
 const QString& LongVideo()
 {
-    static const QString path = [] {
-        const QString file = test::ScratchPath("long.mp4");
-        test::Ffmpeg(QString("-f lavfi -i testsrc=s=64x64:r=30:d=900 -f lavfi -i sine=440:d=900 -c:v libx264 "
-                             "-preset ultrafast -g 30 -c:a aac -ac 2")
-                         .split(' ')
-                     << file);
-        return file;
-    }();
+    static const QString path =
+        test::MakeWithFfmpeg("long.mp4", "-f lavfi -i testsrc=s=64x64:r=30:d=900 -f lavfi -i sine=440:d=900 "
+                                         "-c:v libx264 -preset ultrafast -g 30 -c:a aac -ac 2");
     return path;
 }
 

@@ -80,6 +80,27 @@ class Scripting(unittest.TestCase):
         code = PRELUDE + "\n".join(line[12:] for line in text.split("\n"))
         return self.run_program(sys.executable, "-c", code, **options)
 
+    def serve(self, answer):
+        """Answers each GET on loopback with the status and the body that `answer` gives for its path, until the test
+        ends; returns the server's address."""
+
+        class Answering(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                status, body = answer(self.path)
+                self.send_response(status)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *arguments):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Answering)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return f"http://127.0.0.1:{server.server_address[1]}"
+
     def test_the_example_makes_a_film_with_a_subtitle(self):
         self.run_program(sys.executable, EXAMPLES / "first_cut.py")
         video, sound = probe(self.folder / "first_cut.mp4")
@@ -434,22 +455,11 @@ class Scripting(unittest.TestCase):
         picture = (self.folder / "sticker.png").read_bytes()
         asked = []
 
-        class Picture(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                asked.append(self.path)
-                self.send_response(200)
-                self.send_header("Content-Length", str(len(picture)))
-                self.end_headers()
-                self.wfile.write(picture)
+        def answer(path):
+            asked.append(path)
+            return 200, picture
 
-            def log_message(self, *arguments):
-                pass
-
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Picture)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
-        address = f"http://127.0.0.1:{server.server_address[1]}/files/sticker.png"
+        address = self.serve(answer) + "/files/sticker.png"
         for name, path, sub_type in (("cloud", address, 2), ("local", str(self.folder / "sticker.png"), 1)):
             draft = self.folder / name
             draft.mkdir()
@@ -467,23 +477,7 @@ class Scripting(unittest.TestCase):
         self.footage("film.mp4", 1, "white")
         film = (self.folder / "film.mp4").read_bytes()
 
-        class Film(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):
-                whole = self.path == "/files/film.mp4"
-                self.send_response(200 if whole else 500)
-                self.send_header("Content-Length", str(len(film) if whole else 0))
-                self.end_headers()
-                if whole:
-                    self.wfile.write(film)
-
-            def log_message(self, *arguments):
-                pass
-
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Film)
-        threading.Thread(target=server.serve_forever, daemon=True).start()
-        self.addCleanup(server.server_close)
-        self.addCleanup(server.shutdown)
-        base = f"http://127.0.0.1:{server.server_address[1]}/files"
+        base = self.serve(lambda path: (200, film) if path == "/files/film.mp4" else (500, b"")) + "/files"
         for name in ("film", "gone"):
             draft = self.folder / name
             draft.mkdir()

@@ -4,6 +4,7 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QtEndian>
@@ -75,6 +76,14 @@ int NumberOf(const QImage& picture)
             number |= 1 << bit;
     }
     return number;
+}
+
+QString MakeWithFfmpeg(const QString& name, const QString& arguments)
+{
+    const QString path = ScratchPath(name);
+    if (!QFileInfo::exists(path))
+        Ffmpeg(arguments.split(' ') << path);
+    return path;
 }
 
 QString MakeVideo(const QString& name, const VideoRecipe& recipe)

@@ -41,6 +41,9 @@ struct VideoRecipe {
 
 /// A video whose frame n is NumberedPicture(n). The name's suffix picks the container. Returns its path.
 QString MakeVideo(const QString& name, const VideoRecipe& recipe = {});
+/// The file `name` in the scratch folder, made by ffmpeg from `arguments` (words apart by single spaces; the file
+/// comes last) unless it is there already. Returns its path.
+QString MakeWithFfmpeg(const QString& name, const QString& arguments);
 /// A sound file from a lavfi source.
 QString MakeSound(const QString& name, double seconds, const QString& source = "sine=440",
                   const QStringList& options = {});

@@ -5,7 +5,7 @@
 #include "clipmodel/ResourceType.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "editing/BatchMoveInfo.h"
-#include "editing/U7PreviewScene.h"
+#include "playback/U7PreviewScene.h"
 #include "project/U7ExportSetting.h"
 
 #include <QColor>
@@ -63,7 +63,7 @@ public:
     void InitializeOutputOnFirstDraw(const platform::WindowHandle& window);
     /// True when the output is bound, binding it first where InitializeOutputOnFirstDraw put that off, or waiting for
     /// the binding that StartInitializingOutput began.
-    bool OutputReady();
+    bool OutputReady() override;
     /// Ends the play thread and the output. Needs the application object, so engine teardown calls it.
     void UninitializeOutput();
     /// What the last binding of the output that was waited for failed at.
@@ -77,7 +77,6 @@ public:
     OutputFailure LastOutputFailure() const { return m_outputFailure; }
     const U7VideoOutputBase* GetOutput() const override { return m_output.get(); }
     U7VideoOutputBase* GetOutput() override { return m_output.get(); }
-    U7PlayThread* GetPlayThread() const { return _playThread; }
 
     /// Moves the play head there and shows that frame, stopping playback if need be. At or past the film's end
     /// the last frame shows.
@@ -87,8 +86,6 @@ public:
     /// One frame on, no further than the film's end, or one frame back.
     void FrameChanged(bool forward);
     void EnablePreview(bool enable);
-    void SuspendUserPreviewAndPlayback();
-    void ResumeUserPreviewAndPlayback();
     bool IsUserMediaBusy() const;
     /// Queues one export frame.
     void PlayClips(std::shared_ptr<RenderImageBuffer> buffer);

@@ -154,18 +154,6 @@ void U7Cutter::EnablePreview(bool enable)
         StopPlay();
 }
 
-void U7Cutter::SuspendUserPreviewAndPlayback()
-{
-    if (_playThread)
-        _playThread->SuspendUserPreviewAndPlayback();
-}
-
-void U7Cutter::ResumeUserPreviewAndPlayback()
-{
-    if (_playThread)
-        _playThread->ResumeUserPreviewAndPlayback();
-}
-
 bool U7Cutter::IsUserMediaBusy() const
 {
     return _playThread && _playThread->IsUserMediaBusy();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/U7PreviewScene.h"
+#include "playback/U7PreviewScene.h"
 
 #include <memory>
 

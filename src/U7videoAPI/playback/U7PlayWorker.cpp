@@ -6,9 +6,9 @@
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "compositor/U7VideoOutputBase.h"
-#include "editing/U7PreviewScene.h"
 #include "foundation/SceneLock.h"
 #include "playback/ImageRingBuffer.h"
+#include "playback/U7PreviewScene.h"
 #include "playback/sound/PreviewAudio.h"
 #include "render/RenderImageBuffer.h"
 

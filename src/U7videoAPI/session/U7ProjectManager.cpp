@@ -22,6 +22,7 @@
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
 #include "media/U7VideoContext.h"
+#include "playback/export/ExportStage.h"
 #include "project/TemplateClipFiles.h"
 
 #include <QDir>
@@ -68,9 +69,14 @@ U7ProjectManager::U7ProjectManager()
     m_autoSaveTimer.setParent(this);
     m_autoSaveTimer.setInterval(kAutoSaveInterval);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] {
-        if (!m_autoSaveHeld)
+        if (!AutoSaveHeld())
             AutoSave();
     });
+}
+
+bool U7ProjectManager::AutoSaveHeld() const
+{
+    return m_autoSaveHeld || ExportStage::AnyLive();
 }
 
 bool U7ProjectManager::CreateProject(const QString& name, const QString& user)

@@ -88,9 +88,11 @@ public:
     void SetAutoSave(bool on) { m_autoSaveEnabled = on; }
     /// Without a prompt, as under a script, an autosave is ignored.
     void SetAutoSavePrompt(AutoSavePrompt prompt) { m_autoSavePrompt = std::move(prompt); }
-    /// Keeps the timer from saving while the draft is in a passing state, as during an export. Any thread: an export
-    /// may set its stage up on a worker.
+    /// Keeps the timer from saving while the draft is in a passing state, as while the editor exports it. Any thread.
+    /// An export's stage holds the timer besides, for as long as it lives.
     void HoldAutoSave(bool hold) { m_autoSaveHeld = hold; }
+    /// Whether the timer leaves the draft alone now: it is held, or an export's stage lives.
+    bool AutoSaveHeld() const;
     /// What the timer does once a minute.
     bool AutoSave();
 

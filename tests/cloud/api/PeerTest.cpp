@@ -115,6 +115,31 @@ protected:
         return blockingLog.Take() + asyncLog.Take();
     }
 
+    /// Uploads a form with the text part "clip" to a path that the service sends on to its own "/here" with
+    /// `redirection`, sending the rest as `send` does; gives the request that came to "/here", which must be the
+    /// second and a POST, or nothing where that fails.
+    QByteArray UploadSentOnToHere(int redirection, const std::function<void(HttpClient& upload)>& send)
+    {
+        target = service.Url("/here").toUtf8();
+        status = redirection;
+        std::optional<bool> succeeded;
+        test::OnWorker([&] {
+            HttpClient upload(service.Url("/upload"));
+            upload.param("name", "clip")
+                .success([&](const QByteArray&) { succeeded = true; })
+                .fail([&](const QString&, int) { succeeded = false; });
+            send(upload);
+        });
+        EXPECT_EQ(succeeded, std::optional(true));
+        EXPECT_EQ(service.Requests().size(), 2);
+        if (succeeded != true || service.Requests().size() != 2)
+            return {};
+        const QByteArray& second = service.Requests()[1];
+        EXPECT_TRUE(second.startsWith("POST /here ")) << second.left(200).toStdString();
+        EXPECT_TRUE(second.contains("clip"));
+        return second;
+    }
+
     /// Logs whatever reaches it.
     RawServer elsewhere{[](const QByteArray&) {
         return Reply(200, "Content-Type: application/json\r\n", R"({"code":0,"msg":"","data":{"uuid":"thief"}})");
@@ -201,46 +226,18 @@ TEST_F(Peers, ACallSentOnWithinTheServiceKeepsOrDropsItsBodyByTheRedirection)
 
 TEST_F(Peers, AnUploadSentOnWithinTheServiceSendsItsFormAgain)
 {
-    target = service.Url("/here").toUtf8();
-    status = 307;
     const QByteArray bytes(300'000, 'u');
-    std::optional<bool> succeeded;
-    test::OnWorker([&] {
-        HttpClient(service.Url("/upload"))
-            .param("name", "clip")
-            .success([&](const QByteArray&) { succeeded = true; })
-            .fail([&](const QString&, int) { succeeded = false; })
-            .uploadAndWait(bytes);
-    });
-    ASSERT_EQ(succeeded, std::optional(true));
-    ASSERT_EQ(service.Requests().size(), 2);
-    const QByteArray& second = service.Requests()[1];
-    EXPECT_TRUE(second.startsWith("POST /here ")) << second.left(200).toStdString();
+    const QByteArray second = UploadSentOnToHere(307, [&](HttpClient& upload) { upload.uploadAndWait(bytes); });
     EXPECT_TRUE(second.contains(bytes));
-    EXPECT_TRUE(second.contains("clip"));
 }
 
 // A file's part is read again from its start for the next send, beside the form's other parts.
 TEST_F(Peers, AFileUploadSentOnWithinTheServiceSendsTheWholeFileAgain)
 {
-    target = service.Url("/here").toUtf8();
-    status = 308;
     const QByteArray bytes(300'000, 'f');
     const QString file = test::WriteFile(test::ScratchPath("upload.bin"), bytes);
-    std::optional<bool> succeeded;
-    test::OnWorker([&] {
-        HttpClient(service.Url("/upload"))
-            .param("name", "clip")
-            .success([&](const QByteArray&) { succeeded = true; })
-            .fail([&](const QString&, int) { succeeded = false; })
-            .uploadAndWait(file);
-    });
-    ASSERT_EQ(succeeded, std::optional(true));
-    ASSERT_EQ(service.Requests().size(), 2);
-    const QByteArray& second = service.Requests()[1];
-    EXPECT_TRUE(second.startsWith("POST /here ")) << second.left(200).toStdString();
+    const QByteArray second = UploadSentOnToHere(308, [&](HttpClient& upload) { upload.uploadAndWait(file); });
     EXPECT_TRUE(second.contains("filename=\"upload.bin\"\r\n\r\n" + bytes + "\r\n"));
-    EXPECT_TRUE(second.contains("clip"));
 }
 
 TEST_F(Peers, AReplyOfASizeThatNoCallHasFailsWithTheServicesWords)

@@ -72,15 +72,37 @@ protected:
         return U7FacePrivacyAnalyzer::Instance()->GetResult(clip->GetIDString());
     }
 
+    /// Two seconds of one face that crosses the frame.
+    static QString MovingFace()
+    {
+        return test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
+    }
+
     static constexpr QSize kSize{640, 360};
     test::Draft draft;
 };
 
+/// Where the face is at a time, in the film's pixels; empty unless the analysis finds one face then.
+QRect FaceAt(const U7FacePrivacyAnalysis& analysis, std::int64_t time, QSize size)
+{
+    const auto boxes = U7FacePrivacyAnalyzer::BoxesAtTime(analysis, time, Params(), false);
+    if (boxes.size() != 1)
+        return {};
+    return {static_cast<int>(std::lround(boxes[0].x * size.width())),
+            static_cast<int>(std::lround(boxes[0].y * size.height())),
+            static_cast<int>(std::lround(boxes[0].width * size.width())),
+            static_cast<int>(std::lround(boxes[0].height * size.height()))};
+}
+
+QRect MiddleHalf(const QRect& face)
+{
+    return face.adjusted(face.width() / 4, face.height() / 4, -face.width() / 4, -face.height() / 4);
+}
+
 TEST_F(FaceExport, HidesTheMovingFaceInEachStyleAndLeavesTheRestOfTheFrame)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
-    U7TrackClip* clip = draft.Add(video);
+    U7TrackClip* clip = draft.Add(MovingFace());
     ASSERT_TRUE(clip);
     const QImage plain = ExportedFrame("plain.mp4");
     plain.save(test::ScratchPath("plain.png"));
@@ -88,12 +110,9 @@ TEST_F(FaceExport, HidesTheMovingFaceInEachStyleAndLeavesTheRestOfTheFrame)
     const auto analysis = AnalysisOf(clip);
     ASSERT_TRUE(analysis);
     ASSERT_EQ(analysis->tracks.size(), 1u);
-    // Where the face is at 1 s, in the film's pixels.
-    const auto boxes = U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, 1000, Params(), false);
-    ASSERT_EQ(boxes.size(), 1u);
-    const QRect face(std::lround(boxes[0].x * kSize.width()), std::lround(boxes[0].y * kSize.height()),
-                     std::lround(boxes[0].width * kSize.width()), std::lround(boxes[0].height * kSize.height()));
-    const QRect inner = face.adjusted(face.width() / 4, face.height() / 4, -face.width() / 4, -face.height() / 4);
+    const QRect face = FaceAt(*analysis, 1000, kSize);
+    ASSERT_FALSE(face.isEmpty());
+    const QRect inner = MiddleHalf(face);
     // Left of the face's widened region, and below it.
     const QRect apart(0, 0, std::max(8, face.left() - 60), kSize.height());
     const QRect below(face.left(), std::min(kSize.height() - 20, face.bottom() + 60), face.width(), 16);
@@ -113,12 +132,7 @@ TEST_F(FaceExport, HidesTheMovingFaceInEachStyleAndLeavesTheRestOfTheFrame)
 /// The middle half of where the face is at a time, in the film's pixels.
 QRect InnerFace(const U7FacePrivacyAnalysis& analysis, std::int64_t time, QSize size)
 {
-    const auto boxes = U7FacePrivacyAnalyzer::BoxesAtTime(analysis, time, U7FacePrivacyParams(), false);
-    if (boxes.size() != 1)
-        return {};
-    const QRect face(std::lround(boxes[0].x * size.width()), std::lround(boxes[0].y * size.height()),
-                     std::lround(boxes[0].width * size.width()), std::lround(boxes[0].height * size.height()));
-    return face.adjusted(face.width() / 4, face.height() / 4, -face.width() / 4, -face.height() / 4);
+    return MiddleHalf(FaceAt(analysis, time, size));
 }
 
 // Hiding turned on and a film exported at once, while the face analysis is held back by slowly loading models: the
@@ -126,8 +140,7 @@ QRect InnerFace(const U7FacePrivacyAnalysis& analysis, std::int64_t time, QSize 
 TEST_F(FaceExport, AFilmExportedWhileTheFaceAnalysisRunsWaitsForItAndHidesTheFaces)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
-    U7TrackClip* clip = draft.Add(video);
+    U7TrackClip* clip = draft.Add(MovingFace());
     ASSERT_TRUE(clip);
     const auto plain = ExportedFrames("plain.mp4");
     ASSERT_GT(plain.size(), 30u);
@@ -156,7 +169,7 @@ TEST_F(FaceExport, AFilmExportedWhileTheFaceAnalysisRunsWaitsForItAndHidesTheFac
 TEST_F(FaceExport, AFilmExportedOnTheAnalysisThreadWhileTheFaceAnalysisRunsFailsNamingTheClip)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2, kSize);
+    const QString video = MovingFace();
     U7TrackClip* clip = draft.Add(video);
     ASSERT_TRUE(clip);
     U7LocalAi::SetTestLoadDelay(10s);

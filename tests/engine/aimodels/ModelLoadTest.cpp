@@ -55,10 +55,6 @@ protected:
     }
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
-    std::shared_ptr<ImageRingBuffer> Ring() const { return draft.StillRing(); }
-    /// The still that the ring holds, once its frame is done.
-    QImage Taken(ImageRingBuffer& ring) const { return draft.TakeStill(ring); }
-    QImage Shown() const { return draft.Still({}); }
 
     test::Draft draft;
     QString skipped;
@@ -86,13 +82,13 @@ TEST_F(SlowModelLoad, AnEditReturnsWhileTheFirstRetouchedFrameLoadsItsModelsAndT
     if (!skipped.isEmpty())
         GTEST_SKIP() << skipped.toStdString();
     ASSERT_TRUE(face);
-    const QImage plain = Shown();
+    const QImage plain = draft.Still({});
     ASSERT_FALSE(plain.isNull());
     ASSERT_FALSE(Engine::Instance().HasFaceModels());
 
     U7LocalAi::SetTestLoadDelay(10s);
     draft.Set(face, {{"beauty_enabled", "1"}, {"beauty_smooth", "90"}, {"beauty_eye_size", "100"}});
-    const auto ring = Ring();
+    const auto ring = draft.StillRing();
     PlayThread().RenderImage({}, ring);
     ASSERT_TRUE(test::WaitUntil(U7LocalAi::LoadingUnderTestDelay, 20s)) << "no frame loaded the models";
 
@@ -101,12 +97,12 @@ TEST_F(SlowModelLoad, AnEditReturnsWhileTheFirstRetouchedFrameLoadsItsModelsAndT
     EXPECT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
 
     U7LocalAi::SetTestLoadDelay({});
-    const QImage still = Taken(*ring);
+    const QImage still = draft.TakeStill(*ring);
     ASSERT_FALSE(still.isNull());
     EXPECT_TRUE(Engine::Instance().HasFaceModels());
     EXPECT_GT(Differing(plain, still), 20) << "the still shows the face untouched";
     // Once the models are there, the frame is the one the draft as edited shows.
-    EXPECT_EQ(Differing(still, Shown()), 0);
+    EXPECT_EQ(Differing(still, draft.Still({})), 0);
 }
 
 // Turning face privacy on asks for the clip's face analysis, whose models are first checked by loading them: the edit

@@ -63,8 +63,7 @@ protected:
     /// the frame then shown mirrored back, with how long the edit waited.
     std::pair<QImage, std::chrono::nanoseconds> MirroredWhileDrawn(U7DecalClip& sticker, const U7Time& time)
     {
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+        const auto ring = draft.StillRing();
         U7DecalClip::SetTestReadDelay(kSlowRead);
         PlayThread().RenderImage(time, ring);
         // A still tells no one that it is being drawn.
@@ -78,12 +77,8 @@ protected:
         U7DecalClip::SetTestReadDelay({});
         PlayThread().WaitForRequests();
         QCoreApplication::processEvents();
-        U7Time shown;
-        const std::uint8_t* pixels = nullptr;
-        if (!ring->Pop(shown, pixels))
-            return {QImage(), waited};
-        const QImage frame(pixels, canvas.width, canvas.height, QImage::Format_RGBA8888);
-        return {frame.mirrored(true, false), waited};
+        // A null still stays null.
+        return {draft.TakeStill(*ring).mirrored(true, false), waited};
     }
 
     test::Draft draft;

@@ -57,6 +57,13 @@ std::chrono::milliseconds Since(std::chrono::steady_clock::time_point began)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
 }
 
+/// The number that the still in the ring shows once the play thread's requests are done; -1 when there is none.
+int NumberIn(const test::Draft& draft, ImageRingBuffer& ring)
+{
+    const QImage still = draft.TakeStill(ring);
+    return still.isNull() ? -1 : test::NumberOf(still);
+}
+
 /// A numbered still on the lowest track, covered by a numbered video, with clear pictures above: each frame draws the
 /// video and `overlays` pictures.
 class AFrameGivesWay : public testing::Test {
@@ -81,23 +88,6 @@ protected:
     }
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
-
-    std::shared_ptr<ImageRingBuffer> Ring() const
-    {
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        return std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
-    }
-
-    /// The number that the still in the ring shows; -1 when there is none.
-    int NumberIn(ImageRingBuffer& ring) const
-    {
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        U7Time shown;
-        const std::uint8_t* pixels = nullptr;
-        if (!ring.Pop(shown, pixels))
-            return -1;
-        return test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888});
-    }
 
     /// Waits until another thread holds the scene for longer than a gathering does: the play thread draws a clip.
     bool DrawingAClip() const
@@ -178,7 +168,7 @@ TEST_P(WhileAFrameComposesSlowly, ACallReturnsAfterOneClipsDrawingAtTheMost)
 {
     ASSERT_TRUE(video);
     const auto& [kind, call] = GetParam();
-    const auto ring = Ring();
+    const auto ring = draft.StillRing();
     std::optional<SlowClips> slow(std::in_place);
     kind.begin(draft, ring);
     // Well into the frame's clips, whose first takes as long as any.
@@ -227,7 +217,7 @@ TEST_P(WhileAFrameMeetsManyEdits, EachWaitsForOneClipAtTheMostAndTheEditedDraftI
         return made;
     }();
 
-    const auto ring = Ring();
+    const auto ring = draft.StillRing();
     int presented = 0;
     QObject listener;
     QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++presented; });
@@ -263,7 +253,7 @@ TEST_P(WhileAFrameMeetsManyEdits, EachWaitsForOneClipAtTheMostAndTheEditedDraftI
     ring->Clear();
     PlayThread().RenderImage(Frame(5), ring);
     ASSERT_TRUE(PlayThread().WaitForRequests());
-    EXPECT_EQ(NumberIn(*ring), kStillNumber);
+    EXPECT_EQ(NumberIn(draft, *ring), kStillNumber);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, WhileAFrameMeetsManyEdits, testing::ValuesIn(kFrameKinds),
@@ -273,10 +263,10 @@ INSTANTIATE_TEST_SUITE_P(Frames, WhileAFrameMeetsManyEdits, testing::ValuesIn(kF
 TEST_F(AFrameGivesWay, AStillBegunBeforeAnEditShowsTheEditedDraft)
 {
     ASSERT_TRUE(video);
-    const auto ring = Ring();
+    const auto ring = draft.StillRing();
     PlayThread().RenderImage(Frame(5), ring);
     ASSERT_TRUE(PlayThread().WaitForRequests());
-    ASSERT_EQ(NumberIn(*ring), 5);
+    ASSERT_EQ(NumberIn(draft, *ring), 5);
 
     std::optional<SlowClips> slow(std::in_place);
     PlayThread().RenderImage(Frame(5), ring);
@@ -288,7 +278,7 @@ TEST_F(AFrameGivesWay, AStillBegunBeforeAnEditShowsTheEditedDraft)
 
     slow.reset();
     ASSERT_TRUE(PlayThread().WaitForRequests());
-    EXPECT_EQ(NumberIn(*ring), kStillNumber);
+    EXPECT_EQ(NumberIn(draft, *ring), kStillNumber);
 }
 
 // An edit made again and again, each as soon as the one before ends, cannot keep a frame from its end: the frame gives
@@ -296,7 +286,7 @@ TEST_F(AFrameGivesWay, AStillBegunBeforeAnEditShowsTheEditedDraft)
 TEST_F(AFrameGivesWay, SteadyEditsDoNotStarveAFrame)
 {
     ASSERT_TRUE(video);
-    const auto ring = Ring();
+    const auto ring = draft.StillRing();
     const SlowClips slow(50ms);
     std::atomic<bool> done = false;
     std::thread editor([&] {
@@ -310,7 +300,7 @@ TEST_F(AFrameGivesWay, SteadyEditsDoNotStarveAFrame)
     done = true;
     editor.join();
     ASSERT_TRUE(drawn) << "the frame never got to its end";
-    EXPECT_EQ(NumberIn(*ring), 5);
+    EXPECT_EQ(NumberIn(draft, *ring), 5);
 }
 
 // A template's clips are drawn by a composer of its own, which gives way between them as the frame's does.
@@ -340,17 +330,10 @@ TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
     U7TrackClip* nested = draft->GetClip(1, 0);
     ASSERT_TRUE(nested);
     U7PlayThread& playThread = *draft->GetPlayThread();
-    const U7PreviewSetting canvas = draft->GetPreviewSettings();
-    const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
-    const auto shown = [&] {
-        U7Time time;
-        const std::uint8_t* pixels = nullptr;
-        return ring->Pop(time, pixels) ? test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888})
-                                       : -1;
-    };
+    const auto ring = draft.StillRing();
     playThread.RenderImage(Frame(5), ring);
     ASSERT_TRUE(playThread.WaitForRequests());
-    ASSERT_EQ(shown(), 5);
+    ASSERT_EQ(NumberIn(draft, *ring), 5);
 
     std::optional<SlowClips> slow(std::in_place);
     playThread.RenderImage(Frame(5), ring);
@@ -362,7 +345,7 @@ TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
     EXPECT_LT(Since(began), kLongestWait);
     slow.reset();
     ASSERT_TRUE(playThread.WaitForRequests());
-    EXPECT_EQ(shown(), kStillNumber);
+    EXPECT_EQ(NumberIn(draft, *ring), kStillNumber);
 }
 
 namespace {

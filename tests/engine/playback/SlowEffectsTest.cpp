@@ -44,7 +44,7 @@ protected:
         PlayThread().WaitForRequests();
         if (!video)
             return;
-        plain = Shown(Frame(5));
+        plain = draft.Still(Frame(5));
         const auto* clip = dynamic_cast<const U7VideoClip*>(video);
         // A picture is analysed whole, as one picture.
         const auto analysed = clip ? std::tuple(clip->GetPlaybackDecodePath(), clip->GetMaterialStartPos())
@@ -64,11 +64,6 @@ protected:
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
-    std::shared_ptr<ImageRingBuffer> Ring() const { return draft.StillRing(); }
-    /// The still that the ring holds, once its frame is done.
-    QImage Taken(ImageRingBuffer& ring) const { return draft.TakeStill(ring); }
-    QImage Shown(const U7Time& time) const { return draft.Still(time); }
-
     void HideFaces() { draft.Set(video, {{Params::kEnabled, "1"}, {Params::kStyle, "2"}}); }
     /// Hides the faces, and starts a still of frame 5, whose hiding of faces takes long; returns what it is drawn into.
     /// The still of a picture is the monitor's own frame after the edit, before which it waits.
@@ -76,7 +71,7 @@ protected:
     {
         CpuFrameEffects::SetTestDelay(10s);
         HideFaces();
-        auto ring = Ring();
+        auto ring = draft.StillRing();
         PlayThread().RenderImage(Frame(5), ring);
         // A still tells no one that it is being drawn.
         std::this_thread::sleep_for(500ms);
@@ -112,7 +107,7 @@ TEST_P(SlowEffects, AnEditReturnsWhileAFramesFacesAreHiddenAndTheFrameShowsThemH
     EXPECT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
 
     CpuFrameEffects::SetTestDelay({});
-    const QImage still = Taken(*ring);
+    const QImage still = draft.TakeStill(*ring);
     ASSERT_FALSE(still.isNull());
     const auto [face, corner] = FaceAndCorner(still);
     EXPECT_EQ(face, qRgb(0, 0, 0)) << "the face was shown";
@@ -132,7 +127,7 @@ TEST_P(SlowEffects, SettingsChangedWhileTheFacesAreHiddenAreTheOnesTheFrameShows
     EXPECT_LT(std::chrono::steady_clock::now() - began, 1s) << "the edit waited for the faces to be hidden";
 
     CpuFrameEffects::SetTestDelay({});
-    const QImage still = Taken(*ring);
+    const QImage still = draft.TakeStill(*ring);
     ASSERT_FALSE(still.isNull());
     const auto [face, corner] = FaceAndCorner(still);
     EXPECT_EQ(face, FaceAndCorner(plain).first) << "the face was hidden as before the change";

@@ -76,15 +76,8 @@ protected:
     /// The number that a still of the timeline shows at that time.
     int ShownAt(const U7Time& time) const
     {
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
-        PlayThread().RenderImage(time, ring);
-        PlayThread().WaitForRequests();
-        U7Time shown;
-        const std::uint8_t* pixels = nullptr;
-        if (!ring->Pop(shown, pixels))
-            return -1;
-        return test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888});
+        const QImage still = draft.Still(time);
+        return still.isNull() ? -1 : test::NumberOf(still);
     }
 
     test::Draft draft;
@@ -229,8 +222,7 @@ TEST_F(SlowFrame, AMaterialLetGoOfDuringItsStillsStaysUntilTheyAreDrawn)
 TEST_F(SlowFrame, AFrameBegunBeforeAnEditIsDrawnWithTheEdit)
 {
     ASSERT_TRUE(video);
-    const U7PreviewSetting canvas = draft->GetPreviewSettings();
-    const auto ring = std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
+    const auto ring = draft.StillRing();
     FrameDecodes::SetTestDelay(10s);
     PlayThread().RenderImage(Frame(5), ring);
     // A still tells no one that it is being drawn.
@@ -242,13 +234,10 @@ TEST_F(SlowFrame, AFrameBegunBeforeAnEditIsDrawnWithTheEdit)
     EXPECT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
 
     FrameDecodes::SetTestDelay({});
-    PlayThread().WaitForRequests();
-    U7Time shown;
-    const std::uint8_t* pixels = nullptr;
-    ASSERT_TRUE(ring->Pop(shown, pixels));
-    const QImage frame(pixels, canvas.width, canvas.height, QImage::Format_RGBA8888);
+    const QImage frame = draft.TakeStill(*ring);
+    ASSERT_FALSE(frame.isNull());
     // Mirrored, the lower left quarter shows what was on the right.
-    const QRgb lowerLeft = frame.pixel(canvas.width / 4, canvas.height * 3 / 4);
+    const QRgb lowerLeft = frame.pixel(frame.width() / 4, frame.height() * 3 / 4);
     EXPECT_GT(qRed(lowerLeft), 128);
     EXPECT_LT(qBlue(lowerLeft), 128);
 }

@@ -11,6 +11,7 @@
 #include "foundation/WorkQueue.h"
 #include "media/U7ThumbnailStore.h"
 #include "media/U7VideoContext.h"
+#include "playback/export/ExportStage.h"
 #include "session/FirstPicturesAhead.h"
 #include "support/CloudService.h"
 #include "support/SceneHeld.h"
@@ -21,12 +22,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
+#include <QTimer>
 
+#include <memory>
 #include <ostream>
 #include <sys/stat.h>
 
 using testing::ElementsAre;
 using testing::Key;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -399,6 +403,25 @@ TEST_F(ProjectManager, TheTimerAutoSavesAnOldDraftInTheCurrentFormat)
     manager.CloseProject();
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(QFileInfo::exists(folder + "/.autosave"));
+}
+
+// The draft is in a passing state while an export is set up on it, so the timer leaves it alone until the last of
+// the exports under way has ended, one that began while another ran included.
+TEST_F(ProjectManager, TheTimerDoesNotAutoSaveWhileAnExportIsUnderWay)
+{
+    ASSERT_EQ(Open(R"({"global_settings":{"version":"20240101"}})"), LoadError::None);
+    auto* timer = manager.findChild<QTimer*>();
+    ASSERT_TRUE(timer);
+    const QString autoSave = folder + "/.autosave/autosave.json";
+    {
+        auto first = std::make_unique<ExportStage>(*draft.Cutter(), QSize(64, 36));
+        const ExportStage second(*draft.Cutter(), QSize(64, 36));
+        first.reset();
+        timer->setInterval(1);
+        test::RunEventsFor(300ms);
+        EXPECT_FALSE(QFileInfo::exists(autoSave)) << "autosaved while an export was under way";
+    }
+    EXPECT_TRUE(test::WaitUntil([&] { return QFileInfo::exists(autoSave); })) << "not autosaved after the exports";
 }
 
 TEST_F(ProjectManager, OpeningADraftRemovesWhatKilledEnhancementsAndExportsLeftButKeepsResultsAndLiveJobs)

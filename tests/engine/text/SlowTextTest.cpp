@@ -66,28 +66,39 @@ protected:
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
-    std::shared_ptr<ImageRingBuffer> Ring() const
+    /// Gives `clip` `words`, so that the next frame at 5 paints it anew, and mirrors it while that frame paints: the
+    /// edit must return at once, and the frame then shown must be that of the draft with the words and the mirror.
+    /// `what` names the clip in the failures.
+    void ExpectAnEditToReturnWhilePaintedAndShow(U7TrackClip* clip, const QString& words, const std::string& what)
     {
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        return std::make_shared<ImageRingBuffer>(1, std::size_t{4} * canvas.width * canvas.height);
-    }
+        SetWords(draft, clip, words);
+        SetTestCpuTextDelay(kSlowPaint);
+        const auto ring = draft.StillRing();
+        PlayThread().RenderImage(Frame(5), ring);
+        ASSERT_TRUE(test::WaitUntil([] { return InTestCpuTextDelay(); }))
+            << "the " << what << " is not painted on the processor";
 
-    QImage Popped(ImageRingBuffer& ring) const
-    {
-        const U7PreviewSetting canvas = draft->GetPreviewSettings();
-        U7Time shown;
-        const std::uint8_t* pixels = nullptr;
-        if (!ring.Pop(shown, pixels))
-            return {};
-        return QImage(pixels, canvas.width, canvas.height, QImage::Format_RGBA8888).copy();
-    }
+        const auto began = std::chrono::steady_clock::now();
+        ASSERT_TRUE(draft.Run(new U7MirrorClipCommand(draft.Cutter(), clip)));
+        const auto waited = std::chrono::steady_clock::now() - began;
+        EXPECT_LT(waited, kEditBound) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
+        EXPECT_EQ(ring->Size(), 0U) << "the frame was not in flight during the edit";
 
-    QImage ShownAt(const U7Time& time)
-    {
-        const auto ring = Ring();
-        PlayThread().RenderImage(time, ring);
+        SetTestCpuTextDelay({});
         PlayThread().WaitForRequests();
-        return Popped(*ring);
+        QCoreApplication::processEvents();
+        const QImage shown = draft.TakeStill(*ring);
+        ASSERT_FALSE(shown.isNull());
+
+        // The same draft drawn again once its words have been painted anew.
+        SetWords(draft, clip, "other");
+        draft.Still(Frame(5));
+        SetWords(draft, clip, words);
+        const QImage expected = draft.Still(Frame(5));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(shown == expected) << "the frame shown is not that of the edited draft";
+        EXPECT_FALSE(shown == expected.mirrored(true, false))
+            << "the " << what << " shows nothing that a mirror changes";
     }
 
     test::Draft draft;
@@ -100,7 +111,7 @@ protected:
     {
         text = dynamic_cast<U7TextClip*>(draft.AddText("慢慢写 slowly"));
         PlayThread().WaitForRequests();
-        ShownAt(Frame(5));
+        draft.Still(Frame(5));
     }
 
     void SetWords(const QString& words) { ::SetWords(draft, text, words); }
@@ -114,33 +125,7 @@ protected:
 TEST_F(SlowText, AnEditReturnsWhileATextIsPaintedAndTheFrameThenShownHasTheWordsAndTheEdit)
 {
     ASSERT_TRUE(text);
-    SetWords("新的字 new words");
-    SetTestCpuTextDelay(kSlowPaint);
-    const auto ring = Ring();
-    PlayThread().RenderImage(Frame(5), ring);
-    // A still tells no one that it is being drawn.
-    std::this_thread::sleep_for(500ms);
-
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(draft.Run(new U7MirrorClipCommand(draft.Cutter(), text)));
-    const auto waited = std::chrono::steady_clock::now() - began;
-    EXPECT_LT(waited, kEditBound) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
-    EXPECT_EQ(ring->Size(), 0U) << "the frame was not in flight during the edit";
-
-    SetTestCpuTextDelay({});
-    PlayThread().WaitForRequests();
-    QCoreApplication::processEvents();
-    const QImage shown = Popped(*ring);
-    ASSERT_FALSE(shown.isNull());
-
-    // The same draft drawn again once its words have been painted anew.
-    SetWords("other");
-    ShownAt(Frame(5));
-    SetWords("新的字 new words");
-    const QImage expected = ShownAt(Frame(5));
-    ASSERT_FALSE(expected.isNull());
-    EXPECT_TRUE(shown == expected) << "the frame shown is not that of the edited draft";
-    EXPECT_FALSE(shown == expected.mirrored(true, false)) << "the text shows nothing that a mirror changes";
+    ExpectAnEditToReturnWhilePaintedAndShow(text, "新的字 new words", "text");
 }
 
 // The layers painted ahead are kept for any composer that draws the text again, within a bound: those of a draft
@@ -150,7 +135,7 @@ TEST_F(SlowText, WhatWasPaintedForADraftGoesWhenItCloses)
     for (int more = 0; more < 3; ++more)
         draft.AddText(QString("另一个 another %1").arg(more));
     PlayThread().WaitForRequests();
-    ShownAt(Frame(5));
+    draft.Still(Frame(5));
     ASSERT_GT(TextPicture::BytesPaintedAhead(), 0);
 
     U7ProjectManager::Instance().CloseProject();
@@ -238,7 +223,7 @@ protected:
             letter = text->GetTrack()->ReplaceClip(text, std::move(made));
         }
         PlayThread().WaitForRequests();
-        ShownAt(Frame(5));
+        draft.Still(Frame(5));
     }
 
     U7TrackClip* letter = nullptr;
@@ -251,31 +236,7 @@ TEST_F(SlowLetter, AnEditReturnsWhileADecoratedLetterIsPaintedAndTheFrameThenSho
 {
     ASSERT_TRUE(letter);
     ASSERT_EQ(letter->GetType(), ResourceType::Decoratedletter);
-    SetWords(draft, letter, "霓虹 neon");
-    SetTestCpuTextDelay(kSlowPaint);
-    const auto ring = Ring();
-    PlayThread().RenderImage(Frame(5), ring);
-    ASSERT_TRUE(test::WaitUntil([] { return InTestCpuTextDelay(); })) << "the letter is not painted on the processor";
-
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(draft.Run(new U7MirrorClipCommand(draft.Cutter(), letter)));
-    const auto waited = std::chrono::steady_clock::now() - began;
-    EXPECT_LT(waited, kEditBound) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
-    EXPECT_EQ(ring->Size(), 0U) << "the frame was not in flight during the edit";
-
-    SetTestCpuTextDelay({});
-    PlayThread().WaitForRequests();
-    QCoreApplication::processEvents();
-    const QImage shown = Popped(*ring);
-    ASSERT_FALSE(shown.isNull());
-
-    SetWords(draft, letter, "other");
-    ShownAt(Frame(5));
-    SetWords(draft, letter, "霓虹 neon");
-    const QImage expected = ShownAt(Frame(5));
-    ASSERT_FALSE(expected.isNull());
-    EXPECT_TRUE(shown == expected) << "the frame shown is not that of the edited draft";
-    EXPECT_FALSE(shown == expected.mirrored(true, false)) << "the letter shows nothing that a mirror changes";
+    ExpectAnEditToReturnWhilePaintedAndShow(letter, "霓虹 neon", "letter");
 }
 
 namespace {
@@ -405,26 +366,26 @@ TEST_P(SlowTexts, AnEditReturnsWhileTheyArePaintedAndTheFrameThenShownHasTheWord
     ASSERT_TRUE(elsewhere);
     PlayThread().WaitForRequests();
     // Painted now, so that the frame's slow paints are those of the clip edited.
-    ShownAt(later);
-    ShownAt(texts.at);
+    draft.Still(later);
+    draft.Still(texts.at);
 
     texts.reword(draft, clip, "新的字 new words");
     SetTestCpuTextDelay(kSlowPaint);
-    const auto ring = Ring();
+    const auto ring = draft.StillRing();
     PlayThread().RenderImage(texts.at, ring);
     const std::chrono::milliseconds waited = EditWhileEachPaintRuns(*ring, clip, elsewhere);
     EXPECT_LT(waited, kEditBound) << waited.count() << " ms";
 
     PlayThread().WaitForRequests();
     QCoreApplication::processEvents();
-    const QImage shown = Popped(*ring);
+    const QImage shown = draft.TakeStill(*ring);
     ASSERT_FALSE(shown.isNull());
 
     // The same draft drawn again once its words have been painted anew.
     texts.reword(draft, clip, "other");
-    ShownAt(texts.at);
+    draft.Still(texts.at);
     texts.reword(draft, clip, "新的字 new words");
-    const QImage expected = ShownAt(texts.at);
+    const QImage expected = draft.Still(texts.at);
     ASSERT_FALSE(expected.isNull());
     EXPECT_TRUE(shown == expected) << "the frame shown is not that of the edited draft";
     EXPECT_FALSE(shown == expected.mirrored(true, false)) << "the text shows nothing that a mirror changes";

@@ -166,16 +166,33 @@ std::uint8_t Sample(std::int32_t value, int shift)
     return YuvFactors::Sample(value, shift);
 }
 
+/// Where the two picture rows from the even row `row` on, and the samples made of them, begin.
+struct BlockRows {
+    const std::uint8_t* top;
+    const std::uint8_t* bottom;
+    std::uint8_t* lumaTop;
+    std::uint8_t* lumaBottom;
+    std::uint8_t* u;
+    std::uint8_t* v;
+
+    static BlockRows At(const AVFrame& rgba, AVFrame& yuv, int row)
+    {
+        const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
+        std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
+        return {top,
+                top + rgba.linesize[0],
+                lumaTop,
+                lumaTop + yuv.linesize[0],
+                yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2),
+                yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2)};
+    }
+};
+
 /// The rows from `begin` up to `end`, both even, from the column `column` on.
 void ConvertBlocks(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& k, int begin, int end, int column)
 {
     for (int row = begin; row < end; row += 2) {
-        const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
-        const std::uint8_t* bottom = top + rgba.linesize[0];
-        std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
-        std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
-        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
-        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
+        const auto [top, bottom, lumaTop, lumaBottom, u, v] = BlockRows::At(rgba, yuv, row);
         for (int x = column; x < yuv.width; x += 2) {
             const std::uint8_t* pixels[4] = {top + 4 * x, top + 4 * x + 4, bottom + 4 * x, bottom + 4 * x + 4};
             std::uint8_t* luma[4] = {lumaTop + x, lumaTop + x + 1, lumaBottom + x, lumaBottom + x + 1};
@@ -316,12 +333,7 @@ int ConvertBlocksByVectors(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& 
     const EightPixels eight(k);
     const int columns = yuv.width / kBlockPixels * kBlockPixels;
     for (int row = begin; row < end; row += 2) {
-        const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
-        const std::uint8_t* bottom = top + rgba.linesize[0];
-        std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
-        std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
-        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
-        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
+        const auto [top, bottom, lumaTop, lumaBottom, u, v] = BlockRows::At(rgba, yuv, row);
         for (int x = 0; x < columns; x += kBlockPixels)
             eight.Convert({top + 4 * x, bottom + 4 * x}, lumaTop + x, lumaBottom + x, u + x / 2, v + x / 2);
     }
@@ -349,16 +361,11 @@ void LayBlocksOver(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, cons
     const std::optional<EightPixels> eight = FitsVectors(k) ? std::optional<EightPixels>(k) : std::nullopt;
 #endif
     for (int row = begin; row < end; row += 2) {
-        const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
-        const std::uint8_t* bottom = top + rgba.linesize[0];
+        const auto [top, bottom, lumaTop, lumaBottom, u, v] = BlockRows::At(rgba, yuv, row);
         const std::uint8_t* belowTop = under.data[0] + std::ptrdiff_t{under.linesize[0]} * row;
         const std::uint8_t* belowBottom = belowTop + under.linesize[0];
         const std::uint8_t* belowU = under.data[1] + std::ptrdiff_t{under.linesize[1]} * (row / 2);
         const std::uint8_t* belowV = under.data[2] + std::ptrdiff_t{under.linesize[2]} * (row / 2);
-        std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
-        std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
-        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
-        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
         // The blocks of two columns from `x` up to `stop`, one at a time.
         const auto layOver = [&](int x, int stop) {
             for (; x < stop; x += 2) {

@@ -1,45 +1,44 @@
 #include "playback/export/ExportStage.h"
 
-#include "editing/U7Cutter.h"
 #include "playback/U7PlayThread.h"
-#include "session/U7ProjectManager.h"
+#include "playback/U7PreviewScene.h"
 
-ExportStage::ExportStage(U7Cutter& cutter, QSize size)
-    : m_cutter(cutter),
+ExportStage::ExportStage(U7PreviewScene& scene, QSize size)
+    : m_scene(scene),
       m_size(size),
-      m_wasSuspended(cutter.GetPlayThread() && cutter.GetPlayThread()->IsUserPreviewSuspended())
+      m_wasSuspended(scene.GetPlayThread() && scene.GetPlayThread()->IsUserPreviewSuspended())
 {
-    cutter.SuspendUserPreviewAndPlayback();
+    scene.SuspendUserPreviewAndPlayback();
     // The film's frames position the clips as the pictures of playback do, so none of those may still be drawn.
-    m_playbackLeft = cutter.StopPlayAndWait();
-    cutter.SwitchPlayTo();
-    U7ProjectManager::Instance().HoldAutoSave(true);
-    m_playTime = cutter.GetCurTime();
-    if (U7PlayThread* playThread = cutter.GetPlayThread())
+    m_playbackLeft = scene.StopPlayAndWait();
+    scene.SwitchPlayTo();
+    ++s_live;
+    m_playTime = scene.GetCurTime();
+    if (U7PlayThread* playThread = scene.GetPlayThread())
         playThread->SetResolutionBlocking(size.width(), size.height());
 }
 
 bool ExportStage::ReadyToDraw()
 {
-    if (m_cutter.GetPlayThread())
+    if (m_scene.GetPlayThread())
         return true;
-    if (!m_cutter.OutputReady())
+    if (!m_scene.OutputReady())
         return false;
-    m_cutter.SuspendUserPreviewAndPlayback();
-    m_cutter.SwitchPlayTo();
-    m_cutter.GetPlayThread()->SetResolutionBlocking(m_size.width(), m_size.height());
+    m_scene.SuspendUserPreviewAndPlayback();
+    m_scene.SwitchPlayTo();
+    m_scene.GetPlayThread()->SetResolutionBlocking(m_size.width(), m_size.height());
     return true;
 }
 
 ExportStage::~ExportStage()
 {
-    const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
+    const U7PreviewSetting canvas = m_scene.GetPreviewSettings();
     // This also waits for a frame that is still being drawn.
-    if (U7PlayThread* playThread = m_cutter.GetPlayThread())
+    if (U7PlayThread* playThread = m_scene.GetPlayThread())
         playThread->SetResolutionBlocking(canvas.width, canvas.height);
-    m_cutter.SetPlayPos(m_playTime);
-    m_cutter.NotifyPlayTime(m_playTime);
-    U7ProjectManager::Instance().HoldAutoSave(false);
+    m_scene.SetPlayPos(m_playTime);
+    m_scene.NotifyPlayTime(m_playTime);
+    --s_live;
     if (!m_wasSuspended)
-        m_cutter.ResumeUserPreviewAndPlayback();
+        m_scene.ResumeUserPreviewAndPlayback();
 }

@@ -5,7 +5,9 @@
 
 #include <QSize>
 
-class U7Cutter;
+#include <atomic>
+
+class U7PreviewScene;
 
 /// While it lives, the engine is set up for export: frames are drawn at the export's size, clips decode their
 /// originals, and nothing is previewed or autosaved. The draft keeps its canvas, because stickers, masks, crops and
@@ -14,7 +16,7 @@ class U7Cutter;
 /// lock of its own or atomic.
 class ExportStage {
 public:
-    ExportStage(U7Cutter& cutter, QSize size);
+    ExportStage(U7PreviewScene& scene, QSize size);
     ~ExportStage();
     Q_DISABLE_COPY_MOVE(ExportStage)
 
@@ -25,9 +27,13 @@ public:
     /// False when playback was still drawing the draft when the time to wait for it ran out, or could not be waited
     /// for: the film's frames would then be drawn with clips placed as playback placed them, so none may be made.
     bool PlaybackLeft() const { return m_playbackLeft; }
+    /// Whether any stage lives: the draft is then in a passing state, which the autosave leaves alone. Any thread.
+    static bool AnyLive() { return s_live > 0; }
 
 private:
-    U7Cutter& m_cutter;
+    static inline std::atomic<int> s_live = 0;
+
+    U7PreviewScene& m_scene;
     QSize m_size;
     U7VideoProxyManager::OriginalsOnly m_originalsOnly;
     bool m_wasSuspended;

@@ -35,11 +35,10 @@ bool AiTextToVideoResultWidget::LoadHistoryPage()
                               [this](const std::vector<AiGenerateInfo>& records) {
                                   QList<QString> codes;
                                   for (const AiGenerateInfo& record : records) {
-                                      if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
-                                          codes << code;
+                                      if (!record.generateCode.isEmpty())
+                                          codes << record.generateCode;
                                   }
-                                  if (!codes.isEmpty())
-                                      AddNewItems(codes, true, true);
+                                  PlaceListed(codes);
                               });
 }
 

@@ -36,13 +36,10 @@ bool AiVoiceResultWidget::LoadHistoryPage()
                               [this](const std::vector<VoiceGenerateInfo>& records) {
                                   QList<QString> ids;
                                   for (const VoiceGenerateInfo& record : records) {
-                                      // A generation made while this page was open is listed already.
-                                      if (const QString key = QString::number(record.id);
-                                          record.id != 0 && !HasPlace(key))
-                                          ids << key;
+                                      if (record.id != 0)
+                                          ids << QString::number(record.id);
                                   }
-                                  if (!ids.isEmpty())
-                                      AddNewItems(ids, true, true);
+                                  PlaceListed(ids);
                               });
 }
 

@@ -41,21 +41,12 @@ bool FaceTransplantResultWidget::LoadHistoryPage()
 
 void FaceTransplantResultWidget::onUpdate(const QList<QString>& ids)
 {
-    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QString token = app->GetUserToken();
-    if (token.isEmpty() || Waits().Busy())
-        return;
-    // One request for each job, one after another.
-    for (const QString& id : ids) {
-        Ask([processing = app->MediaProcessing(), token,
-             number = id.toInt()] { return processing.Info(number, token); },
-            [this](const MediaProcessJobInfo& job) {
-                if (!job.reply.answered || !job.reply.NotRefused())
-                    return;
-                qDebug() << "左侧已收到生成详情结果" << job.job.id;
-                CheckProcessData(job.job);
-            });
-    }
+    PollMediaProcessJobs(ids, [this](const QString&, const MediaProcessJobInfo& job) {
+        if (!job.reply.answered || !job.reply.NotRefused())
+            return;
+        qDebug() << "左侧已收到生成详情结果" << job.job.id;
+        CheckProcessData(job.job);
+    });
 }
 
 void FaceTransplantResultWidget::CheckProcessData(const MediaProcessDetail& record)

@@ -1,6 +1,7 @@
 #include "resources/ai/GenerationResultWidget.h"
 
 #include "api/CallOutcome.h"
+#include "api/MediaProcessClient.h"
 #include "api/PictureDownloads.h"
 #include "api/doors/MediaJobDoor.h"
 #include "clipmodel/U7Material.h"
@@ -262,14 +263,33 @@ void GenerationResultWidget::HistoryPageAnswered(int code, const QList<QString>&
     if (!AwaitsPage())
         return;
     PageRead({.read = code == 0, .records = code == 0 ? static_cast<int>(ids.size()) : 0});
-    // A job handed over in this run has its tile already.
-    QList<QString> older;
+    if (code == 0)
+        PlaceListed(ids);
+}
+
+void GenerationResultWidget::PlaceListed(const QList<QString>& ids)
+{
+    QList<QString> unplaced;
     for (const QString& id : ids) {
-        if (code == 0 && !HasPlace(id))
-            older.append(id);
+        if (!HasPlace(id))
+            unplaced.append(id);
     }
-    if (!older.isEmpty())
-        AddNewItems(older, true, true);
+    if (!unplaced.isEmpty())
+        AddNewItems(unplaced, true, true);
+}
+
+void GenerationResultWidget::PollMediaProcessJobs(
+    const QList<QString>& ids, std::function<void(const QString& id, const MediaProcessJobInfo& job)> then)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserToken();
+    if (token.isEmpty() || Waits().Busy())
+        return;
+    for (const QString& id : ids) {
+        Ask([processing = app->MediaProcessing(), token,
+             number = id.toInt()] { return processing.Info(number, token); },
+            [id, then](const MediaProcessJobInfo& job) { then(id, job); });
+    }
 }
 
 void GenerationResultWidget::FetchCover(const QString& id, const QUrl& cover,

@@ -177,6 +177,13 @@ protected:
     /// The answer of an awaited page: its ids are polled at once and placed at the end, but for those that the list
     /// holds already.
     void HistoryPageAnswered(int code, const QList<QString>& ids);
+    /// Places the ids of a history page at the end, but for those that have a place already: a generation handed over
+    /// while the list was open has its own, and the pages after it then begin with ids listed before.
+    void PlaceListed(const QList<QString>& ids);
+    /// Asks the service for the media job of each id, one after another off the GUI thread, unless no one is logged in
+    /// or the list's calls are still busy; `then` takes each id and its job's answer on the GUI thread.
+    void PollMediaProcessJobs(const QList<QString>& ids,
+                              std::function<void(const QString& id, const MediaProcessJobInfo& job)> then);
     /// Fetches a generation's cover; `show` gets its tile and the picture, if both are still there when it arrives.
     void FetchCover(const QString& id, const QUrl& cover, std::function<void(ManagerItem&, const QImage&)> show);
     /// The id under which the tile is listed; empty when it is not.

@@ -70,11 +70,10 @@ bool AiDrawingResultWidget::LoadHistoryPage()
         [this](const std::vector<AiGenerateInfo>& records) {
             QList<QString> codes;
             for (const AiGenerateInfo& record : records) {
-                if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
-                    codes << code;
+                if (!record.generateCode.isEmpty())
+                    codes << record.generateCode;
             }
-            if (!codes.isEmpty())
-                AddNewItems(codes, true, true);
+            PlaceListed(codes);
         });
 }
 

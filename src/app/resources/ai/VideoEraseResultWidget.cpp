@@ -36,16 +36,7 @@ bool VideoEraseResultWidget::LoadHistoryPage()
 
 void VideoEraseResultWidget::onUpdate(const QList<QString>& ids)
 {
-    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QString token = app->GetUserToken();
-    if (token.isEmpty() || Waits().Busy())
-        return;
-    // One request for each job, one after another.
-    for (const QString& id : ids) {
-        Ask([processing = app->MediaProcessing(), token,
-             number = id.toInt()] { return processing.Info(number, token); },
-            [this, id](const MediaProcessJobInfo& job) { TakeJobInfo(id, job); });
-    }
+    PollMediaProcessJobs(ids, [this](const QString& id, const MediaProcessJobInfo& job) { TakeJobInfo(id, job); });
 }
 
 void VideoEraseResultWidget::TakeJobInfo(const QString& id, const MediaProcessJobInfo& job)

@@ -1,4 +1,4 @@
-#include "editing/U7PreviewScene.h"
+#include "playback/U7PreviewScene.h"
 
 #include "foundation/SceneLock.h"
 #include "playback/U7PlayThread.h"
@@ -150,4 +150,16 @@ std::pair<int, int> U7PreviewScene::AdaptToResolution(int width, int height)
         _playThread->SetResolution(width, height);
     }
     return previous;
+}
+
+void U7PreviewScene::SuspendUserPreviewAndPlayback()
+{
+    if (_playThread)
+        _playThread->SuspendUserPreviewAndPlayback();
+}
+
+void U7PreviewScene::ResumeUserPreviewAndPlayback()
+{
+    if (_playThread)
+        _playThread->ResumeUserPreviewAndPlayback();
 }

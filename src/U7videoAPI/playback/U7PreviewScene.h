@@ -33,6 +33,14 @@ public:
     bool IsPlaying() const;
     /// Makes this the scene of the play thread, without starting anything.
     void SwitchPlayTo();
+    /// The one play thread; null while there is no output.
+    U7PlayThread* GetPlayThread() const { return _playThread; }
+    /// True when frames can be drawn, as they can while there is a play thread. The editor's scene binds its output
+    /// here where it put that off.
+    virtual bool OutputReady() { return _playThread != nullptr; }
+    /// While suspended, the play thread neither previews nor plays what the user asks for, as during an export.
+    void SuspendUserPreviewAndPlayback();
+    void ResumeUserPreviewAndPlayback();
 
     static void SetLoopSelectedRange(bool loop);
     static bool IsLoopSelectedRange();
