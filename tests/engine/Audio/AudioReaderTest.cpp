@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include <sys/stat.h>
@@ -91,6 +92,49 @@ TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
         for (std::size_t at = 0; at < heard.size(); ++at)
             differing += heard[at] != expected[at];
         EXPECT_EQ(differing, 0u) << "of " << heard.size() << " values";
+    }
+}
+
+namespace {
+
+struct Landing {
+    const char* name;
+    QStringList options;
+};
+
+class LandingMidFrame : public testing::TestWithParam<Landing> {};
+
+INSTANTIATE_TEST_SUITE_P(AudioReader, LandingMidFrame,
+                         testing::Values(Landing{"program.mpg", {"-c:a", "mp2"}},
+                                         Landing{"program48.mpg", {"-ar", "48000", "-c:a", "mp2"}},
+                                         Landing{"transport.ts", {"-c:a", "mp2"}}),
+                         [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+
+} // namespace
+
+// A container that lands in the middle of a frame gives its first whole frame late, and a reader that takes up there
+// goes further back rather than on from there: it takes up before every block without a sample lost or doubled. The
+// decoder carries its rounding from frame to frame, which one that starts again has afresh, by a level or two.
+TEST_P(LandingMidFrame, AReaderTakesUpBeforeEveryBlockWithoutASampleLostOrDoubled)
+{
+    const QString path = test::MakeSound(GetParam().name, 6, "aevalsrc=0.3*sin(2*PI*(200+900*t)*t)+0.2*sin(2*PI*440*t)",
+                                         GetParam().options);
+    AudioReader kept(path);
+    AudioReader reader(path);
+    // Where a take-up comes depends on how far the reader decodes ahead, so it starts from places of all kinds.
+    for (const std::int64_t start : {0, 5111, 13331, 21773, 44807, 77777}) {
+        SCOPED_TRACE(start);
+        // On past the end, which is to come where it would.
+        const int blocks = static_cast<int>((6 * 44100 - start) / kBlock) + 20;
+        std::vector<int> everyBlock(blocks);
+        std::iota(everyBlock.begin(), everyBlock.end(), 0);
+        const std::vector<std::int16_t> expected = ReadBlocks(kept, start, blocks);
+        const std::vector<std::int16_t> heard = ReadBlocks(reader, start, blocks, everyBlock);
+        ASSERT_EQ(heard.size(), expected.size());
+        int farthest = 0;
+        for (std::size_t at = 0; at < heard.size(); ++at)
+            farthest = std::max(farthest, std::abs(heard[at] - expected[at]));
+        EXPECT_LE(farthest, 2);
     }
 }
 
