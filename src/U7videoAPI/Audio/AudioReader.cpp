@@ -22,6 +22,8 @@ constexpr std::int64_t kAheadPerTakeUp = 1000;
 constexpr int kMostDecodeAheadMs = 4000;
 /// How many lengths, from that to half as long again, the take-ups of the process decode ahead in turn.
 constexpr std::int64_t kAheadSpread = 8;
+/// How many frames where a seek lands may bear the time of others, at the most.
+constexpr int kMostLandingFrames = 8;
 
 /// The time this thread has run, which the machine's load does not stretch.
 std::int64_t ThreadTimeNs()
@@ -230,20 +232,40 @@ bool AudioReader::TakeUp()
         AVFrame& frame = *m_decoding->frame;
         bool first = true;
         bool metLast = false;
+        bool landedLate = false;
+        // Where it lands, the first frames may bear the time of others (see `SettleLanding`): frames count from one
+        // whose time follows on from the one before.
+        bool settled = fromStart;
+        std::optional<std::int64_t> previousEnd;
         while (m_decoding->decoder.Receive(&frame)) {
             const std::int64_t timestamp = frame.best_effort_timestamp;
             if (timestamp == AV_NOPTS_VALUE)
                 continue;
-            if (std::exchange(first, false) && !fromStart && timestamp > *m_lastConverted - preroll / 2)
+            // A container that lands in the middle of a frame, as a program stream does, may give its first whole
+            // frame too late to have the decoder in its state by then: then from further back.
+            landedLate = std::exchange(first, false) && !fromStart && timestamp > *m_lastConverted - preroll / 2;
+            if (landedLate)
                 break;
+            const std::int64_t length = FrameLength(frame, timeBase);
+            if (!settled) {
+                settled = previousEnd && std::abs(timestamp - *previousEnd) <= length / 2;
+                previousEnd = timestamp + length;
+                if (!settled)
+                    continue;
+            }
             // The frame after the very one converted last comes whole. Where frames are cut where reading began, as
             // plain samples are, the one across the end of what was converted comes from there on.
             if (timestamp == *m_lastConverted) {
                 metLast = true;
                 continue;
             }
-            if (!metLast && timestamp + FrameLength(frame, timeBase) <= m_convertedEnd)
+            if (!metLast && timestamp + length <= m_convertedEnd)
                 continue;
+            // Frames up to that end went missing where it landed, as a decoder that lost its footing drops them: from
+            // further back.
+            landedLate = !fromStart && !metLast && timestamp - m_convertedEnd > length / 2;
+            if (landedLate)
+                break;
             if (!metLast && timestamp < m_convertedEnd)
                 DropLeading(frame, av_rescale_q(m_convertedEnd - timestamp, timeBase, {1, frame.sample_rate}),
                             timeBase);
@@ -251,7 +273,7 @@ bool AudioReader::TakeUp()
             return true;
         }
         // Otherwise the last frame converted was the last of the sound.
-        if (fromStart || !first)
+        if (!landedLate && (fromStart || !first))
             return true;
     }
 }
@@ -281,6 +303,8 @@ void AudioReader::Seek(std::int64_t sample)
     for (std::int64_t preroll = m_sampleRate * kPrerollMs / 1000; m_decoding; preroll *= 4) {
         m_decoded.Initialize(0);
         m_decodedStart.reset();
+        // Nor is there anything to take up after, should the reader let go before it reads.
+        m_lastConverted.reset();
         m_resampler.Reset();
         m_ended = false;
         m_decoding->frameWaiting = false;
@@ -288,7 +312,7 @@ void AudioReader::Seek(std::int64_t sample)
             return Rewind();
         StreamDecoder& decoder = m_decoding->decoder;
         decoder.Seek(m_origin + av_rescale_q(sample - preroll, {1, m_sampleRate}, decoder.Stream()->time_base));
-        if (DecodeFrame() && *m_decodedStart <= sample - preroll / 8)
+        if (DecodeFrame() && SettleLanding() && *m_decodedStart <= sample - preroll / 8)
             return;
     }
 }
@@ -331,6 +355,29 @@ std::optional<std::int64_t> AudioReader::StartOf(const AVFrame& frame) const
         return std::nullopt;
     return av_rescale_q(frame.best_effort_timestamp - m_origin, m_decoding->decoder.Stream()->time_base,
                         {1, m_sampleRate});
+}
+
+bool AudioReader::SettleLanding()
+{
+    Decoding& decoding = *m_decoding;
+    const AVRational timeBase = decoding.decoder.Stream()->time_base;
+    for (int frames = 0; frames < kMostLandingFrames && m_lastConverted && !decoding.frameWaiting; ++frames) {
+        // At the end, the next decode meets it again.
+        if (!decoding.decoder.Receive(decoding.frame.get()))
+            break;
+        decoding.frameWaiting = true;
+        const std::int64_t timestamp = decoding.frame->best_effort_timestamp;
+        if (timestamp == AV_NOPTS_VALUE ||
+            std::abs(timestamp - m_convertedEnd) <= FrameLength(*decoding.frame, timeBase) / 2)
+            break;
+        m_decoded.Initialize(0);
+        m_decodedStart.reset();
+        m_lastConverted.reset();
+        m_resampler.Reset();
+        if (!DecodeFrame())
+            return false;
+    }
+    return m_decodedStart.has_value();
 }
 
 bool AudioReader::DecodeFrame()

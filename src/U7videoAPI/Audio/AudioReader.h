@@ -66,6 +66,10 @@ private:
     bool ReopenAsItWas();
     void Rewind();
     bool DecodeFrame();
+    /// Where a seek lands in the middle of a frame, as in a program stream, the first frames may bear the time of
+    /// others, up to the first that the container gives its own: this counts samples from the first frame whose time
+    /// the next one follows on from, and leaves that next one waiting. False when none is left to count from.
+    bool SettleLanding();
     std::optional<std::int64_t> StartOf(const AVFrame& frame) const;
     /// Under the lock of the readers.
     bool MayLetGo() const;

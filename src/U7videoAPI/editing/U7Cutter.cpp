@@ -153,26 +153,39 @@ void U7Cutter::ClearScene(std::chrono::milliseconds longest)
 void U7Cutter::DeleteOncePlaybackLeft(std::vector<std::unique_ptr<U7Track>> tracks)
 {
     // A frame of them is still being drawn, and the window is not to be held until it is done: they go on this thread,
-    // as a clear's do, once the play thread has served what it was doing.
-    const auto kept = std::make_shared<std::vector<std::unique_ptr<U7Track>>>(std::move(tracks));
-    const auto remove = [this, kept] {
+    // as a clear's do, once the play thread has served what it was doing. A quit that comes first ends the thread
+    // and deletes them then, before the services that they use end.
+    const auto kept = std::make_shared<LeftTracks>(std::move(tracks));
+    m_leftForPlayback.push_back(kept);
+    qWarning("U7Cutter: the play thread is still drawing the closed draft; its clips go once it is done");
+    const bool queued = _playThread && _playThread->AfterRequests([this, left = std::weak_ptr(kept)] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, left] {
+                if (const auto tracks = left.lock())
+                    DeleteLeftTracks(tracks);
+            },
+            Qt::QueuedConnection);
+    });
+    // A play thread that has not started uses none of them.
+    if (!queued)
+        DeleteLeftTracks(kept);
+}
+
+void U7Cutter::DeleteLeftTracks(const std::shared_ptr<LeftTracks>& tracks)
+{
+    {
         const std::lock_guard lock(Mutex());
         // The frame may have kept textures of them meanwhile, which a draft opened again must not meet.
         if (m_output) {
-            for (const auto& track : *kept) {
+            for (const auto& track : *tracks) {
                 for (const U7TrackClip* clip : track->GetClips())
                     m_output->ClearClipCache(clip);
             }
         }
-        kept->clear();
-    };
-    qWarning("U7Cutter: the play thread is still drawing the closed draft; its clips go once it is done");
-    const bool queued = _playThread && _playThread->AfterRequests([this, remove] {
-        QMetaObject::invokeMethod(this, remove, Qt::QueuedConnection);
-    });
-    // A play thread that has not started uses none of them.
-    if (!queued)
-        remove();
+        tracks->clear();
+    }
+    std::erase(m_leftForPlayback, tracks);
 }
 
 void U7Cutter::SetProjectPath(const QString& path)

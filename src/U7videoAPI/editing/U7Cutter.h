@@ -289,6 +289,8 @@ private:
     U7Time ShownAt(const U7Time& time) const;
     /// Deletes tracks taken out of the draft once the play thread has served what it was doing, on this thread.
     void DeleteOncePlaybackLeft(std::vector<std::unique_ptr<U7Track>> tracks);
+    using LeftTracks = std::vector<std::unique_ptr<U7Track>>;
+    void DeleteLeftTracks(const std::shared_ptr<LeftTracks>& tracks);
     friend class SceneEditScope;
     friend class TimelineEditor;
 
@@ -366,5 +368,7 @@ private:
     int m_propertyBatchDepth = 0;
     U7TrackClip* m_pendingPropertyClip = nullptr;
     std::optional<U7Time> m_pendingPreview;
+    /// Tracks of a closed draft that wait for the play thread to leave them; the output's end deletes those still here.
+    std::vector<std::shared_ptr<LeftTracks>> m_leftForPlayback;
     bool m_refreshPending = false;
 };

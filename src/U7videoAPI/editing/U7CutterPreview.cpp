@@ -97,6 +97,7 @@ void U7Cutter::UninitializeOutput()
     struct Ending {
         std::unique_ptr<U7PlayThread> thread;
         std::unique_ptr<U7VideoOutputBase> output;
+        bool ended = false;
     };
     const auto ending = std::make_shared<Ending>(
         Ending{std::unique_ptr<U7PlayThread>(std::exchange(_playThread, nullptr)), std::move(m_output)});
@@ -104,7 +105,14 @@ void U7Cutter::UninitializeOutput()
         ending->thread->Uninit();
         ending->thread.reset();
         ending->output.reset();
+        ending->ended = true;
     });
+    // The thread has served every request, those to delete a closed draft's tracks included, and what those posted
+    // here may never be delivered, as at a quit.
+    if (ending->ended) {
+        for (const auto& tracks : std::vector(m_leftForPlayback))
+            DeleteLeftTracks(tracks);
+    }
 }
 
 void U7Cutter::Preview(const U7Time& time)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <vector>
 
 #include <sys/stat.h>
@@ -50,7 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Source{"stereo.mp3", 44100, 2}, Source{"surround.m4a", 48000, 6}, Source{"mono.m4a", 44100, 1},
                     Source{"stereo.ogg", 44100, 2}, Source{"stereo.m4a", 22050, 2},
                     // Timestamps in milliseconds, with holes in the sound.
-                    Source{"holes.mka", 44100, 2, {"-af", "asetpts='PTS+if(gte(T,2),0.5/TB,0)'", "-c:a", "flac"}}),
+                    Source{"holes.mka", 44100, 2, {"-af", "asetpts='PTS+if(gte(T,2),0.5/TB,0)'", "-c:a", "flac"}},
+                    // Frames whose timestamps the demuxer works out, as a raw stream's, or that only some packets
+                    // carry, as in a transport stream.
+                    Source{"raw.aac", 44100, 2}, Source{"plain.mp3", 44100, 2, {"-write_xing", "0"}},
+                    Source{"stereo.ts", 48000, 2, {"-c:a", "aac"}},
+                    Source{"interleaved.avi", 44100, 2, {"-c:a", "libmp3lame"}},
+                    Source{"pcm.mkv", 44100, 2, {"-c:a", "pcm_s16le"}},
+                    Source{"stereo.caf", 44100, 2, {"-c:a", "pcm_s16le"}}, Source{"stereo.aiff", 44100, 2}),
     [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
 
 } // namespace
@@ -63,7 +71,7 @@ TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
     // A sweep under a steady tone: every block differs, so a sample off anywhere shows.
     // Noise coded as such is drawn anew by a decoder that starts again, so the encoder codes none.
     QStringList options = QStringList{"-ac", QString::number(channels), "-ar", QString::number(rate)} + more;
-    if (QString(name).endsWith(".m4a"))
+    if (QString(name).endsWith(".m4a") || QString(name).endsWith(".aac") || QString(name).endsWith(".ts"))
         options << "-aac_pns"
                 << "0";
     const QString path = test::MakeSound(name, 6, "aevalsrc=0.3*sin(2*PI*(200+900*t)*t)+0.2*sin(2*PI*440*t)", options);
@@ -84,6 +92,91 @@ TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
         for (std::size_t at = 0; at < heard.size(); ++at)
             differing += heard[at] != expected[at];
         EXPECT_EQ(differing, 0u) << "of " << heard.size() << " values";
+    }
+}
+
+namespace {
+
+struct Landing {
+    const char* name;
+    QStringList options;
+};
+
+class LandingMidFrame : public testing::TestWithParam<Landing> {};
+
+INSTANTIATE_TEST_SUITE_P(AudioReader, LandingMidFrame,
+                         testing::Values(Landing{"program.mpg", {"-c:a", "mp2"}},
+                                         Landing{"program48.mpg", {"-ar", "48000", "-c:a", "mp2"}},
+                                         Landing{"transport.ts", {"-c:a", "mp2"}}),
+                         [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+
+} // namespace
+
+// A container that lands in the middle of a frame gives its first whole frame late, and a reader that takes up there
+// goes further back rather than on from there: it takes up before every block without a sample lost or doubled. The
+// decoder carries its rounding from frame to frame, which one that starts again has afresh, by a level or two.
+TEST_P(LandingMidFrame, AReaderTakesUpBeforeEveryBlockWithoutASampleLostOrDoubled)
+{
+    const QString path = test::MakeSound(GetParam().name, 6, "aevalsrc=0.3*sin(2*PI*(200+900*t)*t)+0.2*sin(2*PI*440*t)",
+                                         GetParam().options);
+    AudioReader kept(path);
+    AudioReader reader(path);
+    // Where a take-up comes depends on how far the reader decodes ahead, so it starts from places of all kinds.
+    for (const std::int64_t start : {0, 5111, 13331, 21773, 44807, 77777}) {
+        SCOPED_TRACE(start);
+        // On past the end, which is to come where it would.
+        const int blocks = static_cast<int>((6 * 44100 - start) / kBlock) + 20;
+        std::vector<int> everyBlock(blocks);
+        std::iota(everyBlock.begin(), everyBlock.end(), 0);
+        const std::vector<std::int16_t> expected = ReadBlocks(kept, start, blocks);
+        const std::vector<std::int16_t> heard = ReadBlocks(reader, start, blocks, everyBlock);
+        ASSERT_EQ(heard.size(), expected.size());
+        int farthest = 0;
+        for (std::size_t at = 0; at < heard.size(); ++at)
+            farthest = std::max(farthest, std::abs(heard[at] - expected[at]));
+        EXPECT_LE(farthest, 2);
+    }
+}
+
+// A sound coded with noise in it, as AAC's noise substitution codes hiss, has that noise drawn by the decoder from a
+// generator whose state rests on every frame decoded since the file opened, so a reader that takes up past the start
+// hears other noise. It hears the same sound all the same: the tone goes on, the level stays, and no step across the
+// take-up is larger than the sound has of its own.
+TEST(AudioReader, ASoundCodedWithNoiseGoesOnAfterATakeUpWithoutAStep)
+{
+    const QString path = test::MakeSound(
+        "hiss.m4a", 6,
+        "aevalsrc=0.05*(2*random(0)-1),highpass=f=7000,highpass=f=7000[hiss];sine=frequency=300,volume=2[tone];"
+        "[hiss][tone]amix=inputs=2:normalize=0",
+        {"-aac_pns", "1", "-b:a", "96k"});
+    constexpr int kBlocks = 5 * 30;
+    const std::vector<int> letGoBefore{3, 31, 32, 58, 95, 140};
+    AudioReader kept(path);
+    AudioReader reader(path);
+    const std::vector<std::int16_t> expected = ReadBlocks(kept, 0, kBlocks);
+    const std::vector<std::int16_t> heard = ReadBlocks(reader, 0, kBlocks, letGoBefore);
+    ASSERT_EQ(heard.size(), expected.size());
+    ASSERT_EQ(std::ssize(heard), std::int64_t{2} * kBlocks * kBlock);
+
+    int largestStep = 0;
+    for (std::size_t at = 2; at < expected.size(); ++at)
+        largestStep = std::max(largestStep, std::abs(expected[at] - expected[at - 2]));
+    const auto power = [&](std::size_t from, const auto& value) {
+        double sum = 0;
+        for (std::size_t at = from; at < from + 2 * kBlock; ++at)
+            sum += value(at) * value(at);
+        return std::sqrt(sum / (2 * kBlock));
+    };
+    for (const int block : letGoBefore) {
+        SCOPED_TRACE(block);
+        const std::size_t from = std::size_t{2} * block * kBlock;
+        for (const std::size_t channel : {0U, 1U})
+            EXPECT_LE(std::abs(heard[from + channel] - heard[from + channel - 2]), largestStep);
+        const double level = power(from, [&](std::size_t at) { return static_cast<double>(expected[at]); });
+        EXPECT_NEAR(power(from, [&](std::size_t at) { return static_cast<double>(heard[at]); }), level, level * 0.05);
+        // What differs is the hiss alone, well below the tone.
+        EXPECT_LT(power(from, [&](std::size_t at) { return static_cast<double>(heard[at]) - expected[at]; }),
+                  level * 0.2);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "playback/U7Muxer.h"
 #include "playback/sound/SoundPlan.h"
 #include "render/RenderImageBuffer.h"
+#include "session/U7ProjectManager.h"
+#include "session/U7VideoAPI.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -188,6 +190,49 @@ TEST_F(SlowFrame, ADraftClosedDuringAFrameLongerThanTheWaitKeepsItsClipsUntilThe
     test::NumberedPicture({1920, 1080}, 12).save(still);
     ASSERT_TRUE(draft.Add(still));
     EXPECT_EQ(ShownAt(Frame(5)), 12);
+}
+
+// The program quits at once after a close that a frame outlasted: the quit, not a later turn of the event loop that
+// never comes, deletes the closed draft's clips, once the frame is done and before the services that they use end.
+TEST_F(SlowFrame, AQuitAfterACloseThatAFrameOutlastedDeletesTheClosedDraftsClips)
+{
+    ASSERT_TRUE(video);
+    const U7Material material(ResourceType::Video, test::MakeVideo("watched.mp4"), "watched");
+    std::atomic<bool> deleted = false;
+    std::atomic<bool> deletedInFrame = false;
+    std::atomic<bool> quitReturned = false;
+    auto watched = std::make_unique<WatchedVideo>(&material, [&] {
+        deletedInFrame = FrameDecodes::InTestDelay();
+        deleted = !quitReturned;
+    });
+    ASSERT_TRUE(watched->Initialize(draft->GetPreviewSettings()));
+    {
+        const std::lock_guard lock(draft->Mutex());
+        ASSERT_TRUE(video->GetTrack()->ReplaceClip(video, std::move(watched)));
+    }
+    PlayThread().WaitForRequests();
+
+    const test::SlowFrames slow(10s);
+    draft->Preview(Frame(5));
+    ASSERT_TRUE(test::SlowFrames::Begun(PlayThread()));
+    draft->ClearScene(300ms);
+    ASSERT_FALSE(deleted);
+
+    // The frame ends a moment into the quit.
+    std::thread frameEnds([] {
+        std::this_thread::sleep_for(1s);
+        FrameDecodes::SetTestDelay({});
+    });
+    U7VideoAPI::Uninitialize();
+    quitReturned = true;
+    frameEnds.join();
+    EXPECT_TRUE(deleted) << "the closed draft's clips were not deleted by the quit";
+    EXPECT_FALSE(deletedInFrame) << "a clip was deleted while the play thread was drawing it";
+
+    // Up again for what the fixture does at its end.
+    U7VideoAPI::Initialize("1.5.0.0", "200");
+    ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("草稿", "tester"));
+    ASSERT_TRUE(draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36))));
 }
 
 // A sequence of stills of a library material is drawn while the monitor lets go of the material: the material stays
