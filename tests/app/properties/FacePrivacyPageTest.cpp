@@ -8,6 +8,7 @@
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/VisualClip.h"
+#include "editing/U7CommandManager.h"
 #include "shell/U7Controller.h"
 #include "support/ChildTest.h"
 #include "support/EngineFaces.h"
@@ -187,6 +188,22 @@ TEST_F(FacePrivacyPage, ModelsStillToBeLookedAtLetTheSwitchReturnAtOnceAndThenTh
     EXPECT_EQ(U7FacePrivacyAnalyzer::Instance()->GetState(video->GetIDString()), U7FacePrivacyAnalyzeState::Ready);
     EXPECT_EQ(Stored(video, Params::kEnabled), "1");
     EXPECT_EQ(U7FacePrivacyModelStore::Instance().ReadyIfKnown(), true);
+}
+
+// A clip that has face privacy on, shown while its models are still to be looked at, is analysed once they are found
+// good, and showing it is no edit.
+TEST_F(FacePrivacyPage, AClipThatHasItOnIsAnalysedOnceItsModelsAreLookedAtWithoutAStepToUndo)
+{
+    if (const QString missing = test::InstallFaceModels(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{Params::kEnabled, "1"}});
+    U7CommandManager::Instance()->ClearAllCommands();
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(Settled(video));
+    EXPECT_EQ(U7FacePrivacyAnalyzer::Instance()->GetState(video->GetIDString()), U7FacePrivacyAnalyzeState::Ready);
+    EXPECT_EQ(Stored(video, Params::kEnabled), "1");
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
 }
 
 TEST_F(FacePrivacyPage, FacesChosenToHideThatNothingCanCoverAreToldInRed)

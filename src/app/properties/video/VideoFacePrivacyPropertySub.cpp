@@ -460,7 +460,9 @@ void VideoFacePrivacyPropertySub::OnModelsReady(bool ok, const QString& message)
     const bool force = std::exchange(m_forcePending, false);
     if (!m_switch->isChecked() || !m_clip || !LiveClip())
         return;
-    CommitProperty(Params::kEnabled, "1");
+    // A clip that has it on already, shown before its models were known, is no edit of the user's.
+    if (const Params* record = Record(); !record || !record->enabled)
+        CommitProperty(Params::kEnabled, "1");
     RequestAnalysis(force);
     RefreshFaceList();
 }
