@@ -4,6 +4,7 @@
 #include "aimodels/U7LocalAi.h"
 #include "foundation/ServiceSettings.h"
 #include "foundation/U7DownloadThread.h"
+#include "foundation/WorkQueue.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,6 +53,7 @@ constexpr char kInvalidWhyText[] = QT_TR_NOOP("（%1：%2）");
 constexpr char kTooShortText[] = QT_TR_NOOP("只有 %1 字节，这个模型至少有 %2 字节");
 constexpr char kFileNameText[] = QT_TR_NOOP("（%1）");
 constexpr char kSaveFailedText[] = QT_TR_NOOP("无法保存模型文件。");
+constexpr char kCancelledText[] = QT_TR_NOOP("下载已取消");
 constexpr char kNoSourceText[] = QT_TR_NOOP(
     "未设置模型来源：请用部署设置 U7_MODEL_BASE 指定模型服务器的地址，或存放模型文件的文件夹（file:///…）。");
 
@@ -66,10 +68,28 @@ bool AllInstalled(std::span<const U7ModelStore::File> files)
                        [](const U7ModelStore::File& file) { return U7ModelStore::Installed(file); });
 }
 
+/// The names of the files that are not installed, when that is known without loading one; none otherwise.
+std::optional<QStringList> MissingIfKnown(std::span<const U7ModelStore::File> files)
+{
+    QStringList missing;
+    for (const U7ModelStore::File& file : files) {
+        const std::optional<bool> installed = U7ModelStore::InstalledIfKnown(file);
+        if (!installed)
+            return std::nullopt;
+        if (!*installed)
+            missing << QString::fromUtf8(file.name);
+    }
+    return missing;
+}
+
 } // namespace
 
 U7ModelStore::U7ModelStore(std::span<const File> files, Texts texts, bool queue)
-    : m_files(files), m_texts(texts), m_queue(queue), m_downloader(std::make_unique<U7DownloadThread>())
+    : m_files(files),
+      m_texts(texts),
+      m_queue(queue),
+      m_downloader(std::make_unique<U7DownloadThread>()),
+      m_checks(std::make_unique<WorkQueue>(1))
 {
     connect(m_downloader.get(), &U7DownloadThread::downloadFinished, this, &U7ModelStore::OnFileFinished);
     connect(m_downloader.get(), &U7DownloadThread::progressChanged, this, &U7ModelStore::OnFileProgress);
@@ -130,6 +150,25 @@ bool U7ModelStore::Installed(const File& file)
     return FileLooksValid(path, file.minBytes) && U7ModelStoreCheck::Check(path, file.contract).isEmpty();
 }
 
+std::optional<bool> U7ModelStore::InstalledIfKnown(const File& file)
+{
+    const QString path = U7ModelStore::FindModelFile(file.name);
+    if (!FileLooksValid(path, file.minBytes))
+        return false;
+    const std::optional<QString> kept = U7ModelStoreCheck::Kept(path);
+    if (!kept)
+        return std::nullopt;
+    return kept->isEmpty();
+}
+
+std::optional<bool> U7ModelStore::ReadyIfKnown() const
+{
+    const std::optional<QStringList> missing = MissingIfKnown(m_files);
+    if (!missing)
+        return std::nullopt;
+    return missing->isEmpty();
+}
+
 std::uint64_t U7ModelStore::FilesPlaced()
 {
     return g_filesPlaced;
@@ -147,41 +186,75 @@ int U7ModelStore::LastPercent() const
 
 void U7ModelStore::EnsureReady()
 {
-    if (AllInstalled(m_files)) {
-        Q_EMIT ready(true, {});
-        return;
-    }
     if (m_downloading)
         return;
-    ModelDir();
-    m_pending.clear();
-    for (const File& file : m_files) {
-        if (!Installed(file))
-            m_pending << QString::fromUtf8(file.name);
+    // A file not looked at yet is loaded to tell whether it is a model, and so is the module that loads it: that
+    // takes a while, which the window, where requests come from, does not wait for.
+    const std::optional<QStringList> missing = MissingIfKnown(m_files);
+    if (!missing) {
+        CheckThenEnsure();
+        return;
     }
-    if (m_pending.isEmpty()) {
+    if (missing->isEmpty()) {
         Q_EMIT ready(true, {});
+        return;
+    }
+    // Without a source there is nothing to ask: a request would only fail with the network layer's words for an
+    // address without a scheme. That is said at once, before the features are loaded, which takes a while.
+    const bool noSource = ServiceSettings::Current().modelBase().isEmpty();
+    if (noSource && !U7LocalAi::Tried()) {
+        Q_EMIT ready(false, Translated(kNoSourceText));
+        return;
+    }
+    if (!U7LocalAi::Tried()) {
+        CheckThenEnsure();
         return;
     }
     // Models that the features cannot run would be downloaded for nothing, and their check would refuse them.
     if (QString unavailable; !U7LocalAi::Load(&unavailable)) {
-        m_pending.clear();
         Q_EMIT ready(false, unavailable);
         return;
     }
-    // Without a source there is nothing to ask: a request would only fail with the network layer's words for an
-    // address without a scheme.
-    if (ServiceSettings::Current().modelBase().isEmpty()) {
-        m_pending.clear();
+    if (noSource) {
         Q_EMIT ready(false, Translated(kNoSourceText));
         return;
     }
+    ModelDir();
+    m_pending = *missing;
     m_downloading = true;
     m_finished = 0;
     m_fileCount = static_cast<int>(m_pending.size());
     m_lastPercent = 0;
     Q_EMIT progressChanged(0, Translated(m_texts.startText));
     StartNext();
+}
+
+void U7ModelStore::CheckThenEnsure()
+{
+    // Under way from now on: a second request is answered with this one, and a cancel ends it.
+    m_downloading = true;
+    m_checking = true;
+    m_checks->Run(
+        this,
+        [files = m_files] {
+            bool all = true;
+            for (const File& file : files)
+                all = U7ModelStore::Installed(file) && all;
+            if (!all)
+                U7LocalAi::Load();
+            return all;
+        },
+        [this](bool /*all*/) {
+            m_checking = false;
+            m_downloading = false;
+            if (m_cancelling) {
+                Fail(Translated(kCancelledText));
+                return;
+            }
+            // What was found is kept, so that the request now goes on at once; a file replaced meanwhile is looked at
+            // again.
+            EnsureReady();
+        });
 }
 
 void U7ModelStore::StartNext()
@@ -256,7 +329,26 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
     }
     // A body that is no model (a page of the server's, a file cut short, another network under the name) must not take
     // the model's place, where the feature would fail on every frame without a word: the user is told why instead.
-    if (const QString why = U7ModelStoreCheck::Check(m_partial->Path(), file->contract); !why.isEmpty()) {
+    // Loading it takes a while, on the worker.
+    m_checking = true;
+    m_checks->Run(
+        this,
+        [path = m_partial->Path(), contract = file->contract] { return U7ModelStoreCheck::Check(path, contract); },
+        [this](const QString& why) {
+            m_checking = false;
+            OnFileChecked(why);
+        });
+}
+
+void U7ModelStore::OnFileChecked(const QString& why)
+{
+    if (!m_downloading || !m_partial)
+        return;
+    if (m_cancelling) {
+        Fail(Translated(kCancelledText));
+        return;
+    }
+    if (!why.isEmpty()) {
         Fail(Translated(kInvalidFileText) + Translated(kInvalidWhyText).arg(m_currentFile, why));
         return;
     }
@@ -304,7 +396,9 @@ void U7ModelStore::CancelDownload()
     if (!m_downloading)
         return;
     m_cancelling = true;
-    m_downloader->Cancel();
+    // A look at the files ends by itself, and says so as it does.
+    if (!m_checking)
+        m_downloader->Cancel();
 }
 
 U7BeautyRetouchModelStore::U7BeautyRetouchModelStore()

@@ -8,15 +8,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 class PartialFile;
 class U7DownloadThread;
+class WorkQueue;
 
 /// Downloads the model files of one local feature into the user's model folder on first use, and tells the pages how
 /// far it has come. The four stores below differ only in their table of files and their texts. Each is made on the GUI
 /// thread by its `Instance()` and lives until the process ends; its slots run there. The static functions touch no
-/// store and are safe on any thread.
+/// store and are safe on any thread, but those that tell whether files are installed load each file not yet looked at,
+/// which takes a while: the window asks `ReadyIfKnown` and `EnsureReady`, which load nothing on its thread.
 class U7ModelStore : public QObject {
     Q_OBJECT
 
@@ -31,9 +34,16 @@ public:
 
     ~U7ModelStore() override;
 
-    /// Answers with `ready`, at once when nothing is missing; does nothing while a download runs.
+    /// Answers with `ready`: at once when every file is known to be installed, after a look at the files on a worker
+    /// when one has not been looked at yet, after a download when one is missing. Does nothing while a request is
+    /// under way, whose answer every caller hears. GUI thread.
     void EnsureReady();
+    /// Whether a request is under way: its files being looked at or downloaded. A cancel ends either.
     bool IsDownloading() const;
+    /// Whether every file of the store is installed, when that is known without loading one: a file that is missing
+    /// or too short is not, one already looked at is as it was found. None while a file would have to be loaded to
+    /// tell, which `EnsureReady` does on a worker. Answers at once; any thread.
+    std::optional<bool> ReadyIfKnown() const;
     int LastPercent() const;
 
     /// The per-user model folder, made if it is missing.
@@ -47,8 +57,10 @@ public:
     static QString ModelUrl(const QString& fileName);
     static bool FileLooksValid(const QString& path, qint64 minBytes);
     /// Whether the installed copy that the lookup finds first is valid. The first look at a file loads it, which takes
-    /// a while; later looks at the unchanged file do not.
+    /// a while; later looks at the unchanged file do not. Not on the window's thread.
     static bool Installed(const File& file);
+    /// As `Installed` without loading anything: none when the file would have to be loaded to tell.
+    static std::optional<bool> InstalledIfKnown(const File& file);
     /// How many files the stores of the process have put in place so far; any thread.
     static std::uint64_t FilesPlaced();
 
@@ -76,6 +88,9 @@ private Q_SLOTS:
     void OnFileFinished(bool ok, const QString& url, const QString& message);
 
 private:
+    /// Looks at the files on the worker, and then goes on with the request.
+    void CheckThenEnsure();
+    void OnFileChecked(const QString& why);
     void StartNext();
     void StartFile(const QString& name);
     void Finish(bool ok, const QString& message);
@@ -88,6 +103,8 @@ private:
     bool m_queue;
 
     std::unique_ptr<U7DownloadThread> m_downloader;
+    /// Where files are loaded to look at them, off the window's thread.
+    std::unique_ptr<WorkQueue> m_checks;
     QStringList m_pending;
     QString m_currentFile;
     QString m_targetPath;
@@ -97,6 +114,8 @@ private:
     int m_fileCount = 0;
     int m_lastPercent = 0;
     bool m_downloading = false;
+    /// The request waits for a look at its files on the worker.
+    bool m_checking = false;
     /// The running download was cancelled, and ends with the words of the cancel.
     bool m_cancelling = false;
 };

@@ -1,12 +1,19 @@
 #include "aimodels/U7ModelStoreCheck.h"
 
+#include "PlatformSystem.h"
 #include "aimodels/U7LocalAi.h"
+#include "foundation/SceneLock.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -35,9 +42,28 @@ QHash<QString, Verdict>& Verdicts()
     return verdicts;
 }
 
+/// A check on the window's thread would hold every event of the window for as long as the file loads: with the
+/// checks of scene waits on (the tests), it ends the process naming the caller, so that no such road stays unseen.
+void RefuseOnWindowThread(const QString& path)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || !application->inherits("QGuiApplication") || QThread::currentThread() != application->thread())
+        return;
+    const QString message = QStringLiteral("The model file %1 is loaded to check it on the window's thread, which "
+                                           "stands still until it is loaded. The calling thread is in:\n%2")
+                                .arg(path, platform::CallStackText());
+    if (scene_waits::ChecksSceneWaits()) {
+        std::fprintf(stderr, "%s", qPrintable(message));
+        std::fflush(stderr);
+        std::abort();
+    }
+    qWarning().noquote() << message;
+}
+
 /// Loads the file to read what it declares, through the local AI features.
 QString Load(const QString& path, const U7ModelContract& contract)
 {
+    RefuseOnWindowThread(path);
     QString unavailable;
     IU7LocalAi* features = U7LocalAi::Load(&unavailable);
     if (!features)
@@ -66,6 +92,18 @@ QString U7ModelStoreCheck::Check(const QString& path, const U7ModelContract& con
         Verdicts().clear();
     Verdicts().insert(path, verdict);
     return verdict.reason;
+}
+
+std::optional<QString> U7ModelStoreCheck::Kept(const QString& path)
+{
+    const QFileInfo file(path);
+    const qint64 size = file.size();
+    const qint64 modified = file.lastModified().toMSecsSinceEpoch();
+    const std::scoped_lock lock(VerdictLock());
+    const auto known = Verdicts().constFind(path);
+    if (known == Verdicts().cend() || known->size != size || known->modified != modified)
+        return std::nullopt;
+    return known->reason;
 }
 
 void U7ModelStoreCheck::KeepVerdict(const QString& path, const QString& reason)

@@ -24,13 +24,13 @@ constexpr int kShortestFrames = 2;
 /// How long a cancelled model download is given to stop before its box closes all the same.
 constexpr std::chrono::seconds kCancelLimit{10};
 
-/// Makes sure the shot model is installed, downloading it behind a progress box. False when it is not, after saying why
-/// unless the user cancelled.
+/// Makes sure the shot model is installed, looking at it or downloading it behind a progress box. False when it is not,
+/// after saying why unless the user cancelled.
 bool EnsureShotModel()
 {
-    if (U7ShotSplitModelStore::ModelsReady())
-        return true;
     auto& store = U7ShotSplitModelStore::Instance();
+    if (store.ReadyIfKnown() == true)
+        return true;
     ProgressDialog dialog(Tr("正在下载镜头检测模型..."), U7UIUtility::GetMainWindow());
     dialog.setWindowModality(Qt::WindowModal);
     // A cancelled download ends through the store's own report, which closes the box.
@@ -58,7 +58,7 @@ bool EnsureShotModel()
         dialog.exec();
     if (dialog.IsCancelled())
         return false;
-    if (!ok || !U7ShotSplitModelStore::ModelsReady()) {
+    if (!ok) {
         Prompt(message.isEmpty() ? Tr("模型下载失败，请检查网络后重试。") : message);
         return false;
     }

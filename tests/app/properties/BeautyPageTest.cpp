@@ -7,6 +7,7 @@
 #include "properties/video/VideoBeautyRetouchPropertySub.h"
 #include "shell/controls/AnimPropertyWidget.h"
 #include "shell/controls/U7Slider.h"
+#include "support/EngineFaces.h"
 #include "support/ModelServer.h"
 #include "support/Wait.h"
 
@@ -209,6 +210,34 @@ TEST_F(BeautyModels, AFailedDownloadLeavesTheStoresMessageAndTheValuesStillEdita
     EXPECT_FALSE(QFile::exists(U7ModelStore::ModelPath(U7BeautyRetouchModelStore::kParsingFile)));
     Type(KeyOf(Whiten), "35");
     EXPECT_EQ(Value(video, Whiten), "35");
+}
+
+// Models installed before this run are loaded to tell whether they are models, which takes a while: the page opens at
+// once, says that it prepares them, and once they are found good says nothing more, as when they were known.
+TEST_F(BeautyModels, ModelsStillToBeLookedAtLetThePageOpenAtOnceAndThenShowItReady)
+{
+    for (const char* model : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
+                              U7BeautyRetouchModelStore::kPersonDetFile}) {
+        const QString real = test::SharedModelAs(model);
+        if (real.isEmpty())
+            GTEST_SKIP() << "the real " << model << " is not in the shared models folder beside the source tree";
+        test::InstallModel(model, real);
+    }
+    for (const char* model : {U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPoseFile})
+        test::InstallModel(model, test::MakeStandInModel(model));
+    U7TrackClip* video = VideoWithBeauty(false);
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    const test::HeldUpTime held;
+    Open({video});
+    EXPECT_LT(held.Elapsed(), std::chrono::seconds(1));
+    EXPECT_TRUE(Status()->isVisible());
+    EXPECT_EQ(Status()->text(), "正在准备美颜模型…");
+    const bool answered = test::WaitUntil([&] { return !Status()->isVisible(); }, std::chrono::minutes(1));
+    U7LocalAi::SetTestLoadDelay({});
+    ASSERT_TRUE(answered) << Status()->text().toStdString();
+    EXPECT_FALSE(Find<QProgressBar>("beautyProgress")->isVisible());
+    EXPECT_EQ(U7BeautyRetouchModelStore::Instance().ReadyIfKnown(), true);
+    EXPECT_TRUE(server.Requests(U7BeautyRetouchModelStore::kYuNetFile).isEmpty());
 }
 
 /// How far apart the lightest and darkest pixels of a picture are, as the ratio of their relative luminance.

@@ -4,9 +4,11 @@
 #include "kit/Translations.h"
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "aimodels/U7LocalAi.h"
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/VisualClip.h"
+#include "editing/U7CommandManager.h"
 #include "shell/U7Controller.h"
 #include "support/ChildTest.h"
 #include "support/EngineFaces.h"
@@ -162,6 +164,46 @@ TEST_F(FacePrivacyPage, SwitchingOnFetchesTheModelsAndShowsTheFacesFound)
     ParamMap records;
     video->GetParameters(records, true);
     EXPECT_TRUE(records.contains(Params::kAnalysis));
+}
+
+// Models installed before this run are loaded to tell whether they are models, which takes a while: the switch
+// returns at once, the page says that it prepares them, and the analysis follows once they are found good.
+TEST_F(FacePrivacyPage, ModelsStillToBeLookedAtLetTheSwitchReturnAtOnceAndThenTheFacesAreFound)
+{
+    if (const QString missing = test::InstallFaceModels(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    Settle();
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    const test::HeldUpTime held;
+    ClickSwitch();
+    EXPECT_LT(held.Elapsed(), std::chrono::seconds(1));
+    EXPECT_TRUE(Switch()->isChecked());
+    EXPECT_TRUE(Status()->isVisible());
+    EXPECT_EQ(Status()->text(), "正在下载人脸识别模型…");
+    const bool settled = Settled(video);
+    U7LocalAi::SetTestLoadDelay({});
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(U7FacePrivacyAnalyzer::Instance()->GetState(video->GetIDString()), U7FacePrivacyAnalyzeState::Ready);
+    EXPECT_EQ(Stored(video, Params::kEnabled), "1");
+    EXPECT_EQ(U7FacePrivacyModelStore::Instance().ReadyIfKnown(), true);
+}
+
+// A clip that has face privacy on, shown while its models are still to be looked at, is analysed once they are found
+// good, and showing it is no edit.
+TEST_F(FacePrivacyPage, AClipThatHasItOnIsAnalysedOnceItsModelsAreLookedAtWithoutAStepToUndo)
+{
+    if (const QString missing = test::InstallFaceModels(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{Params::kEnabled, "1"}});
+    U7CommandManager::Instance()->ClearAllCommands();
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(Settled(video));
+    EXPECT_EQ(U7FacePrivacyAnalyzer::Instance()->GetState(video->GetIDString()), U7FacePrivacyAnalyzeState::Ready);
+    EXPECT_EQ(Stored(video, Params::kEnabled), "1");
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
 }
 
 TEST_F(FacePrivacyPage, FacesChosenToHideThatNothingCanCoverAreToldInRed)

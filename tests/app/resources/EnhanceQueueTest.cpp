@@ -1,4 +1,5 @@
 #include "aimodels/HighResWorker.h"
+#include "aimodels/U7LocalAi.h"
 #include "aimodels/U7ModelStore.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
@@ -97,6 +98,25 @@ TEST_F(EnhanceQueue, SwitchesVideosAndPicturesToTheirEnhancedCopiesOneAfterAnoth
     EXPECT_EQ(queue.GetProgress(video->GetIDString()), 0);
     EXPECT_TRUE(dynamic_cast<U7VideoClip*>(video)->GetPlaybackDecodePath().contains("enhance"));
     EXPECT_EQ(dynamic_cast<U7VideoClip*>(video)->GetEnhanceSourcePath(), ShortVideo());
+}
+
+// The ultra HD network installed before this run is loaded to tell whether it is one, which takes a while: the window
+// beats on meanwhile, and the job follows once it is found good.
+TEST_F(EnhanceQueue, AnUltraJobWhoseModelIsStillToBeLookedAtDoesNotHoldUpTheWindow)
+{
+    const QString real = SharedModelAs(U7EnhanceModelStore::kModelFile);
+    if (real.isEmpty())
+        GTEST_SKIP() << "the real upscaler is not in the shared models folder beside the source tree";
+    ASSERT_TRUE(QFile::copy(real, U7ModelStore::ModelPath(U7EnhanceModelStore::kModelFile)));
+    U7TrackClip* video = draft.Add(ShortVideo());
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    const Heartbeat beat;
+    queue.Enqueue({{video->GetIDString(), ShortVideo(), 2}}, Folder());
+    const bool enhanced = WaitUntil([&] { return Level(video) == 2; }, std::chrono::minutes(2));
+    U7LocalAi::SetTestLoadDelay({});
+    ASSERT_TRUE(enhanced) << queue.StatusText(video->GetIDString()).toStdString();
+    EXPECT_LT(beat.LongestGap(), std::chrono::seconds(1));
+    EXPECT_EQ(U7EnhanceModelStore::Instance().ReadyIfKnown(), true);
 }
 
 TEST_F(EnhanceQueue, AClipAskedForAgainAfterItsJobWasCancelledIsEnhancedAfterAll)

@@ -1,3 +1,4 @@
+#include "aimodels/U7LocalAi.h"
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/MediaLinkManager.h"
@@ -23,6 +24,7 @@
 #include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
+#include "support/EngineFaces.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/OpenMenu.h"
@@ -911,6 +913,21 @@ TEST_F(Timeline, SplitsAVideoAtItsShotsInOneStep)
     U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4"));
     ExpectOneStep("0-60 60-120 120-180", [&] { ChooseAt(Middle(video), "智能镜头分离"); });
     EXPECT_TRUE(U7ShotSplitModelStore::ModelsReady());
+}
+
+// A model installed before this run is loaded to tell whether it is one, which takes a while: that happens off the
+// window's thread, which beats on meanwhile, and the split follows.
+TEST_F(Timeline, AShotSplitWhoseModelIsStillToBeLookedAtDoesNotHoldUpTheWindow)
+{
+    test::InstallModel(U7ShotSplitModelStore::kModelFile, test::MakeStandInModel(U7ShotSplitModelStore::kModelFile));
+    U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4"));
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    const test::Heartbeat beat;
+    ExpectOneStep("0-60 60-120 120-180", [&] { ChooseAt(Middle(video), "智能镜头分离"); });
+    U7LocalAi::SetTestLoadDelay({});
+    EXPECT_LT(beat.LongestGap(), std::chrono::seconds(1));
+    EXPECT_TRUE(Scene().PromptText().isEmpty()) << Scene().PromptText().toStdString();
+    EXPECT_EQ(U7ShotSplitModelStore::Instance().ReadyIfKnown(), true);
 }
 
 // A clip whose cloud copy has gone is fetched again before its shots are looked for: the window goes on meanwhile, the

@@ -325,7 +325,8 @@ TEST(EnhanceWorker, AnUpscalerThatFailsOnTheFramesIsToldInTheLevelsWords)
 {
     const QString model = MakeStandInModel("upscaler_that_fails_to_run.onnx");
     ASSERT_TRUE(QFile::copy(model, U7ModelStore::ModelPath(U7EnhanceModelStore::kModelFile)));
-    ASSERT_TRUE(U7EnhanceModelStore::ModelsReady());
+    // Asked as the enhancement's thread asks: a look that loads the file never runs on the window's thread.
+    ASSERT_TRUE(test::OnWorker([] { return U7EnhanceModelStore::ModelsReady(); }));
     const QString source = MakeVideo("small.mp4", {.size = {160, 90}, .frames = 10});
     HighResWorker worker(source, Folder("unrunnable-out"), 2, nullptr);
     const Reports run = RunWorker(worker);

@@ -1,5 +1,7 @@
+#include "aimodels/U7LocalAi.h"
 #include "aimodels/U7ModelStore.h"
 #include "faces/U7FacePrivacyEngine.h"
+#include "foundation/SceneLock.h"
 #include "shots/U7ShotBoundaryDetector.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
@@ -89,6 +91,12 @@ void Spoil(const QString& path)
     test::WriteFile(path, bytes);
 }
 
+/// Asked as the features' workers ask: a look that loads a file never runs on the window's thread.
+bool OffTheWindow(bool (*ready)())
+{
+    return test::OnWorker([ready] { return ready(); });
+}
+
 struct StoreCase {
     const char* name;
     U7ModelStore& (*store)();
@@ -174,8 +182,8 @@ TEST(ModelStores, AQueueCountsOnlyTheFilesStillMissing)
         ASSERT_TRUE(QFile::copy(GoodModel(name), U7ModelStore::ModelPath(name)));
     for (const char* name : {Store::kPersonDetFile, Store::kPoseFile})
         server.Serve(name, GoodModel(name));
-    ASSERT_TRUE(Store::ModelsReady());
-    ASSERT_FALSE(Store::BodyModelsReady());
+    ASSERT_TRUE(OffTheWindow(Store::ModelsReady));
+    ASSERT_FALSE(OffTheWindow(Store::BodyModelsReady));
 
     auto& store = Store::Instance();
     Watched watched(store);
@@ -185,7 +193,7 @@ TEST(ModelStores, AQueueCountsOnlyTheFilesStillMissing)
     ASSERT_TRUE(watched.WaitForEnd());
 
     EXPECT_THAT(watched.ends, ElementsAre("ok"));
-    EXPECT_TRUE(Store::BodyModelsReady());
+    EXPECT_TRUE(OffTheWindow(Store::BodyModelsReady));
     ASSERT_GE(watched.texts.size(), 3);
     EXPECT_THAT(watched.texts.mid(0, 2), ElementsAre("正在下载美颜模型…", "正在下载美颜模型（1/2）…"));
     EXPECT_THAT(watched.progress.mid(0, 2), ElementsAre(0, 0));
@@ -210,7 +218,7 @@ TEST(ModelStores, AFileTooSmallWhereItIsFoundFirstIsReplaced)
     test::WriteFile(U7ModelStore::ModelPath(name), "too small");
     // A valid copy further down the search list does not count.
     test::WriteFile(QDir::current().filePath(QString("models/") + name), test::ReadFile(GoodModel(name)));
-    ASSERT_FALSE(U7EnhanceModelStore::ModelsReady());
+    ASSERT_FALSE(OffTheWindow(U7EnhanceModelStore::ModelsReady));
 
     Watched watched(U7EnhanceModelStore::Instance());
     U7EnhanceModelStore::Instance().EnsureReady();
@@ -278,8 +286,8 @@ TEST(ModelStores, WhatIsNoModelIsNotInstalledAndAGoodFileServedLaterIs)
         ASSERT_EQ(watched.ends.size(), 1) << watched.ends.join(" | ").toStdString();
         EXPECT_TRUE(watched.ends[0].startsWith(QString("failed: ") + message)) << watched.ends[0].toStdString();
         EXPECT_FALSE(store.IsDownloading());
-        EXPECT_FALSE(U7ShotSplitModelStore::ModelsReady());
-        EXPECT_FALSE(U7EnhanceModelStore::ModelsReady());
+        EXPECT_FALSE(OffTheWindow(U7ShotSplitModelStore::ModelsReady));
+        EXPECT_FALSE(OffTheWindow(U7EnhanceModelStore::ModelsReady));
         EXPECT_THAT(ModelFolderFiles(), testing::IsEmpty());
         if (!progressed)
             EXPECT_EQ(*std::max_element(watched.progress.begin(), watched.progress.end()), 0);
@@ -304,9 +312,9 @@ TEST(ModelStores, AnInstalledFileThatNoLongerLoadsIsDownloadedAgain)
     VELDRA_NEED_MODELS(U7FacePrivacyModelStore::kYuNetFile, name);
     for (const char* file : {U7FacePrivacyModelStore::kYuNetFile, name})
         ASSERT_TRUE(QFile::copy(GoodModel(file), U7ModelStore::ModelPath(file)));
-    ASSERT_TRUE(U7FacePrivacyModelStore::ModelsReady());
+    ASSERT_TRUE(OffTheWindow(U7FacePrivacyModelStore::ModelsReady));
     Spoil(U7ModelStore::ModelPath(name));
-    ASSERT_FALSE(U7FacePrivacyModelStore::ModelsReady());
+    ASSERT_FALSE(OffTheWindow(U7FacePrivacyModelStore::ModelsReady));
 
     const test::ModelServer server;
     server.Serve(name, GoodModel(name));
@@ -315,7 +323,7 @@ TEST(ModelStores, AnInstalledFileThatNoLongerLoadsIsDownloadedAgain)
     ASSERT_TRUE(watched.WaitForEnd());
 
     EXPECT_THAT(watched.ends, ElementsAre("ok"));
-    EXPECT_TRUE(U7FacePrivacyModelStore::ModelsReady());
+    EXPECT_TRUE(OffTheWindow(U7FacePrivacyModelStore::ModelsReady));
     EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), test::ReadFile(GoodModel(name)));
     EXPECT_EQ(server.Requests(U7FacePrivacyModelStore::kYuNetFile).size(), 0);
 }
@@ -331,8 +339,8 @@ TEST(ModelStores, AnOlderDetectorExportIsNoDetectorAndTheReleaseReplacesIt)
     ASSERT_TRUE(QFile::copy(older, U7ModelStore::ModelPath(name)));
     ASSERT_TRUE(QFile::copy(GoodModel(U7FacePrivacyModelStore::kEmbedFile),
                             U7ModelStore::ModelPath(U7FacePrivacyModelStore::kEmbedFile)));
-    EXPECT_FALSE(U7FacePrivacyModelStore::ModelsReady());
-    EXPECT_FALSE(U7BeautyRetouchModelStore::FaceModelsReady());
+    EXPECT_FALSE(OffTheWindow(U7FacePrivacyModelStore::ModelsReady));
+    EXPECT_FALSE(OffTheWindow(U7BeautyRetouchModelStore::FaceModelsReady));
 
     auto& store = U7FacePrivacyModelStore::Instance();
     {
@@ -345,7 +353,7 @@ TEST(ModelStores, AnOlderDetectorExportIsNoDetectorAndTheReleaseReplacesIt)
         EXPECT_TRUE(watched.ends[0].startsWith(
             "failed: 下载的模型文件无效，请稍后重试。（face_detection_yunet_2023mar.onnx：它有 3 个输出"))
             << watched.ends[0].toStdString();
-        EXPECT_FALSE(U7FacePrivacyModelStore::ModelsReady());
+        EXPECT_FALSE(OffTheWindow(U7FacePrivacyModelStore::ModelsReady));
     }
 
     const test::ModelServer server;
@@ -358,6 +366,98 @@ TEST(ModelStores, AnOlderDetectorExportIsNoDetectorAndTheReleaseReplacesIt)
     EXPECT_EQ(server.Requests(U7FacePrivacyModelStore::kEmbedFile).size(), 0);
     std::string error;
     EXPECT_TRUE(U7FacePrivacyEngine::Instance().EnsureLoaded(&error)) << error;
+}
+
+// Files installed before this run are loaded to tell whether they are models, which takes a while: a request returns
+// at once, and one look on the store's worker answers every request made meanwhile.
+TEST(ModelStores, ARequestOfFilesStillToBeLookedAtReturnsAtOnceAndOneLookAnswersEveryCaller)
+{
+    using Store = U7FacePrivacyModelStore;
+    VELDRA_NEED_MODELS(Store::kYuNetFile, Store::kEmbedFile);
+    for (const char* name : {Store::kYuNetFile, Store::kEmbedFile})
+        ASSERT_TRUE(QFile::copy(GoodModel(name), U7ModelStore::ModelPath(name)));
+    auto& store = Store::Instance();
+    EXPECT_EQ(store.ReadyIfKnown(), std::nullopt);
+    const std::uint64_t loaded = U7ModelStoreCheck::FilesLoaded();
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    Watched first(store);
+    Watched second(store);
+    const test::HeldUpTime held;
+    store.EnsureReady();
+    store.EnsureReady();
+    EXPECT_LT(held.Elapsed(), std::chrono::seconds(1));
+    EXPECT_TRUE(store.IsDownloading());
+    EXPECT_TRUE(first.ends.isEmpty());
+    const bool ended = first.WaitForEnd();
+    U7LocalAi::SetTestLoadDelay({});
+    ASSERT_TRUE(ended);
+    test::RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_THAT(first.ends, ElementsAre("ok"));
+    EXPECT_THAT(second.ends, ElementsAre("ok"));
+    EXPECT_TRUE(first.progress.isEmpty()) << "nothing was downloaded";
+    EXPECT_EQ(U7ModelStoreCheck::FilesLoaded() - loaded, 2);
+    EXPECT_EQ(store.ReadyIfKnown(), true);
+    EXPECT_FALSE(store.IsDownloading());
+}
+
+// The verdict found belongs to the file as it was looked at: one replaced meanwhile is looked at again.
+TEST(ModelStores, AFileSpoiltWhileItIsLookedAtIsLookedAtAgainAndDownloaded)
+{
+    const char* name = U7EnhanceModelStore::kModelFile;
+    VELDRA_NEED_MODELS(name);
+    const test::ModelServer server;
+    server.Serve(name, GoodModel(name));
+    ASSERT_TRUE(QFile::copy(GoodModel(name), U7ModelStore::ModelPath(name)));
+    auto& store = U7EnhanceModelStore::Instance();
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    Watched watched(store);
+    store.EnsureReady();
+    ASSERT_TRUE(test::WaitUntil([] { return U7LocalAi::LoadingUnderTestDelay(); }));
+    Spoil(U7ModelStore::ModelPath(name));
+    U7LocalAi::SetTestLoadDelay({});
+    ASSERT_TRUE(watched.WaitForEnd());
+
+    EXPECT_THAT(watched.ends, ElementsAre("ok"));
+    EXPECT_EQ(server.Requests(name).size(), 1);
+    EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), test::ReadFile(GoodModel(name)));
+    EXPECT_EQ(store.ReadyIfKnown(), true);
+}
+
+TEST(ModelStores, ACancelWhileTheFilesAreLookedAtEndsTheRequestWithoutADownload)
+{
+    const char* name = U7EnhanceModelStore::kModelFile;
+    VELDRA_NEED_MODELS(name);
+    const test::ModelServer server;
+    server.Serve(name, GoodModel(name));
+    test::WriteFile(U7ModelStore::ModelPath(name), QByteArray(2 * kMiB, 'x'));
+    auto& store = U7EnhanceModelStore::Instance();
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    Watched watched(store);
+    store.EnsureReady();
+    ASSERT_TRUE(store.IsDownloading());
+    store.Cancel();
+    const bool ended = watched.WaitForEnd();
+    U7LocalAi::SetTestLoadDelay({});
+    ASSERT_TRUE(ended);
+    EXPECT_THAT(watched.ends, ElementsAre("failed: 下载已取消"));
+    EXPECT_FALSE(store.IsDownloading());
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(server.Requests(name).isEmpty());
+}
+
+// The structural guard of the rule above: in the tests, a file loaded to check it on the window's thread ends the run.
+TEST(ModelStores, AFileLoadedToCheckItOnTheWindowsThreadEndsTheRun)
+{
+    const char* name = U7EnhanceModelStore::kModelFile;
+    VELDRA_NEED_MODELS(name);
+    ASSERT_TRUE(QFile::copy(GoodModel(name), U7ModelStore::ModelPath(name)));
+    ASSERT_TRUE(scene_waits::ChecksSceneWaits()) << "the tests run with the check on";
+    EXPECT_DEATH(U7EnhanceModelStore::ModelsReady(), "is loaded to check it on the window's thread");
+    // Looked at on a worker, the file's verdict is then read on the window's thread without loading it again.
+    EXPECT_TRUE(OffTheWindow(U7EnhanceModelStore::ModelsReady));
+    const std::uint64_t loaded = U7ModelStoreCheck::FilesLoaded();
+    EXPECT_TRUE(U7EnhanceModelStore::ModelsReady());
+    EXPECT_EQ(U7ModelStoreCheck::FilesLoaded(), loaded);
 }
 
 TEST(ModelStores, WithoutAModelSourceARequestFailsAtOnceAndSaysWhereToSetIt)

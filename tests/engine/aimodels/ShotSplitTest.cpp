@@ -25,7 +25,8 @@ void InstallStandInModel()
 {
     const QString model = test::MakeStandInModel(Detector::kModelFile);
     ASSERT_TRUE(QFile::copy(model, U7ModelStore::ModelPath(Detector::kModelFile)));
-    ASSERT_TRUE(Detector::ModelAvailable());
+    // Asked as the split's thread asks: a look that loads the file never runs on the window's thread.
+    ASSERT_TRUE(test::OnWorker([] { return Detector::ModelAvailable(); }));
 }
 
 TEST(ShotDetector, ReadsTheCentreFramesAlongTheAxisOf100)
@@ -102,15 +103,20 @@ TEST(ShotDetector, FailsWithoutItsModelOrFrames)
     EXPECT_FALSE(detector.InferCenter(window.data(), centre, &error));
     EXPECT_EQ(error, "transnetv2.onnx not found");
 
-    // A damaged file is an error too, and a good one installed later loads.
+    // A damaged file is an error too, and a good one installed later loads. The files are looked at as the split's
+    // thread looks at them: loading one never runs on the window's thread.
     test::WriteFile(U7ModelStore::ModelPath(Detector::kModelFile), QByteArray(21 * 1024 * 1024, '\x07'));
-    EXPECT_FALSE(detector.EnsureLoaded(&error));
-    EXPECT_THAT(error, testing::Not(testing::IsEmpty()));
+    test::OnWorker([&] {
+        EXPECT_FALSE(detector.EnsureLoaded(&error));
+        EXPECT_THAT(error, testing::Not(testing::IsEmpty()));
+    });
     ASSERT_TRUE(QFile::remove(U7ModelStore::ModelPath(Detector::kModelFile)));
     InstallStandInModel();
-    EXPECT_TRUE(detector.EnsureLoaded(&error)) << error;
-    EXPECT_TRUE(detector.InferCenter(window.data(), centre, &error)) << error;
-    EXPECT_EQ(centre[0], 0.0f);
+    test::OnWorker([&] {
+        EXPECT_TRUE(detector.EnsureLoaded(&error)) << error;
+        EXPECT_TRUE(detector.InferCenter(window.data(), centre, &error)) << error;
+        EXPECT_EQ(centre[0], 0.0f);
+    });
 }
 
 TEST(ShotChanges, RunsAboveOneHalfMakeCutsThatKeepApartAndInside)
@@ -206,17 +212,20 @@ TEST(ShotSplitAnalysis, FailsOrStopsWithItsOwnTexts)
 
     InstallStandInModel();
     const QString notAVideo = test::WriteFile(test::ScratchPath("notes.mp4"), "not a video");
-    EXPECT_EQ(Analyzer().Analyze(notAVideo, 0, 1000, nullptr, {}).errorText, "无法打开视频");
-    EXPECT_EQ(Analyzer().Analyze(video, 5000, 1000, nullptr, {}).errorText, "无法读取视频");
+    // On a thread of its own, as the split runs it: the model it loads is never loaded on the window's thread.
+    test::OnWorker([&] {
+        EXPECT_EQ(Analyzer().Analyze(notAVideo, 0, 1000, nullptr, {}).errorText, "无法打开视频");
+        EXPECT_EQ(Analyzer().Analyze(video, 5000, 1000, nullptr, {}).errorText, "无法读取视频");
 
-    std::atomic<bool> cancel = false;
-    const Analyzer::Result stopped = Analyzer().Analyze(video, 0, 3000, &cancel, [&](int percent) {
-        if (percent >= 30)
-            cancel = true;
+        std::atomic<bool> cancel = false;
+        const Analyzer::Result stopped = Analyzer().Analyze(video, 0, 3000, &cancel, [&](int percent) {
+            if (percent >= 30)
+                cancel = true;
+        });
+        EXPECT_TRUE(stopped.wasCancelled);
+        EXPECT_EQ(stopped.errorText, "");
+        EXPECT_TRUE(stopped.cutTimes.empty());
     });
-    EXPECT_TRUE(stopped.wasCancelled);
-    EXPECT_EQ(stopped.errorText, "");
-    EXPECT_TRUE(stopped.cutTimes.empty());
 }
 
 } // namespace

@@ -277,19 +277,23 @@ void VideoBeautyRetouchPropertySub::ResetRows(bool body)
 
 void VideoBeautyRetouchPropertySub::EnsureModels()
 {
-    if (U7BeautyRetouchModelStore::FaceModelsReady() && U7BeautyRetouchModelStore::BodyModelsReady()) {
+    U7BeautyRetouchModelStore& store = U7BeautyRetouchModelStore::Instance();
+    if (store.ReadyIfKnown() == true) {
         m_status->hide();
         m_progress->hide();
         return;
     }
+    // Until the store answers: the files are looked at on its worker, and downloaded where they are missing.
+    m_downloadShown = false;
     m_status->setText(Tr(kPreparingText));
     m_status->show();
     m_progress->show();
-    U7BeautyRetouchModelStore::Instance().EnsureReady();
+    store.EnsureReady();
 }
 
 void VideoBeautyRetouchPropertySub::OnModelsProgress(int percent, const QString& text)
 {
+    m_downloadShown = true;
     m_progress->setValue(percent);
     m_progress->show();
     m_status->setText(text);
@@ -305,9 +309,10 @@ void VideoBeautyRetouchPropertySub::OnModelsReady(bool ok, const QString& messag
     }
     m_progress->setValue(100);
     m_progress->hide();
-    // The user who waited for the download is told that it is over, until the page is bound again.
+    // The user who waited for the download is told that it is over, until the page is bound again; models that were
+    // there all along say nothing, as when they were known at once.
     m_status->setText(Tr(kReadyText));
-    m_status->show();
+    m_status->setVisible(m_downloadShown);
     // Frames retouched without the models are drawn again with them.
     U7Cutter& cutter = U7Cutter::Instance();
     cutter.Preview(cutter.GetCurTime());

@@ -50,4 +50,6 @@ private:
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     int m_category = 0;
+    /// A download of the models has shown its progress since the page last asked for them.
+    bool m_downloadShown = false;
 };

@@ -369,7 +369,7 @@ void VideoFacePrivacyPropertySub::RefreshFromClip()
     UpdateEnabledState();
     RefreshFaceList();
     m_updating = false;
-    if (record->enabled && !U7FacePrivacyModelStore::ModelsReady())
+    if (record->enabled && U7FacePrivacyModelStore::Instance().ReadyIfKnown() != true)
         EnsureModelsThenAnalyze(false);
 }
 
@@ -397,7 +397,8 @@ void VideoFacePrivacyPropertySub::OnEnableChanged()
 
 bool VideoFacePrivacyPropertySub::EnsureModelsThenAnalyze(bool force)
 {
-    if (U7FacePrivacyModelStore::ModelsReady())
+    // Files not looked at yet are looked at on the store's worker, and the answer goes on as a download's does.
+    if (U7FacePrivacyModelStore::Instance().ReadyIfKnown() == true)
         return true;
     m_waitingForModels = true;
     m_forcePending = force;
@@ -459,7 +460,9 @@ void VideoFacePrivacyPropertySub::OnModelsReady(bool ok, const QString& message)
     const bool force = std::exchange(m_forcePending, false);
     if (!m_switch->isChecked() || !m_clip || !LiveClip())
         return;
-    CommitProperty(Params::kEnabled, "1");
+    // A clip that has it on already, shown before its models were known, is no edit of the user's.
+    if (const Params* record = Record(); !record || !record->enabled)
+        CommitProperty(Params::kEnabled, "1");
     RequestAnalysis(force);
     RefreshFaceList();
 }

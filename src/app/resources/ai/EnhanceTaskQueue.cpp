@@ -111,7 +111,7 @@ void EnhanceTaskQueue::StartNext()
             Q_EMIT taskUpdated(job.clipId);
             continue;
         }
-        if (job.level > 1 && !U7EnhanceModelStore::ModelsReady()) {
+        if (job.level > 1 && U7EnhanceModelStore::Instance().ReadyIfKnown() != true) {
             m_preparingModel = true;
             m_preparingClip = job.clipId;
             auto* waiter = new QObject(this);

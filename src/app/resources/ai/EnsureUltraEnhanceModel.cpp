@@ -23,10 +23,11 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObje
 {
     if (errorMessage)
         errorMessage->clear();
-    if (U7EnhanceModelStore::ModelsReady())
+    // A model not looked at yet is looked at on the store's worker, behind the box, as a download is.
+    U7EnhanceModelStore& store = U7EnhanceModelStore::Instance();
+    if (store.ReadyIfKnown() == true)
         return true;
 
-    U7EnhanceModelStore& store = U7EnhanceModelStore::Instance();
     QPointer<ProgressDialog> dialog =
         new ProgressDialog(QCoreApplication::translate("EnsureUltraEnhanceModel", "正在下载超清模型..."),
                            parent ? parent : static_cast<QWidget*>(U7UIUtility::GetMainWindow()));
@@ -73,7 +74,7 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObje
 
     if (cancelled)
         return false;
-    if (success && U7EnhanceModelStore::ModelsReady())
+    if (success)
         return true;
     if (errorMessage)
         *errorMessage = !message.isEmpty() ? message
