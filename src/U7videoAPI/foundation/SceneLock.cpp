@@ -153,7 +153,7 @@ bool FrameGivesWay::Pause()
         frame->m_lock->HoldsOfThisThread() != 1)
         return false;
     frame->m_lock->LetWaitersInBetween();
-    frame->m_paused = true;
+    ++frame->m_timesPaused;
     if (!frame->m_workLeft)
         frame->m_workLeft.emplace();
     return true;
@@ -167,7 +167,12 @@ void FrameGivesWay::ClipWent()
 
 bool FrameGivesWay::HasPaused()
 {
-    return t_givingWay && t_givingWay->m_paused;
+    return TimesPaused() > 0;
+}
+
+int FrameGivesWay::TimesPaused()
+{
+    return t_givingWay ? t_givingWay->m_timesPaused : 0;
 }
 
 bool FrameGivesWay::HasLostClips()
