@@ -7,6 +7,7 @@
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
 #include "playback/ImageRingBuffer.h"
+#include "playback/U7Muxer.h"
 #include "playback/U7PlayThread.h"
 #include "session/U7TemplateScene.h"
 #include "support/Draft.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -220,9 +222,9 @@ std::vector<TemplateCase> TemplateCases()
 
 /// The numbered still, under a template whose scene holds the numbered video and 19 clear pictures above it, or under a
 /// template whose scene holds a clear picture and such a template above it.
-class ATemplateInAPausingFrame : public APausingFrame, public testing::WithParamInterface<TemplateCase> {
+class WithATemplate : public APausingFrame {
 protected:
-    ATemplateInAPausingFrame()
+    void AddTemplate(int depth)
     {
         EXPECT_TRUE(draft.Add(test::MakeVideo("footage.mp4", {.frames = 60})));
         const QString clear = PatchPicture("clear.png");
@@ -232,14 +234,14 @@ protected:
         // A template file holds no template, so the template that holds one is of a clear picture, and the other is
         // put in its scene by hand.
         QString outerFile = file;
-        if (GetParam().depth == 2) {
+        if (depth == 2) {
             EXPECT_TRUE(draft.Add(clear));
             outerFile = SaveAsTemplate("outer.tpl", 1);
         }
         background = AddBackground();
         EXPECT_TRUE(U7TemplateScene::ImportTemplate(outerFile));
         nested = draft->GetClip(1, 0);
-        if (GetParam().depth == 2 && nested)
+        if (depth == 2 && nested)
             PutInItsScene(dynamic_cast<U7TemplateClip&>(*nested), file);
         PlayThread().WaitForRequests();
     }
@@ -264,6 +266,11 @@ protected:
 
     U7TrackClip* background = nullptr;
     U7TrackClip* nested = nullptr;
+};
+
+class ATemplateInAPausingFrame : public WithATemplate, public testing::WithParamInterface<TemplateCase> {
+protected:
+    ATemplateInAPausingFrame() { AddTemplate(GetParam().depth); }
 };
 
 } // namespace
@@ -318,6 +325,36 @@ INSTANTIATE_TEST_SUITE_P(Calls, ATemplateInAPausingFrame, testing::ValuesIn(Temp
                              name << info.param;
                              return name.str();
                          });
+
+// An export's frame that pauses inside a template lets an edit in between the template's clips too, and one that takes
+// the template away fails the film rather than leave it out.
+TEST_F(WithATemplate, AnExportsFrameThatPausesInsideATemplateThatGoesFailsItsFilm)
+{
+    AddTemplate(1);
+    ASSERT_TRUE(background && nested);
+    const QString film = test::ScratchPath("film.mp4");
+    std::atomic<int> progress = 0;
+    std::optional<SlowComposition> slow(std::in_place);
+    std::thread exporter([&] {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        int step = 0;
+        do
+            step = muxer.StepClipMux(U7Time(), Frame(1), false);
+        while (step >= 0 && step < U7Muxer::kFinished);
+        progress = step;
+    });
+    const bool paused = UseUpTheFramesBeginnings();
+    EXPECT_TRUE(paused) << "the film's frame ended before it paused";
+    std::this_thread::sleep_for(2 * kPerClip + 400ms);
+    const auto began = std::chrono::steady_clock::now();
+    const bool removed = paused && draft.Run(new U7RemoveClipCommand(draft.Cutter(), {nested}, {}));
+    const std::chrono::milliseconds waited = Since(began);
+    slow.reset();
+    exporter.join();
+    ASSERT_TRUE(removed);
+    EXPECT_LT(waited, kLongestWait) << waited.count() << " ms";
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+}
 
 namespace {
 
