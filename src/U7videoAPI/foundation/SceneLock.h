@@ -39,9 +39,10 @@ public:
     /// taken it (or none waits any more), so that taking it again lines up behind them instead of winning it back at
     /// once. At most `longest`.
     void LetWaitersIn(std::chrono::milliseconds longest = std::chrono::milliseconds(100)) const;
-    /// Called by the holder that holds it once, while others wait: lets go of it, lets them in and takes it again,
-    /// behind them. What was put off until the thread holds no scene (`scene_waits::AfterHolds`) stays put off until
-    /// its hold ends, as the thread is in the middle of its work.
+    /// Called by the holder that holds it once, while others wait: lets go of it, lets them in, and the holds that
+    /// follow closely on theirs (for a tenth of a second at the most), and takes it again, behind them. What was put
+    /// off until the thread holds no scene (`scene_waits::AfterHolds`) stays put off until its hold ends, as the thread
+    /// is in the middle of its work.
     void LetWaitersInBetween();
 
 private:
