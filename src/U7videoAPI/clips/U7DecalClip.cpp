@@ -293,12 +293,13 @@ std::shared_ptr<const U7Image> U7DecalClip::AwaitPicture(FrameDecodes& frame, co
         m_awaited = std::make_shared<Awaited>();
         std::tie(m_awaited->frames, m_awaited->index, m_awaited->stillPath) = std::tie(frames, index, still);
     }
+    // The slot, with its mutex, goes only once the mutex is let go of.
+    const std::shared_ptr<Awaited> slot = m_awaited;
     {
-        const std::scoped_lock lock(m_awaited->mutex);
-        if (m_awaited->done) {
-            auto picture = std::move(m_awaited->picture);
+        const std::scoped_lock lock(slot->mutex);
+        if (slot->done) {
             m_awaited.reset();
-            return picture;
+            return std::move(slot->picture);
         }
     }
     // The work holds only the slot: the sticker may be edited or deleted while it runs.

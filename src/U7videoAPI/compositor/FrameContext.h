@@ -4,12 +4,24 @@
 #include "compositor/U7ContainerRenderResource.h"
 #include "render/IU7RenderDevice.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 
 class SceneBaseContainer;
 class U7TrackClip;
+
+/// A template whose scene is being drawn in a frame that may pause: its clip, known by its address and id in the scene
+/// that holds it, and the template that holds that scene in turn, if any. After a pause inside, each is found again
+/// from the outermost in, as each holds the scene of the next, before anything of its scene is touched.
+struct EnclosingTemplate {
+    SceneBaseContainer* scene;
+    const U7TrackClip* clip;
+    QString id;
+    const EnclosingTemplate* outer;
+};
 
 /// Which frame is wanted, and what for.
 struct FrameRequest {
@@ -33,6 +45,8 @@ struct FrameRequest {
     /// The scene whose clips are drawn, under its lock: a frame that pauses for a thread waiting for the lock (see
     /// `FrameGivesWay`) finds the clips it has still to draw again there. A frame without one never pauses.
     SceneBaseContainer* scene = nullptr;
+    /// Where `scene` is a template's, the template: a frame that pauses finds it again before its clips.
+    const EnclosingTemplate* enclosing = nullptr;
 
     float AspectRatio() const { return static_cast<float>(size.width()) / static_cast<float>(size.height()); }
     /// The frame within the clip, at which its keyframed values are read.

@@ -115,6 +115,18 @@ void SceneLock::LetWaitersInBetween()
     m_holder.store(std::thread::id(), std::memory_order_relaxed);
     m_mutex.unlock();
     LetWaitersIn();
+    // A waiter often takes the lock a few times in a row, as an edit that changes the draft and then reads what it
+    // made: each hold that follows closely gets in before the frame draws on, rather than wait for its next clip.
+    constexpr auto kQuiet = std::chrono::milliseconds(2);
+    constexpr auto kLongest = std::chrono::milliseconds(100);
+    const auto began = std::chrono::steady_clock::now();
+    for (auto now = began, quietSince = began; now - began < kLongest; now = std::chrono::steady_clock::now()) {
+        if (OthersWait() || m_holder.load(std::memory_order_relaxed) != std::thread::id())
+            quietSince = now;
+        else if (now - quietSince >= kQuiet)
+            break;
+        std::this_thread::yield();
+    }
     lock();
 }
 
@@ -153,7 +165,7 @@ bool FrameGivesWay::Pause()
         frame->m_lock->HoldsOfThisThread() != 1)
         return false;
     frame->m_lock->LetWaitersInBetween();
-    frame->m_paused = true;
+    ++frame->m_timesPaused;
     if (!frame->m_workLeft)
         frame->m_workLeft.emplace();
     return true;
@@ -167,7 +179,12 @@ void FrameGivesWay::ClipWent()
 
 bool FrameGivesWay::HasPaused()
 {
-    return t_givingWay && t_givingWay->m_paused;
+    return TimesPaused() > 0;
+}
+
+int FrameGivesWay::TimesPaused()
+{
+    return t_givingWay ? t_givingWay->m_timesPaused : 0;
 }
 
 bool FrameGivesWay::HasLostClips()

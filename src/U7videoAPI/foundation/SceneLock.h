@@ -39,9 +39,10 @@ public:
     /// taken it (or none waits any more), so that taking it again lines up behind them instead of winning it back at
     /// once. At most `longest`.
     void LetWaitersIn(std::chrono::milliseconds longest = std::chrono::milliseconds(100)) const;
-    /// Called by the holder that holds it once, while others wait: lets go of it, lets them in and takes it again,
-    /// behind them. What was put off until the thread holds no scene (`scene_waits::AfterHolds`) stays put off until
-    /// its hold ends, as the thread is in the middle of its work.
+    /// Called by the holder that holds it once, while others wait: lets go of it, lets them in, and the holds that
+    /// follow closely on theirs (for a tenth of a second at the most), and takes it again, behind them. What was put
+    /// off until the thread holds no scene (`scene_waits::AfterHolds`) stays put off until its hold ends, as the thread
+    /// is in the middle of its work.
     void LetWaitersInBetween();
 
 private:
@@ -115,9 +116,10 @@ public:
 /// it then lets go of the lock, lets the waiter in (`SceneLock::LetWaitersIn`), and gathers and composes the frame
 /// again from the clips as they are then. After that it no longer starts again, so that steady edits cannot starve
 /// playback: it pauses between clips instead (`Pause`), letting the waiter in under its own hold, and draws on from the
-/// clips that it finds again in the scene, a frame that may mix the draft before and after the edit. It never gives
-/// way where the thread holds the lock more than once, as letting go of its own hold would then let no one in. Opened
-/// again inside, the inner one rules until it closes.
+/// clips that it finds again in the scene, a frame that may mix the draft before and after the edit (a monitor's frame
+/// is drawn again after it, and a still drawn again in its place). It never gives way where the thread holds the lock
+/// more than once, as letting go of its own hold would then let no one in. Opened again inside, the inner one rules
+/// until it closes.
 class FrameGivesWay {
 public:
     static constexpr int kMostTimes = 8;
@@ -145,12 +147,15 @@ public:
     /// Whether the frame open on this thread has paused, or left out a clip that went meanwhile.
     static bool HasPaused();
     static bool HasLostClips();
+    /// How many times the frame open on this thread has paused so far: a composer that drew something that may pause
+    /// inside, such as a template's scene, knows by it whether its own clips are to be found again.
+    static int TimesPaused();
 
     /// Whether the frame was stopped: what it drew is to be thrown away.
     bool Stopped() const { return m_stopped; }
     /// Whether the frame paused for a waiter, which may have changed the draft under the frame: a preview that
     /// shows it is to be drawn again.
-    bool Paused() const { return m_paused; }
+    bool Paused() const { return m_timesPaused > 0; }
     /// Whether a clip of the frame went while it paused, and it was drawn without it.
     bool LostClips() const { return m_lostClips; }
 
@@ -158,7 +163,7 @@ private:
     SceneLock* m_lock;
     bool m_pauses;
     bool m_stopped = false;
-    bool m_paused = false;
+    int m_timesPaused = 0;
     bool m_lostClips = false;
     std::optional<scene_waits::SlowWorkAllowed> m_workLeft;
     FrameGivesWay* m_outer;

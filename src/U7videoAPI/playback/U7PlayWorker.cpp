@@ -392,16 +392,32 @@ void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
 
 void U7PlayWorker::DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRingBuffer& buffer)
 {
+    // A still shows one state of the draft. One that paused between its clips for a thread that then had the scene
+    // may show some of what that thread changed: it is drawn again, a few times at the most, the last time under one
+    // hold, so that steady edits cannot keep it from its end.
+    constexpr int kMostDraws = 3;
     // The canvas may have changed since the ring was made.
     const auto [width, height] = m_output->GetOutputParam();
     if (buffer.FrameSize() != std::size_t{4} * width * height)
         return;
-    FrameDecodes decodes;
-    GatherDecoded(
-        scene.Mutex(), decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
-        [&](const std::vector<U7TrackClip*>& clips) {
-            Compose(*m_output, scene, time, clips, DrawCacheFlag::SingleFrame);
-        });
+    for (int draw = 1;; ++draw) {
+        const bool last = draw == kMostDraws;
+        FrameDecodes decodes;
+        const bool mixed = GatherDecoded(
+            scene.Mutex(), decodes, [&] { return scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)); },
+            [&](const std::vector<U7TrackClip*>& clips) {
+                // The lock has passed to another thread only if it took it while the still paused.
+                const std::uint64_t turns = scene.Mutex().Turns();
+                if (clips.empty())
+                    m_output->PrepareOutputFramebuffer();
+                else
+                    m_output->DrawClips(time.toNormalTime(), clips, DrawCacheFlag::SingleFrame,
+                                        last ? nullptr : &scene);
+                return scene.Mutex().Turns() != turns;
+            });
+        if (!mixed || last)
+            break;
+    }
     buffer.Push(time, m_output->MapFrameData());
 }
 
