@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,6 +43,9 @@ std::atomic<std::chrono::milliseconds::rep> s_longestWait = std::chrono::millise
 thread_local bool t_downloadStillRuns = false;
 /// How often a waiting thread looks whether it is asked to stop.
 constexpr auto kStopInterval = 20ms;
+/// How many downloads run at once: a draft of a thousand cloud clips asks for them all at its open, and each running
+/// one holds a connection and a part file.
+constexpr std::size_t kDownloadsAtOnce = 8;
 /// The deadline that the waits of this thread share, inside a WaitsTogether.
 thread_local std::optional<QDeadlineTimer> t_sharedDeadline;
 
@@ -105,13 +109,24 @@ struct CloudMediaManager::State {
     /// A download gets its real name only when it is whole.
     struct Download {
         QString savePath;
+        /// Null while it waits for its turn.
         std::unique_ptr<PartialFile> file;
+    };
+    /// A download that waits for its turn.
+    struct Turn {
+        QString address;
+        DownloadKind kind;
+        Asked asked;
     };
 
     std::mutex mutex;
     CloudMediaIndex index;
     /// By cache key.
     std::map<QString, Download> pending;
+    /// Those of `pending` that wait for a running one to end, oldest first.
+    std::deque<Turn> turns;
+    /// How many of `pending` run.
+    std::size_t running = 0;
     /// Why the last download of a key failed, by cache key.
     std::map<QString, QString> failures;
     std::condition_variable downloadEnded;
@@ -162,6 +177,8 @@ void CloudMediaManager::Uninitialize()
 
     const std::lock_guard lock(m_state->mutex);
     m_state->pending.clear();
+    m_state->turns.clear();
+    m_state->running = 0;
     m_state->downloadEnded.notify_all();
     m_state->index.CleanDisk();
     m_state->index.Save();
@@ -415,9 +432,21 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
     const auto [download, added] = m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address));
     if (!added)
         return true;
-    download->second = {savePath, std::make_unique<PartialFile>(savePath)};
+    download->second = {savePath, nullptr};
     m_state->failures.erase(download->first);
-    const QString partialPath = download->second.file->Path();
+    if (m_state->running >= kDownloadsAtOnce)
+        m_state->turns.push_back({address, kind, asked});
+    else
+        Begin(address, kind, asked);
+    return true;
+}
+
+void CloudMediaManager::Begin(const QString& address, DownloadKind kind, Asked asked)
+{
+    State::Download& download = m_state->pending.at(U7FileUtility::GetFilePathFromUrl(address));
+    download.file = std::make_unique<PartialFile>(download.savePath);
+    ++m_state->running;
+    const QString partialPath = download.file->Path();
 
     DownloadWorker* worker = DownloadWorker::Make().release();
     worker->moveToThread(&m_state->downloadThread);
@@ -435,7 +464,6 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
     QMetaObject::invokeMethod(
         worker, [=] { worker->startDownload(address, partialPath, kind); }, Qt::QueuedConnection);
     m_state->downloadThread.start();
-    return true;
 }
 
 void CloudMediaManager::handleDownloadFinished(const QString& address, const QString& failure, Asked asked)
@@ -453,6 +481,14 @@ void CloudMediaManager::handleDownloadFinished(const QString& address, const QSt
             told = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(ended.mapped().savePath));
         if (!told.isEmpty())
             m_state->failures.insert_or_assign(ended.key(), told);
+        if (ended && m_state->running > 0)
+            --m_state->running;
+        // The next one's turn; those that the close dropped are gone from the turns too.
+        if (ended && !m_state->turns.empty()) {
+            const State::Turn next = m_state->turns.front();
+            m_state->turns.pop_front();
+            Begin(next.address, next.kind, next.asked);
+        }
         m_state->downloadEnded.notify_all();
     }
     if (!told.isEmpty() && asked != Asked::ByCaller) {

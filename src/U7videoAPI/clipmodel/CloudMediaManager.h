@@ -135,8 +135,10 @@ private:
 
     /// `failure` is empty after a success.
     void handleDownloadFinished(const QString& address, const QString& failure, Asked asked);
-    /// As DownloadFile.
+    /// As DownloadFile. A few downloads run at a time; the others wait for their turn, in the order asked.
     bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked);
+    /// Starts the download whose turn has come, with the state's mutex held.
+    void Begin(const QString& address, DownloadKind kind, Asked asked);
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;
