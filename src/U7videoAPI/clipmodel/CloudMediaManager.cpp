@@ -46,6 +46,9 @@ constexpr auto kStopInterval = 20ms;
 /// How many downloads run at once: a draft of a thousand cloud clips asks for them all at its open, and each running
 /// one holds a connection and a part file.
 constexpr std::size_t kDownloadsAtOnce = 8;
+/// How long a download keeps its turn: one whose server never answers, or sends a byte now and then, runs on, but lets
+/// the next one start.
+constexpr auto kTurnLength = 5s;
 /// The deadline that the waits of this thread share, inside a WaitsTogether.
 thread_local std::optional<QDeadlineTimer> t_sharedDeadline;
 
@@ -111,6 +114,8 @@ struct CloudMediaManager::State {
         QString savePath;
         /// Null while it waits for its turn.
         std::unique_ptr<PartialFile> file;
+        /// Whether it counts among the few that run at once.
+        bool hasTurn = false;
     };
     /// A download that waits for its turn.
     struct Turn {
@@ -445,6 +450,7 @@ void CloudMediaManager::Begin(const QString& address, DownloadKind kind, Asked a
 {
     State::Download& download = m_state->pending.at(U7FileUtility::GetFilePathFromUrl(address));
     download.file = std::make_unique<PartialFile>(download.savePath);
+    download.hasTurn = true;
     ++m_state->running;
     const QString partialPath = download.file->Path();
 
@@ -462,8 +468,33 @@ void CloudMediaManager::Begin(const QString& address, DownloadKind kind, Asked a
                 worker->deleteLater();
             });
     QMetaObject::invokeMethod(
-        worker, [=] { worker->startDownload(address, partialPath, kind); }, Qt::QueuedConnection);
+        worker,
+        [=, this] {
+            worker->startDownload(address, partialPath, kind);
+            // It dies with the worker, at the download's end.
+            QTimer::singleShot(kTurnLength, worker, [this, address] { EndTurn(address); });
+        },
+        Qt::QueuedConnection);
     m_state->downloadThread.start();
+}
+
+void CloudMediaManager::EndTurn(const QString& address)
+{
+    const std::lock_guard lock(m_state->mutex);
+    const auto download = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(address));
+    if (download == m_state->pending.end() || !std::exchange(download->second.hasTurn, false))
+        return;
+    --m_state->running;
+    NextTurn();
+}
+
+void CloudMediaManager::NextTurn()
+{
+    if (m_state->turns.empty() || m_state->running >= kDownloadsAtOnce)
+        return;
+    const State::Turn next = m_state->turns.front();
+    m_state->turns.pop_front();
+    Begin(next.address, next.kind, next.asked);
 }
 
 void CloudMediaManager::handleDownloadFinished(const QString& address, const QString& failure, Asked asked)
@@ -481,13 +512,10 @@ void CloudMediaManager::handleDownloadFinished(const QString& address, const QSt
             told = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(ended.mapped().savePath));
         if (!told.isEmpty())
             m_state->failures.insert_or_assign(ended.key(), told);
-        if (ended && m_state->running > 0)
-            --m_state->running;
         // The next one's turn; those that the close dropped are gone from the turns too.
-        if (ended && !m_state->turns.empty()) {
-            const State::Turn next = m_state->turns.front();
-            m_state->turns.pop_front();
-            Begin(next.address, next.kind, next.asked);
+        if (ended && ended.mapped().hasTurn) {
+            --m_state->running;
+            NextTurn();
         }
         m_state->downloadEnded.notify_all();
     }

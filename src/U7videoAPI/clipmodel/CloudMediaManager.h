@@ -139,6 +139,10 @@ private:
     bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked);
     /// Starts the download whose turn has come, with the state's mutex held.
     void Begin(const QString& address, DownloadKind kind, Asked asked);
+    /// Lets the next download start beside one that has run for a while. Download thread.
+    void EndTurn(const QString& address);
+    /// Starts the download that waited longest, if there is room. With the state's mutex held.
+    void NextTurn();
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;

@@ -531,6 +531,32 @@ TEST_F(CloudMedia, ManyFilesAskedAtOnceDownloadAFewAtATimeAndAllCome)
     EXPECT_EQ(files(), kFiles) << "the copies of the first files alone";
 }
 
+// Files whose server never answers, or sends a byte now and then, keep their turn only for a while: the files asked for
+// after them still come, and so do those when they are answered at last.
+TEST_F(CloudMedia, FilesThatNeverComeDoNotKeepTheOthersFromTheirTurn)
+{
+    std::vector<std::pair<QString, ResourceType>> slow;
+    for (int index = 0; index < 8; ++index) {
+        const QString path = QString("/files/slow%1.mp4").arg(index);
+        slow.emplace_back(service.Serve(path, "slow"), ResourceType::Video);
+        service.Script(path, {.hold = true});
+    }
+    std::vector<std::pair<QString, ResourceType>> quick;
+    for (int index = 0; index < 4; ++index)
+        quick.emplace_back(service.Serve(QString("/files/quick%1.mp4").arg(index), "quick"), ResourceType::Audio);
+    const auto come = [](const auto& media) {
+        return std::ranges::all_of(media,
+                                   [](const auto& medium) { return !Cache().GetLocalFile(medium.first).isEmpty(); });
+    };
+
+    Cache().FetchAhead(slow);
+    Cache().FetchAhead(quick);
+    EXPECT_TRUE(test::WaitUntil([&] { return come(quick); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(come(slow));
+    service.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return come(slow); }));
+}
+
 // With no length announced and no chunks, a body that the server cut by closing looks whole to the network layer: a
 // film whose index was in its lost half does not open, and must not pass for the copy of the medium.
 TEST_F(CloudMedia, AFilmCutWhereTheServerClosedIsNotKeptAndAWholeOneIs)
