@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -51,6 +52,10 @@ constexpr std::size_t kDownloadsAtOnce = 8;
 constexpr auto kTurnLength = 5s;
 /// The deadline that the waits of this thread share, inside a WaitsTogether.
 thread_local std::optional<QDeadlineTimer> t_sharedDeadline;
+/// How many downloads have ended, and how many had when this thread's shared deadline was last set: while they go on
+/// ending, the waits that share a deadline go on waiting.
+std::atomic<std::uint64_t> s_endings = 0;
+thread_local std::uint64_t t_endingsSeen = 0;
 
 const char* FolderOf(ResourceType type)
 {
@@ -358,8 +363,10 @@ void CloudMediaManager::SetLongestWait(std::chrono::milliseconds wait)
 
 CloudMediaManager::WaitsTogether::WaitsTogether() : m_outermost(!t_sharedDeadline)
 {
-    if (m_outermost)
+    if (m_outermost) {
         t_sharedDeadline.emplace(LongestWait());
+        t_endingsSeen = s_endings;
+    }
 }
 
 CloudMediaManager::WaitsTogether::~WaitsTogether()
@@ -388,8 +395,19 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
     // The downloads end on a thread of their own, so that nothing of this thread's is needed meanwhile: its events
     // wait, and no slot runs under the caller. A work queue that aborts its running waits is a stop request too; the
     // download goes on for whoever else waits for the copy.
-    for (const QDeadlineTimer deadline = t_sharedDeadline.value_or(QDeadlineTimer(LongestWait()));
-         !endsSoon() && !deadline.hasExpired();) {
+    const QDeadlineTimer own(LongestWait());
+    // A shared deadline is the longest wait counted from the last download that ended: a draft of more files than
+    // download at once waits as long as they keep coming, and once for files that all do not come.
+    const auto deadline = [&] {
+        if (!t_sharedDeadline)
+            return own;
+        if (const std::uint64_t endings = s_endings; endings != t_endingsSeen) {
+            t_endingsSeen = endings;
+            t_sharedDeadline.emplace(LongestWait());
+        }
+        return *t_sharedDeadline;
+    };
+    while (!endsSoon() && !deadline().hasExpired()) {
         if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested() ||
             WorkQueue::RunningWaitsAborted())
             return;
@@ -512,6 +530,7 @@ void CloudMediaManager::handleDownloadFinished(const QString& address, const QSt
             told = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(ended.mapped().savePath));
         if (!told.isEmpty())
             m_state->failures.insert_or_assign(ended.key(), told);
+        ++s_endings;
         // The next one's turn; those that the close dropped are gone from the turns too.
         if (ended && ended.mapped().hasTurn) {
             --m_state->running;

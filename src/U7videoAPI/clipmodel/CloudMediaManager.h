@@ -62,8 +62,10 @@ public:
     static void SetLongestWait(std::chrono::milliseconds wait);
 
     /// While it lives, every wait of its thread for a copy ends by one deadline, the longest wait counted from its
-    /// start: a load that waits for the files of many clips, one after another, then waits at most once in all, not
-    /// once for each. Scopes inside it keep the outer deadline. Lives on the stack of one thread.
+    /// start, or from the last download that ended since: a load that waits for the files of many clips, one after
+    /// another, then waits once in all for files that do not come, not once for each, and as long as files keep
+    /// coming for a draft of more of them than download at once. Scopes inside it keep the outer deadline. Lives on the
+    /// stack of one thread.
     class WaitsTogether {
     public:
         WaitsTogether();

@@ -1109,6 +1109,23 @@ TEST_F(SceneFile, AScriptsOpenHasEveryFileOfItsDraftThatComesWithinOneWait)
     EXPECT_NEAR(test::ProbedSeconds(film), 5.0, 0.1);
 }
 
+// A draft of more files than download at once waits for as long as they keep coming: twenty files that take 1 s each,
+// a few at a time, all come although together they take longer than one wait of 2.5 s.
+TEST_F(SceneFile, AScriptsOpenWaitsForAsLongAsItsDraftsFilesKeepComing)
+{
+    const test::CloudService service;
+    QByteArrayList records;
+    for (int index = 0; index < 20; ++index) {
+        const QString name = QString("film%1.mp4").arg(index);
+        const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name, {.frames = 10}));
+        service.Script("/files/" + name, {.delayMs = 1000});
+        records << CloudVideoAt(address);
+    }
+    OpenAsAScript([&] { return Open(TrackOf(records)); }, std::chrono::milliseconds(2500));
+    ASSERT_EQ(draft->GetClips().size(), 20u);
+    EXPECT_TRUE(NoClipLost());
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, CloudVideoAtASlowAddress, testing::ValuesIn(kSlowAddresses),
                          [](const auto& info) { return std::string(info.param.name); });
 
