@@ -27,6 +27,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -42,8 +44,18 @@ std::atomic<std::chrono::milliseconds::rep> s_longestWait = std::chrono::millise
 thread_local bool t_downloadStillRuns = false;
 /// How often a waiting thread looks whether it is asked to stop.
 constexpr auto kStopInterval = 20ms;
+/// How many downloads run at once: a draft of a thousand cloud clips asks for them all at its open, and each running
+/// one holds a connection and a part file.
+constexpr std::size_t kDownloadsAtOnce = 8;
+/// How long a download keeps its turn: one whose server never answers, or sends a byte now and then, runs on, but lets
+/// the next one start.
+constexpr auto kTurnLength = 5s;
 /// The deadline that the waits of this thread share, inside a WaitsTogether.
 thread_local std::optional<QDeadlineTimer> t_sharedDeadline;
+/// How many downloads have ended, and how many had when this thread's shared deadline was last set: while they go on
+/// ending, the waits that share a deadline go on waiting.
+std::atomic<std::uint64_t> s_endings = 0;
+thread_local std::uint64_t t_endingsSeen = 0;
 
 const char* FolderOf(ResourceType type)
 {
@@ -105,13 +117,26 @@ struct CloudMediaManager::State {
     /// A download gets its real name only when it is whole.
     struct Download {
         QString savePath;
+        /// Null while it waits for its turn.
         std::unique_ptr<PartialFile> file;
+        /// Whether it counts among the few that run at once.
+        bool hasTurn = false;
+    };
+    /// A download that waits for its turn.
+    struct Turn {
+        QString address;
+        DownloadKind kind;
+        Asked asked;
     };
 
     std::mutex mutex;
     CloudMediaIndex index;
     /// By cache key.
     std::map<QString, Download> pending;
+    /// Those of `pending` that wait for a running one to end, oldest first.
+    std::deque<Turn> turns;
+    /// How many of `pending` run.
+    std::size_t running = 0;
     /// Why the last download of a key failed, by cache key.
     std::map<QString, QString> failures;
     std::condition_variable downloadEnded;
@@ -162,6 +187,8 @@ void CloudMediaManager::Uninitialize()
 
     const std::lock_guard lock(m_state->mutex);
     m_state->pending.clear();
+    m_state->turns.clear();
+    m_state->running = 0;
     m_state->downloadEnded.notify_all();
     m_state->index.CleanDisk();
     m_state->index.Save();
@@ -336,8 +363,10 @@ void CloudMediaManager::SetLongestWait(std::chrono::milliseconds wait)
 
 CloudMediaManager::WaitsTogether::WaitsTogether() : m_outermost(!t_sharedDeadline)
 {
-    if (m_outermost)
+    if (m_outermost) {
         t_sharedDeadline.emplace(LongestWait());
+        t_endingsSeen = s_endings;
+    }
 }
 
 CloudMediaManager::WaitsTogether::~WaitsTogether()
@@ -366,8 +395,19 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
     // The downloads end on a thread of their own, so that nothing of this thread's is needed meanwhile: its events
     // wait, and no slot runs under the caller. A work queue that aborts its running waits is a stop request too; the
     // download goes on for whoever else waits for the copy.
-    for (const QDeadlineTimer deadline = t_sharedDeadline.value_or(QDeadlineTimer(LongestWait()));
-         !endsSoon() && !deadline.hasExpired();) {
+    const QDeadlineTimer own(LongestWait());
+    // A shared deadline is the longest wait counted from the last download that ended: a draft of more files than
+    // download at once waits as long as they keep coming, and once for files that all do not come.
+    const auto deadline = [&] {
+        if (!t_sharedDeadline)
+            return own;
+        if (const std::uint64_t endings = s_endings; endings != t_endingsSeen) {
+            t_endingsSeen = endings;
+            t_sharedDeadline.emplace(LongestWait());
+        }
+        return *t_sharedDeadline;
+    };
+    while (!endsSoon() && !deadline().hasExpired()) {
         if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested() ||
             WorkQueue::RunningWaitsAborted())
             return;
@@ -415,9 +455,22 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
     const auto [download, added] = m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address));
     if (!added)
         return true;
-    download->second = {savePath, std::make_unique<PartialFile>(savePath)};
+    download->second = {savePath, nullptr};
     m_state->failures.erase(download->first);
-    const QString partialPath = download->second.file->Path();
+    if (m_state->running >= kDownloadsAtOnce)
+        m_state->turns.push_back({address, kind, asked});
+    else
+        Begin(address, kind, asked);
+    return true;
+}
+
+void CloudMediaManager::Begin(const QString& address, DownloadKind kind, Asked asked)
+{
+    State::Download& download = m_state->pending.at(U7FileUtility::GetFilePathFromUrl(address));
+    download.file = std::make_unique<PartialFile>(download.savePath);
+    download.hasTurn = true;
+    ++m_state->running;
+    const QString partialPath = download.file->Path();
 
     DownloadWorker* worker = DownloadWorker::Make().release();
     worker->moveToThread(&m_state->downloadThread);
@@ -433,9 +486,33 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
                 worker->deleteLater();
             });
     QMetaObject::invokeMethod(
-        worker, [=] { worker->startDownload(address, partialPath, kind); }, Qt::QueuedConnection);
+        worker,
+        [=, this] {
+            worker->startDownload(address, partialPath, kind);
+            // It dies with the worker, at the download's end.
+            QTimer::singleShot(kTurnLength, worker, [this, address] { EndTurn(address); });
+        },
+        Qt::QueuedConnection);
     m_state->downloadThread.start();
-    return true;
+}
+
+void CloudMediaManager::EndTurn(const QString& address)
+{
+    const std::lock_guard lock(m_state->mutex);
+    const auto download = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(address));
+    if (download == m_state->pending.end() || !std::exchange(download->second.hasTurn, false))
+        return;
+    --m_state->running;
+    NextTurn();
+}
+
+void CloudMediaManager::NextTurn()
+{
+    if (m_state->turns.empty() || m_state->running >= kDownloadsAtOnce)
+        return;
+    const State::Turn next = m_state->turns.front();
+    m_state->turns.pop_front();
+    Begin(next.address, next.kind, next.asked);
 }
 
 void CloudMediaManager::handleDownloadFinished(const QString& address, const QString& failure, Asked asked)
@@ -453,6 +530,12 @@ void CloudMediaManager::handleDownloadFinished(const QString& address, const QSt
             told = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(ended.mapped().savePath));
         if (!told.isEmpty())
             m_state->failures.insert_or_assign(ended.key(), told);
+        ++s_endings;
+        // The next one's turn; those that the close dropped are gone from the turns too.
+        if (ended && ended.mapped().hasTurn) {
+            --m_state->running;
+            NextTurn();
+        }
         m_state->downloadEnded.notify_all();
     }
     if (!told.isEmpty() && asked != Asked::ByCaller) {

@@ -62,8 +62,10 @@ public:
     static void SetLongestWait(std::chrono::milliseconds wait);
 
     /// While it lives, every wait of its thread for a copy ends by one deadline, the longest wait counted from its
-    /// start: a load that waits for the files of many clips, one after another, then waits at most once in all, not
-    /// once for each. Scopes inside it keep the outer deadline. Lives on the stack of one thread.
+    /// start, or from the last download that ended since: a load that waits for the files of many clips, one after
+    /// another, then waits once in all for files that do not come, not once for each, and as long as files keep
+    /// coming for a draft of more of them than download at once. Scopes inside it keep the outer deadline. Lives on the
+    /// stack of one thread.
     class WaitsTogether {
     public:
         WaitsTogether();
@@ -135,8 +137,14 @@ private:
 
     /// `failure` is empty after a success.
     void handleDownloadFinished(const QString& address, const QString& failure, Asked asked);
-    /// As DownloadFile.
+    /// As DownloadFile. A few downloads run at a time; the others wait for their turn, in the order asked.
     bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked);
+    /// Starts the download whose turn has come, with the state's mutex held.
+    void Begin(const QString& address, DownloadKind kind, Asked asked);
+    /// Lets the next download start beside one that has run for a while. Download thread.
+    void EndTurn(const QString& address);
+    /// Starts the download that waited longest, if there is room. With the state's mutex held.
+    void NextTurn();
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;

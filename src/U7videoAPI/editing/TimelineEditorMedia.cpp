@@ -3,6 +3,7 @@
 #include "clipmodel/U7CompositeClipInterface.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
+#include "editing/SceneEditScope.h"
 #include "editing/TextGroupsMuted.h"
 #include "editing/TextPreset.h"
 #include "editing/TimelineEditor.h"
@@ -154,6 +155,8 @@ void TimelineEditor::FinishArrivedVideo(U7TrackClip& clip)
     const bool restCut = video->TakeRestOfFileCut();
     // The add's command, and with it its journal, lives while it is the latest step.
     if (awaited.clip && U7CommandManager::Instance()->Changes() == awaited.atChange) {
+        // An edit as any other: the play thread and an export read the draft under its lock.
+        const SceneEditScope edit(m_cutter);
         m_journal = awaited.journal;
         if (awaited.turnsCanvas) {
             TurnCanvasTo(*video);

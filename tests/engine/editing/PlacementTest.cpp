@@ -73,11 +73,18 @@ TEST_P(FirstCloudVideo, TurnsTheCanvasWhenItsFileComesUnlessTheUserWentOnMeanwhi
     EXPECT_EQ(cutter->GetPreviewSettings(), before);
     GetParam().act(draft);
 
+    // The play thread reads the canvas under the draft's lock: the turn is made under it too.
+    std::vector<bool> locked;
+    const QObject context;
+    QObject::connect(cutter, &U7Cutter::resolutionChanged, &context,
+                     [&] { locked.push_back(cutter->Mutex().HeldByThisThread()); });
     service.Release(path);
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     EXPECT_EQ(cutter->GetPreviewSettings(), GetParam().canvas);
+    EXPECT_THAT(locked, testing::Each(true)) << "the canvas turned while another thread could read the draft";
     if (std::string(GetParam().name) != "Nothing")
         return;
+    EXPECT_FALSE(locked.empty());
     // Placed as a clip added with its file at hand, which the add's redo now is.
     const ImageParam placed = video->GetImageParam(0);
     draft.Undo();

@@ -14,11 +14,13 @@
 #include "support/Wait.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <optional>
@@ -482,6 +484,77 @@ TEST_F(CloudMedia, AFetchOfAMaterialWithOnlyItsIdReturnsAtOnceAndGoesOnWithItsAd
     }
     test::RunEventsFor(std::chrono::milliseconds(500));
     EXPECT_FALSE(heard);
+}
+
+// A draft of many cloud files downloads a few of them at a time, so that a thousand clips hold no thousand sockets and
+// part files at once; every one of them still comes, and what waits for its turn is let go at the close.
+TEST_F(CloudMedia, ManyFilesAskedAtOnceDownloadAFewAtATimeAndAllCome)
+{
+    constexpr int kFiles = 40;
+    constexpr int kFewAtATime = 8;
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kFiles; ++index) {
+        const QString path = QString("/files/clip%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, QByteArray::number(index)), ResourceType::Video);
+        service.Script(path, {.hold = true});
+    }
+    const auto files = [&] { return QDir(folder + "/Video").entryList(QDir::Files | QDir::Hidden).size(); };
+
+    Cache().FetchAhead(media);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests().isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_LE(service.Requests().size(), kFewAtATime);
+    EXPECT_LE(files(), 2 * kFewAtATime) << "a part file and its record for each download that runs";
+
+    service.Release();
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return std::ranges::all_of(media,
+                                   [](const auto& medium) { return !Cache().GetLocalFile(medium.first).isEmpty(); });
+    }));
+    for (int index = 0; index < kFiles; ++index)
+        EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(media[index].first)), QByteArray::number(index));
+    EXPECT_EQ(service.Requests().size(), kFiles);
+
+    // Closed while most of them wait for their turn: none starts after, and nothing is left half written.
+    std::vector<std::pair<QString, ResourceType>> more;
+    for (int index = 0; index < kFiles; ++index) {
+        const QString path = QString("/files/more%1.mp4").arg(index);
+        more.emplace_back(service.Serve(path, "bytes"), ResourceType::Video);
+        service.Script(path, {.hold = true});
+    }
+    Cache().FetchAhead(more);
+    ASSERT_TRUE(test::WaitUntil([&] { return service.Requests().size() > kFiles; }));
+    Restart();
+    service.Release();
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_LE(service.Requests().size(), kFiles + kFewAtATime);
+    EXPECT_EQ(files(), kFiles) << "the copies of the first files alone";
+}
+
+// Files whose server never answers, or sends a byte now and then, keep their turn only for a while: the files asked for
+// after them still come, and so do those when they are answered at last.
+TEST_F(CloudMedia, FilesThatNeverComeDoNotKeepTheOthersFromTheirTurn)
+{
+    std::vector<std::pair<QString, ResourceType>> slow;
+    for (int index = 0; index < 8; ++index) {
+        const QString path = QString("/files/slow%1.mp4").arg(index);
+        slow.emplace_back(service.Serve(path, "slow"), ResourceType::Video);
+        service.Script(path, {.hold = true});
+    }
+    std::vector<std::pair<QString, ResourceType>> quick;
+    for (int index = 0; index < 4; ++index)
+        quick.emplace_back(service.Serve(QString("/files/quick%1.mp4").arg(index), "quick"), ResourceType::Audio);
+    const auto come = [](const auto& media) {
+        return std::ranges::all_of(media,
+                                   [](const auto& medium) { return !Cache().GetLocalFile(medium.first).isEmpty(); });
+    };
+
+    Cache().FetchAhead(slow);
+    Cache().FetchAhead(quick);
+    EXPECT_TRUE(test::WaitUntil([&] { return come(quick); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(come(slow));
+    service.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return come(slow); }));
 }
 
 // With no length announced and no chunks, a body that the server cut by closing looks whole to the network layer: a

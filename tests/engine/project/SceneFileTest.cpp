@@ -1109,6 +1109,23 @@ TEST_F(SceneFile, AScriptsOpenHasEveryFileOfItsDraftThatComesWithinOneWait)
     EXPECT_NEAR(test::ProbedSeconds(film), 5.0, 0.1);
 }
 
+// A draft of more files than download at once waits for as long as they keep coming: twenty files that take 1 s each,
+// a few at a time, all come although together they take longer than one wait of 2.5 s.
+TEST_F(SceneFile, AScriptsOpenWaitsForAsLongAsItsDraftsFilesKeepComing)
+{
+    const test::CloudService service;
+    QByteArrayList records;
+    for (int index = 0; index < 20; ++index) {
+        const QString name = QString("film%1.mp4").arg(index);
+        const QString address = service.ServeFile("/files/" + name, test::MakeVideo(name, {.frames = 10}));
+        service.Script("/files/" + name, {.delayMs = 1000});
+        records << CloudVideoAt(address);
+    }
+    OpenAsAScript([&] { return Open(TrackOf(records)); }, std::chrono::milliseconds(2500));
+    ASSERT_EQ(draft->GetClips().size(), 20u);
+    EXPECT_TRUE(NoClipLost());
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, CloudVideoAtASlowAddress, testing::ValuesIn(kSlowAddresses),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -1497,6 +1514,64 @@ TEST_F(SceneFile, TheRestOfALibraryVideosFileThatComesAfterAnotherEditIsAStepOfI
     draft.Undo();
     EXPECT_EQ(draft.Layout(), "0-160 160-220") << edited;
 }
+
+namespace {
+
+/// Whether the user goes on from the add of a library video, cut short at the clip after it, before its file comes.
+struct BeforeTheRestComes {
+    const char* name;
+    bool editsMeanwhile;
+    std::string layout;
+};
+
+const BeforeTheRestComes kBeforeTheRestComes[] = {
+    {"InTheAddsStep", false, "0-180 180-240"},
+    {"InAStepOfItsOwn", true, "0-180 180-240 | 10-85"},
+};
+
+class RestOfALibraryVideosFile : public SceneFile, public testing::WithParamInterface<BeforeTheRestComes> {};
+
+} // namespace
+
+// The rest of the file is given, and the clips behind pushed, under the draft's lock as any edit is: the play thread
+// and an export, which read the draft under it, never meet the change half made.
+TEST_P(RestOfALibraryVideosFile, IsTakenUnderTheDraftsLock)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const auto restore = qScopeGuard([limit] { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString path = "/files/film.mp4";
+    const U7Material material(ResourceType::Video,
+                              service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 180})), "m",
+                              ResourceSubType::Network, 7);
+    service.Script(path, {.hold = true});
+    U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
+    ASSERT_TRUE(after);
+    draft->MoveClip(after, Frame(160), 0);
+    std::optional<bool> added;
+    draft->FetchAndAddClip(material, 0, false, 0, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(video && video->AwaitsMedia());
+    if (GetParam().editsMeanwhile)
+        ASSERT_TRUE(draft.AddText("title", Frame(10)));
+
+    // Where the draft's length changes, whether the change is made under the lock.
+    std::vector<bool> locked;
+    const QObject context;
+    QObject::connect(draft.Cutter(), &U7Cutter::mediaLengthChanged, &context,
+                     [&] { locked.push_back(draft->Mutex().HeldByThisThread()); });
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_EQ(draft.Layout(), GetParam().layout);
+    ASSERT_FALSE(locked.empty());
+    EXPECT_TRUE(locked.front()) << "the clips behind were pushed while another thread could read the draft";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RestOfALibraryVideosFile, testing::ValuesIn(kBeforeTheRestComes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LibraryMaterialSlowerThanTheCacheWaits, testing::ValuesIn(kSlowLibraryMaterials),
                          [](const auto& info) { return std::string(info.param.name); });
