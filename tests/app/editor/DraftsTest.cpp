@@ -198,6 +198,13 @@ TEST_F(Drafts, AnAutoSaveIsOfferedAfterACrash)
     ASSERT_TRUE(editor.window.openProject(folder));
     EXPECT_EQ(editor.prompts.texts.size(), 1);
     EXPECT_EQ(editor->GetClips().size(), 1);
+
+    // The scene file that the restored work replaces is the draft's own, not another editor's save.
+    editor.window.showWhenPreviewReady();
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    editor.window.close();
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(left.count(), 2);
 }
 
 // Another editor of the same draft saved it meanwhile. Each save here, by the menu or at the close, notices that and
