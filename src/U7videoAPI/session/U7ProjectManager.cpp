@@ -25,6 +25,7 @@
 #include "playback/export/ExportStage.h"
 #include "project/TemplateClipFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -109,6 +110,8 @@ bool U7ProjectManager::BeginNewDraft(const QString& name, const QString& user)
     m_scene.ResetSettings();
     StampAsNew(user);
     m_isOpen = DirectoryUtility::createDirectory(folder);
+    m_sceneSeen.reset();
+    m_autoSaveSeen = SeenNow(DraftFolder(folder).AutoSaveFile());
     return m_isOpen;
 }
 
@@ -151,6 +154,10 @@ LoadError U7ProjectManager::OpenProject(const QString& folder, const QString& to
         return result;
     }
     m_isOpen = true;
+    // Read now, after the load: an autosave restored leaves the scene file as it was, and the draft's next save is
+    // what replaces it.
+    m_sceneSeen = SeenNow(m_sceneFile);
+    m_autoSaveSeen = SeenNow(DraftFolder(m_folder).AutoSaveFile());
     // An enhancement or an export that was killed left its half-written files in the draft.
     HighResWorker::RemoveAbandonedTemporaries(DraftFolder(m_folder).EnhanceFolder());
     PartialFile::RemoveAbandoned(m_folder);
@@ -190,17 +197,57 @@ bool U7ProjectManager::SaveProject()
 {
     if (!m_isOpen)
         return false;
+    // Two editors on one draft would otherwise each write over what the other saved, without a word. The autosave
+    // goes on keeping this one's work meanwhile.
+    if (SceneChangedElsewhere()) {
+        qWarning().noquote() << "U7ProjectManager: not saved, as" << m_sceneFile
+                             << "was changed by someone else since this draft read or last wrote it";
+        AutoSave();
+        return false;
+    }
     // The next autosave counts from this save.
     m_autoSaveTimer.stop();
     const DraftFolder draft(m_folder);
     U7Cutter::Instance().SetProjectPath(m_folder);
-    const bool saved = m_scene.SaveScene(m_sceneFile, draft.TemplateFolder());
+    QByteArray written;
+    const bool saved = m_scene.SaveScene(m_sceneFile, draft.TemplateFolder(), &written);
     if (saved) {
-        draft.RemoveAutoSave();
+        m_sceneSeen = SeenFile{FileStamp::Of(m_sceneFile), written};
+        RemoveOwnAutoSave();
         SaveSummary();
     }
     StartAutoSave();
     return saved;
+}
+
+bool U7ProjectManager::SceneChangedElsewhere() const
+{
+    return m_isOpen && ChangedSince(m_sceneSeen, m_sceneFile);
+}
+
+U7ProjectManager::SeenFile U7ProjectManager::SeenNow(const QString& path)
+{
+    SeenFile seen{FileStamp::Of(path), {}};
+    if (QFile file(path); seen.stamp.exists && platform::OpenForReading(file))
+        seen.digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    return seen;
+}
+
+bool U7ProjectManager::ChangedSince(const std::optional<SeenFile>& seen, const QString& path)
+{
+    // Not mtime alone: a copy that keeps times, or a write within the clock's step, would pass for the old file; and a
+    // touch alone changes no byte.
+    const FileStamp now = FileStamp::Of(path);
+    if (!seen || !now.exists || now == seen->stamp)
+        return false;
+    const SeenFile current = SeenNow(path);
+    return current.digest.isEmpty() || current.digest != seen->digest;
+}
+
+void U7ProjectManager::RemoveOwnAutoSave() const
+{
+    if (!ChangedSince(m_autoSaveSeen, DraftFolder(m_folder).AutoSaveFile()))
+        DraftFolder(m_folder).RemoveAutoSave();
 }
 
 void U7ProjectManager::SaveSummary() const
@@ -230,12 +277,17 @@ bool U7ProjectManager::SaveProjectAs(const QString& folder)
     const QString oldSceneFile = m_sceneFile;
     const GlobalSettings oldSettings = m_scene.Settings();
     const bool wasOpen = std::exchange(m_isOpen, true);
+    // The user chose the folder, and was asked before another draft in it is written over.
+    auto oldSceneSeen = std::exchange(m_sceneSeen, std::nullopt);
+    auto oldAutoSaveSeen = std::exchange(m_autoSaveSeen, SeenNow(draft.AutoSaveFile()));
     UseFolder(folder, draft.NewSceneFile());
     StampAsNew(kDefaultUser);
     if (!SaveProject()) {
         m_isOpen = wasOpen;
         m_scene.Settings() = oldSettings;
         UseFolder(oldFolder, oldSceneFile);
+        m_sceneSeen = std::move(oldSceneSeen);
+        m_autoSaveSeen = std::move(oldAutoSaveSeen);
         return false;
     }
     if (wasOpen) {
@@ -254,9 +306,11 @@ void U7ProjectManager::CloseProject()
 {
     Q_EMIT projectAboutToClose();
     m_autoSaveTimer.stop();
+    // Work that could not be saved over another's stays in the autosave, which the next open offers.
+    const bool keepsAutoSave = SceneChangedElsewhere();
     const bool closesADraft = std::exchange(m_isOpen, false);
-    if (closesADraft)
-        DraftFolder(m_folder).RemoveAutoSave();
+    if (closesADraft && !keepsAutoSave)
+        RemoveOwnAutoSave();
     U7VideoProxyManager::GetInstance()->ClearVideos();
     // The last few finished analyses stay: they are the same for the same media in the next draft.
     U7FacePrivacyAnalyzer::Instance()->CancelAll();
@@ -336,5 +390,17 @@ void U7ProjectManager::StartAutoSave()
 bool U7ProjectManager::AutoSave()
 {
     const DraftFolder draft(m_folder);
-    return m_isOpen && m_scene.SaveScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder());
+    if (!m_isOpen)
+        return false;
+    // Another editor of the same draft keeps its own work there: neither writes over the other's.
+    if (ChangedSince(m_autoSaveSeen, draft.AutoSaveFile())) {
+        qWarning().noquote() << "U7ProjectManager: no autosave, as" << draft.AutoSaveFile()
+                             << "was written by someone else";
+        return false;
+    }
+    QByteArray written;
+    if (!m_scene.SaveScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder(), &written))
+        return false;
+    m_autoSaveSeen = SeenFile{FileStamp::Of(draft.AutoSaveFile()), written};
+    return true;
 }

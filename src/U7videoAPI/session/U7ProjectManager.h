@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FileStamp.h"
 #include "session/U7Scene.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,8 +67,15 @@ public:
     U7Scene::LoadError OpenProject(const QString& folder, const QString& token);
     /// A new draft under the root with the content of a ".tpl" file.
     U7Scene::LoadError OpenTemplate(const QString& name, const QString& templateFile, const QString& token);
-    /// False when no draft is open or it could not be written; the files and the autosave then stay as they were.
+    /// False when no draft is open or it could not be written; the files and the autosave then stay as they were. Also
+    /// false, with nothing written, when the scene file is no longer what this draft read or last wrote there (another
+    /// editor saved the draft meanwhile): see `SceneChangedElsewhere`.
     bool SaveProject();
+    /// Whether the open draft's scene file now holds what someone else wrote since this draft read or last wrote it.
+    /// A file that is gone, or that was only touched, is not changed.
+    bool SceneChangedElsewhere() const;
+    /// Lets the next save write over the scene file as it is now, as the user chose.
+    void OverwriteSceneChangedElsewhere() { m_sceneSeen.reset(); }
     /// Goes on in `folder`; media are not copied. After a failure the draft is still in its old folder.
     bool SaveProjectAs(const QString& folder);
     /// Without saving.
@@ -93,7 +102,8 @@ public:
     void HoldAutoSave(bool hold) { m_autoSaveHeld = hold; }
     /// Whether the timer leaves the draft alone now: it is held, or an export's stage lives.
     bool AutoSaveHeld() const;
-    /// What the timer does once a minute.
+    /// What the timer does once a minute. False, with nothing written, also when the autosave file is no longer the one
+    /// this draft found or last wrote, as when another editor has the same draft open.
     bool AutoSave();
 
 Q_SIGNALS:
@@ -115,6 +125,17 @@ private:
     /// The thumbnail and the length, which the list of drafts shows.
     void SaveSummary() const;
 
+    /// A file as this draft read or wrote it; an absent stamp for one that was not there.
+    struct SeenFile {
+        FileStamp stamp;
+        QByteArray digest;
+    };
+    static SeenFile SeenNow(const QString& path);
+    /// Whether `path` holds other bytes than `seen` found there; never for a file that is gone, nor without `seen`.
+    static bool ChangedSince(const std::optional<SeenFile>& seen, const QString& path);
+    /// Removes the autosave unless another editor wrote it.
+    void RemoveOwnAutoSave() const;
+
     U7Scene m_scene;
     QString m_folder;
     QString m_sceneFile;
@@ -123,4 +144,7 @@ private:
     AutoSavePrompt m_autoSavePrompt;
     std::atomic<bool> m_autoSaveHeld = false;
     QTimer m_autoSaveTimer;
+    /// The scene file as last read or written; none for a draft that has not written it yet.
+    std::optional<SeenFile> m_sceneSeen;
+    std::optional<SeenFile> m_autoSaveSeen;
 };

@@ -22,6 +22,7 @@
 #include "project/TemplateClipFiles.h"
 #include "session/AssetLibraryManager.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QObject>
 
@@ -303,7 +304,7 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     return LoadError::None;
 }
 
-bool U7Scene::SaveScene(const QString& sceneFile, const QString& templateFolder)
+bool U7Scene::SaveScene(const QString& sceneFile, const QString& templateFolder, QByteArray* writtenDigest)
 {
     // Whatever version was loaded, the records are written in this one.
     m_globalSettings.version = sVersion;
@@ -320,8 +321,12 @@ bool U7Scene::SaveScene(const QString& sceneFile, const QString& templateFolder)
         qWarning("U7Scene: the draft runs past what a draft can hold and is not saved");
         return false;
     }
-    return TemplateClipFiles(templateFolder)
-        .SaveWithScene(sceneFile, SceneJson::ToText(scene), context.templateClipContents);
+    const std::string text = SceneJson::ToText(scene);
+    if (!TemplateClipFiles(templateFolder).SaveWithScene(sceneFile, text, context.templateClipContents))
+        return false;
+    if (writtenDigest)
+        *writtenDigest = QCryptographicHash::hash(QByteArrayView(text), QCryptographicHash::Sha256);
+    return true;
 }
 
 U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QString& resourceFolder,

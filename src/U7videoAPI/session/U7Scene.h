@@ -38,7 +38,8 @@ public:
                         const std::function<void()>& timelineLoaded = {});
     /// Whatever happens, and whenever the process dies, the files hold the old draft or the new one. False, with no
     /// file written, for a scene that runs past what a draft can hold (`FitsADraft`), which could not be read again.
-    bool SaveScene(const QString& sceneFile, const QString& templateFolder);
+    /// `writtenDigest`, where given, receives the SHA-256 of the scene file's bytes as written.
+    bool SaveScene(const QString& sceneFile, const QString& templateFolder, QByteArray* writtenDigest = nullptr);
     /// Loads a ".tpl" file into a cleared scene, unpacking its media into `resourceFolder`.
     LoadError OpenTemplate(const QString& templateFile, const QString& resourceFolder, const QString& token);
     /// Empties the editing scene, the asset libraries and the undo history.

@@ -35,7 +35,8 @@ public:
     bool createProject() override;
     bool newProject() override;
     bool saveProject();
-    void saveProjectAs();
+    /// False when the draft stays where it was.
+    bool saveProjectAs();
     void saveAsTemplate();
     void importTemplate();
     void DoExport(QWidget* dialogParent) override;
@@ -102,6 +103,10 @@ private:
     void ConnectDrafts();
     /// Saves the draft, or deletes an empty one, and closes it. False when the user stays instead.
     bool CloseDraft();
+    /// Before a save: when someone else saved the draft's scene file since this editor read or wrote it, the user
+    /// chooses to write over it, to save this work as a copy elsewhere, or to save nothing. False when nothing is to
+    /// be saved.
+    bool MaySaveOverChanges();
     void LeaveEditor();
 
     EditorTitleBar* m_titleBar;

@@ -130,6 +130,8 @@ bool MainWindow::newProject()
 
 bool MainWindow::saveProject()
 {
+    if (!MaySaveOverChanges())
+        return false;
     if (Projects().SaveProject()) {
         m_draftKept = true;
         return true;
@@ -138,16 +140,34 @@ bool MainWindow::saveProject()
     return false;
 }
 
-void MainWindow::saveProjectAs()
+bool MainWindow::saveProjectAs()
 {
     prepareSwitchProject();
     const QString folder = Prompts::Folder(this, tr("Save veldra project to"), U7ProjectManager::DefaultProjectRoot());
     if (folder.isEmpty() || !MayTakeFolder(this, folder))
-        return;
-    if (Projects().SaveProjectAs(folder))
-        m_userFolder = true;
-    else
+        return false;
+    if (!Projects().SaveProjectAs(folder)) {
         Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::SaveFailure(folder));
+        return false;
+    }
+    m_userFolder = true;
+    return true;
+}
+
+bool MainWindow::MaySaveOverChanges()
+{
+    if (!Projects().SceneChangedElsewhere())
+        return true;
+    const QString text = tr("草稿“%1”在此处打开后已被其他窗口或程序保存，保存会覆盖那些更改。")
+                             .arg(QDir::toNativeSeparators(Projects().GetProjectPath()));
+    // Enter, Escape and closing the box write over nothing.
+    const int choice = Prompts::Ask(
+        this, {QMessageBox::Warning, tr("草稿已在别处更改"), text, {tr("覆盖"), tr("另存为副本"), tr("取消")}, 2});
+    if (choice == 0) {
+        Projects().OverwriteSceneChangedElsewhere();
+        return true;
+    }
+    return choice == 1 && saveProjectAs();
 }
 
 void MainWindow::saveAsTemplate()
@@ -204,6 +224,8 @@ void MainWindow::ConnectDrafts()
 bool MainWindow::CloseDraft()
 {
     prepareSwitchProject();
+    if (!MaySaveOverChanges())
+        return false;
     if (!SaveOrClear(m_userFolder || m_draftKept)) {
         const QString reason = DraftOutput::SaveFailure(Projects().GetProjectPath());
         if (Prompts::Ask(this,

@@ -198,6 +198,93 @@ TEST_F(Drafts, AnAutoSaveIsOfferedAfterACrash)
     ASSERT_TRUE(editor.window.openProject(folder));
     EXPECT_EQ(editor.prompts.texts.size(), 1);
     EXPECT_EQ(editor->GetClips().size(), 1);
+
+    // The scene file that the restored work replaces is the draft's own, not another editor's save.
+    editor.window.showWhenPreviewReady();
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    editor.window.close();
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(left.count(), 2);
+}
+
+// Another editor of the same draft saved it meanwhile. Each save here, by the menu or at the close, notices that and
+// asks; each answer keeps what it says, and nothing is written over without a word.
+TEST_F(Drafts, ASaveAsksBeforeWritingOverWhatAnotherEditorSavedMeanwhile)
+{
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    const QString sceneFile = DraftFolder(folder).FindProjectJson();
+    const QByteArray theirs = ReadFile(sceneFile);
+    editor.Add(MakePicture("still.png"));
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    const QByteArray ours = ReadFile(sceneFile);
+    ASSERT_NE(ours, theirs);
+
+    // The same bytes written again, as by a copy or a touch, are nobody else's work; nor are this editor's own saves.
+    WriteFile(sceneFile, ours);
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(editor.prompts.texts.isEmpty());
+
+    // Cancelled, then a copy elsewhere: the other's save stays.
+    const QString copy = ScratchPath("copies/trip");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    WriteFile(sceneFile, theirs);
+    editor.prompts.buttons = {2, 1};
+    editor.prompts.files = {{copy}};
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(ReadFile(sceneFile), theirs);
+    editor.ChooseFromMenu("action_save");
+    EXPECT_EQ(editor.prompts.texts.size(), 2);
+    EXPECT_EQ(ReadFile(sceneFile), theirs);
+    EXPECT_EQ(Folder(), copy);
+    EXPECT_TRUE(ReadFile(DraftFolder(copy).FindProjectJson()).contains("still.png"));
+
+    // Back in the draft, which the other editor saves again: the close asks too, and may stay or write over it.
+    editor.window.close();
+    ASSERT_TRUE(editor.window.openProject(folder));
+    editor.window.showWhenPreviewReady();
+    editor.Add(MakePicture("still.png"));
+    WriteFile(sceneFile, theirs + "\n");
+    const int asked = editor.prompts.texts.size();
+    editor.prompts.buttons = {2};
+    editor.window.close();
+    EXPECT_EQ(editor.prompts.texts.size(), asked + 1);
+    EXPECT_TRUE(editor.window.isVisible());
+    EXPECT_EQ(ReadFile(sceneFile), theirs + "\n");
+    editor.prompts.buttons = {0};
+    editor.window.close();
+    EXPECT_EQ(editor.prompts.texts.size(), asked + 2);
+    EXPECT_EQ(left.count(), 2);
+    EXPECT_TRUE(ReadFile(sceneFile).contains("still.png"));
+}
+
+// With nobody to ask, as under a script or at a forced end, the save fails and says why; the work stays in the autosave
+// for the next open, and an autosave never writes over another editor's.
+TEST_F(Drafts, ASaveWithNobodyToAskFailsAndKeepsTheWorkWhereTheNextOpenOffersIt)
+{
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    const QString sceneFile = DraftFolder(folder).FindProjectJson();
+    const QByteArray theirs = ReadFile(sceneFile) + "\n";
+    editor.Add(MakePicture("still.png"));
+    WriteFile(sceneFile, theirs);
+    {
+        const LogCapture log;
+        EXPECT_FALSE(drafts.SaveProject());
+        EXPECT_TRUE(log.Lines().join('\n').contains("changed by someone else")) << log.Lines().join('\n').toStdString();
+    }
+    EXPECT_EQ(ReadFile(sceneFile), theirs);
+    const QString autoSave = DraftFolder(folder).AutoSaveFile();
+    EXPECT_TRUE(ReadFile(autoSave).contains("still.png"));
+
+    const QByteArray othersAutoSave = ReadFile(autoSave) + "\n";
+    WriteFile(autoSave, othersAutoSave);
+    EXPECT_FALSE(drafts.AutoSave());
+    EXPECT_EQ(ReadFile(autoSave), othersAutoSave);
+    editor.window.close();
+    EXPECT_TRUE(ReadFile(sceneFile).contains("still.png"));
+    EXPECT_EQ(ReadFile(autoSave), othersAutoSave);
 }
 
 TEST_F(Drafts, ATemplateIsSavedAndImportedAndAFailureIsReported)
