@@ -23,6 +23,7 @@
 #include "foundation/ffmpeg/FormatInput.h"
 #include "media/U7VideoContext.h"
 #include "project/TemplateClipFiles.h"
+#include "session/AssetLibraryManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -285,6 +286,12 @@ void U7ProjectManager::ClearProject()
     const DraftFolder draft(m_folder);
     TemplateClipFiles(draft.TemplateFolder()).Clear();
     draft.RemoveDraft(m_sceneFile);
+}
+
+bool U7ProjectManager::HoldsNothing() const
+{
+    return U7Cutter::Instance().GetTrackCount() == 0 && AssetLibraryManager::GetInstance().SaveScene().empty() &&
+           (m_folder.isEmpty() || !DraftFolder(m_folder).HoldsMadeFiles());
 }
 
 void U7ProjectManager::UseFolder(const QString& folder, const QString& sceneFile)
