@@ -4,15 +4,11 @@
 #include "clips/U7DecoratedLetterClip.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 
+#include "support/PipeSwap.h"
+
 #include <QDir>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -73,29 +69,6 @@ TEST_F(DecoratedLetter, AStyleThatIsNotInstalledKeepsItsNameAndText)
     EXPECT_GE(ImageOf(reopened).height(), 10);
 }
 
-/// Whether `call` returns while nobody writes the pipe. An open that waits on it is let go after a few seconds, by a
-/// writer that opens the pipe a moment, so that it fails the test rather than holds it.
-bool ReturnsWhileThePipeIsSilent(const QString& pipe, const std::function<void()>& call)
-{
-    std::atomic<bool> returned = false;
-    std::atomic<bool> released = false;
-    std::thread writer([&] {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (; !returned; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-            if (std::chrono::steady_clock::now() < giveUp)
-                continue;
-            if (const int end = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); end >= 0) {
-                released = true;
-                ::close(end);
-            }
-        }
-    });
-    call();
-    returned = true;
-    writer.join();
-    return !released;
-}
-
 TEST_F(DecoratedLetter, AStyleWhosePicturesArePipesIsDrawnWithoutThemAndNothingWaits)
 {
     const QString program = test::ScratchPath("program");
@@ -111,7 +84,7 @@ TEST_F(DecoratedLetter, AStyleWhosePicturesArePipesIsDrawnWithoutThemAndNothingW
     U7DecoratedLetterPluginManager::OpenInstance(program);
 
     U7DecoratedLetterClip* clip = nullptr;
-    EXPECT_TRUE(ReturnsWhileThePipeIsSilent(
+    EXPECT_TRUE(test::ReturnsWhileThePipeIsSilent(
         pipe, [&] { clip = &Add<U7DecoratedLetterClip>(ResourceType::Decoratedletter, "Piped"); }));
     U7DecoratedLetterPluginManager::OpenInstance(platform::ProgramFolder());
     ASSERT_TRUE(clip);
