@@ -147,4 +147,26 @@ bool PipeAtWaitingOpen::ReturnsWithoutWaiting(const std::function<void()>& call)
     return !waited;
 }
 
+bool ReturnsWhileThePipeIsSilent(const QString& pipe, const std::function<void()>& call)
+{
+    std::atomic<bool> returned = false;
+    std::atomic<bool> released = false;
+    std::thread writer([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (; !returned; std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            if (std::chrono::steady_clock::now() < giveUp)
+                continue;
+            if (const int end = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                end >= 0) {
+                released = true;
+                ::close(end);
+            }
+        }
+    });
+    call();
+    returned = true;
+    writer.join();
+    return !released;
+}
+
 } // namespace test

@@ -26,4 +26,9 @@ private:
     QString m_path;
 };
 
+/// Whether `call` returns on this thread while nobody writes the named pipe `pipe`. An open that waits on the pipe is
+/// let go after a few seconds, by a writer that opens the pipe a moment, so that it fails the test rather than holds
+/// it.
+bool ReturnsWhileThePipeIsSilent(const QString& pipe, const std::function<void()>& call);
+
 } // namespace test

@@ -5,9 +5,11 @@
 #include "foundation/ServiceSettings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <mutex>
 #include <tuple>
 
@@ -102,6 +104,13 @@ void DraftFolder::RemoveAutoSave() const
     // The scene file first, so that a half-removed autosave is never offered.
     QFile::remove(AutoSaveFile());
     DirectoryUtility::removeDirectory(AutoSaveFolder());
+}
+
+bool DraftFolder::HoldsMadeFiles() const
+{
+    return std::ranges::any_of(QStringList{MediaFolder(), VoiceActingFolder()}, [](const QString& folder) {
+        return QDirIterator(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories).hasNext();
+    });
 }
 
 void DraftFolder::RemoveDraft(const QString& sceneFile) const

@@ -41,6 +41,9 @@ public:
     /// The draft's media stay when the draft is removed: a copy saved elsewhere still uses them.
     void KeepMedia() const;
     void RemoveAutoSave() const;
+    /// Whether the media or voice folders hold a file: a copy, a result or a voice that the program made for the user,
+    /// which `RemoveDraft` would take along. Hidden files (a marker, a file not yet whole) do not count.
+    bool HoldsMadeFiles() const;
     /// Removes the draft's own files, and the folder when that leaves it empty. Its template clips' files are the
     /// caller's to clear first (`TemplateClipFiles`), as only the scene file's reader knows them.
     void RemoveDraft(const QString& sceneFile) const;

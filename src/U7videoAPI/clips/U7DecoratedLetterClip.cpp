@@ -1,5 +1,7 @@
 #include "clips/U7DecoratedLetterClip.h"
 
+#include "PlatformOpen.h"
+
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7DraftParam.h"
 #include "text/TextStyle.h"
@@ -34,12 +36,13 @@ QString StyleFile(const QString& name)
     return name.isEmpty() ? name : QDir(Styles().GetPluginRootDir()).filePath(name);
 }
 
-/// Null for a style without that picture; Qt would warn about the empty file name.
+/// Null for a style without that picture; Qt would warn about the empty file name. A style's files are not the
+/// program's own: what is not a regular file there is not read, as a pipe would hold the reader for good.
 QImage StyleImage(const QString& name)
 {
     if (name.isEmpty())
         return {};
-    return QImage(StyleFile(name)).convertToFormat(QImage::Format_RGBA8888);
+    return QImage(platform::RegularFileOrNone(StyleFile(name))).convertToFormat(QImage::Format_RGBA8888);
 }
 
 int Scaled(int length, double factor)

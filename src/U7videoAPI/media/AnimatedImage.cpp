@@ -1,5 +1,7 @@
 #include "media/AnimatedImage.h"
 
+#include "PlatformOpen.h"
+
 #include "foundation/U7ImageUtility.h"
 
 #include <QImageReader>
@@ -55,7 +57,8 @@ bool AnimatedImage::Scan(int fallbackDelayMs)
 
 void AnimatedImage::Rewind()
 {
-    m_reader = std::make_unique<QImageReader>(m_path);
+    // Opened by name, each time: what is not a regular file (a pipe that nobody writes) is not read at all.
+    m_reader = std::make_unique<QImageReader>(platform::RegularFileOrNone(m_path));
     m_reader->setAutoTransform(true);
     U7ImageUtility::FitLargePicture(*m_reader);
     m_lastReadIndex = -1;

@@ -115,7 +115,8 @@ TextureCache::Textures LoadTextures(IU7RenderDevice& device, const LutFilterDesc
         }
     }
     if (textures.size() > 1)
-        textures.push_back(desc.hasMask ? CreateImageTexture(device, QImage(desc.maskPath)) : U7GpuHandle());
+        textures.push_back(desc.hasMask ? CreateImageTexture(device, QImage(platform::RegularFileOrNone(desc.maskPath)))
+                                        : U7GpuHandle());
     return textures;
 }
 

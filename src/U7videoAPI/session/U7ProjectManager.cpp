@@ -24,6 +24,7 @@
 #include "media/U7VideoContext.h"
 #include "playback/export/ExportStage.h"
 #include "project/TemplateClipFiles.h"
+#include "session/AssetLibraryManager.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -345,6 +346,12 @@ void U7ProjectManager::ClearProject()
     const DraftFolder draft(m_folder);
     TemplateClipFiles(draft.TemplateFolder()).Clear();
     draft.RemoveDraft(m_sceneFile);
+}
+
+bool U7ProjectManager::HoldsNothing() const
+{
+    return U7Cutter::Instance().GetTrackCount() == 0 && AssetLibraryManager::GetInstance().SaveScene().empty() &&
+           (m_folder.isEmpty() || !DraftFolder(m_folder).HoldsMadeFiles());
 }
 
 void U7ProjectManager::UseFolder(const QString& folder, const QString& sceneFile)

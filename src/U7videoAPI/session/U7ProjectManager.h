@@ -82,6 +82,9 @@ public:
     void CloseProject();
     /// Deletes the draft's own files, and its folder when nothing else is in it.
     void ClearProject();
+    /// Whether the open draft has nothing that a clear would lose: no track, nothing in its media panel, and no file
+    /// in its folder that the program made for the user (a repaired video, a downloaded voice).
+    bool HoldsNothing() const;
 
     /// Whether a draft is open: none before the first open, after a close or after a failed open.
     bool IsOpen() const { return m_isOpen; }

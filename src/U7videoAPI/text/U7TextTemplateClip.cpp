@@ -1,5 +1,7 @@
 #include "text/U7TextTemplateClip.h"
 
+#include "PlatformOpen.h"
+
 #include "text/U7TextClip.h"
 #include "text/U7TextTemplateContainer.h"
 #include "text/template/TemplateFolder.h"
@@ -105,8 +107,9 @@ void U7TextTemplateClip::ApplySlotContent(TextSlot& slot, const Json& entry) con
         if (!image)
             continue;
         const auto loaded = std::ranges::find(previous, image->file, &ImageDef::file);
-        slot.images.push_back(
-            {*image, loaded != previous.end() && !loaded->image.isNull() ? loaded->image : QImage(image->file)});
+        slot.images.push_back({*image, loaded != previous.end() && !loaded->image.isNull()
+                                           ? loaded->image
+                                           : QImage(platform::RegularFileOrNone(image->file))});
     }
 }
 

@@ -63,10 +63,12 @@ bool IsInDraftsRoot(const QString& folder)
 
 /// False when the draft has content that could not be saved. An empty draft goes only when the program made it, in a
 /// folder of its own, and the user never saved it: a folder that the user chose may hold the user's own files, and a
-/// draft that was opened or saved may hold imported media, settings and a name, though no track.
+/// draft that was opened or saved may hold imported media, settings and a name, though no track. Nor is a draft empty
+/// whose media panel lists an import or whose folder holds what the program made for the user, such as repaired
+/// videos or the voices of a translation: it is kept as a draft with a track is.
 bool SaveOrClear(bool kept)
 {
-    if (Cutter().GetTrackCount() > 0 || kept)
+    if (kept || !Projects().HoldsNothing())
         return Projects().SaveProject();
     Projects().ClearProject();
     return true;

@@ -2,7 +2,13 @@
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7CommandManager.h"
 #include "kit/MessageBoxBase.h"
+#include "resources/ItemGrid.h"
+#include "resources/ManagerItem.h"
+#include "resources/ai/PageHighResFix.h"
+#include "session/AssetLibraryManager.h"
 #include "session/U7ProjectManager.h"
+#include "shell/PageSubType.h"
+#include "shell/PageType.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
@@ -103,6 +109,73 @@ TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesStaysThereWithThem)
     ASSERT_TRUE(editor.window.openProject(QFileInfo(letter).path()));
     editor.window.close();
     EXPECT_TRUE(QFileInfo::exists(sceneFile));
+}
+
+/// The page's button of that text, pressed as a user does.
+void Press(QWidget* page, const QString& text)
+{
+    for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        if (button->isVisibleTo(page) && button->text() == text)
+            return QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+TEST(DraftsLeft, WithTheVideosRepairedForTheUserAreKeptWithThem)
+{
+    const CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    const QString folder = U7ProjectManager::Instance().GetProjectPath();
+    const QSignalSpy left(&editor.window, &EditorWindow::showInitialWindow);
+    QWidget* page = editor.window.switchPage(PageType::Toolbox, PageSubType::AI_HighResolutionLocal);
+    ASSERT_TRUE(qobject_cast<PageHighResFix*>(page));
+    for (const QString& name : {"a.mp4", "b.mp4"}) {
+        editor.prompts.files << QStringList{MakeVideo(name, {.size = {320, 180}, .frames = 10})};
+        Press(page, "导入");
+    }
+    Press(page, "开始修复");
+    const auto repaired = [&] {
+        QStringList files;
+        for (const ManagerItem* item : page->findChildren<ManagerItem*>()) {
+            if (item->GetText().startsWith("已修复_"))
+                files << item->GetMaterial()->GetFilePath();
+        }
+        return files;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return repaired().size() == 2; }, std::chrono::minutes(1)));
+    const QStringList results = repaired();
+    QMap<QString, QByteArray> before;
+    for (const QString& file : results)
+        before[file] = ReadFile(file);
+
+    // Nothing went onto the timeline, but the draft holds what the user asked the program to make.
+    editor.window.close();
+    EXPECT_EQ(left.count(), 1);
+    for (const QString& file : results) {
+        EXPECT_TRUE(file.startsWith(folder + "/")) << file.toStdString();
+        EXPECT_EQ(ReadFile(file), before.value(file)) << file.toStdString();
+    }
+    EXPECT_FALSE(DraftFolder(folder).FindProjectJson().isEmpty());
+    ASSERT_TRUE(editor.window.openProject(folder));
+}
+
+TEST_F(Drafts, ANewDraftLeftWithAnImportInItsMediaPanelIsKeptWithIt)
+{
+    const QString film = MakeVideo("film.mp4");
+    QWidget* page = editor.window.switchPage(PageType::Media, PageSubType::Local_Media);
+    ASSERT_TRUE(page);
+    editor.prompts.files << QStringList{film};
+    Press(page, "导入");
+    ASSERT_TRUE(WaitUntil([&] { return page->findChild<ItemGrid*>()->Items().size() == 1; }));
+    editor.window.close();
+    ASSERT_TRUE(QDir(folder).exists());
+
+    ASSERT_TRUE(editor.window.openProject(folder));
+    const std::vector<AssetInfo> listed =
+        AssetLibraryManager::GetInstance().GetAssets(AssetType::MEDIA_ASSET, AssetSourceType::LOCAL_MEDIA);
+    ASSERT_EQ(listed.size(), 1U);
+    EXPECT_EQ(listed[0].path, film);
 }
 
 TEST_F(Drafts, TheTitleBarNamesTheDraftWithTheDotsInItsName)

@@ -15,11 +15,14 @@
 
 #include "support/LogCapture.h"
 #include "support/Media.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QLineEdit>
 #include <QMimeData>
+
+#include <sys/stat.h>
 
 using namespace test;
 
@@ -137,6 +140,36 @@ TEST(Lists, APlugInWithoutAPreviewShowsTheBuiltInPictureAndOpensNoFile)
         EXPECT_FALSE(tiles[0]->picture.isNull());
         RunEventsFor(std::chrono::milliseconds(200));
         EXPECT_FALSE(log.Lines().join('\n').contains("No file name specified")) << log.Lines().join('\n').toStdString();
+    }
+    U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
+}
+
+TEST(Lists, APreviewThatBecameAPipeIsNotPlayedOnHoverAndTheWindowDoesNotWait)
+{
+    const QString program = ScratchPath("program");
+    const QString shipped = platform::ProgramFolder() + "/effect_plugin";
+    const QString gif = program + "/effect_plugin/blur/soft_blur/soft_blur.gif";
+    WriteFile(program + "/effect_plugin/category.json", ReadFile(shipped + "/category.json"));
+    WriteFile(program + "/effect_plugin/blur/soft_blur/soft_blur.json",
+              ReadFile(shipped + "/blur/soft_blur/soft_blur.json"));
+    WriteFile(gif, ReadFile(shipped + "/blur/soft_blur/soft_blur.gif"));
+    U7EffectLocalPluginManager::OpenInstance(program);
+    {
+        Panel panel;
+        QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Effect, PageSubType::Shader_Effect));
+        tiles.removeIf(
+            [](ManagerItem* item) { return item->GetMaterial()->GetSubType() != ResourceSubType::LocalPlugin; });
+        ASSERT_EQ(tiles.size(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return !tiles[0]->picture.isNull(); }));
+        // Replaced after the list was read, as an update of the plug-in may do while the program runs.
+        ASSERT_TRUE(QFile::remove(gif));
+        ASSERT_EQ(mkfifo(QFile::encodeName(gif).constData(), 0600), 0);
+        EXPECT_TRUE(ReturnsWhileThePipeIsSilent(gif, [&] {
+            const QPointF inside(5, 5);
+            QEnterEvent enter(inside, inside, tiles[0]->mapToGlobal(inside));
+            QCoreApplication::sendEvent(tiles[0], &enter);
+            RunEventsFor(std::chrono::milliseconds(200));
+        }));
     }
     U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
 }

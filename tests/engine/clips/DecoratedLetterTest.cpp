@@ -1,6 +1,14 @@
 #include "ClipTest.h"
 
+#include "PlatformPaths.h"
 #include "clips/U7DecoratedLetterClip.h"
+#include "plugins/U7DecoratedLetterPluginManager.h"
+
+#include "support/PipeSwap.h"
+
+#include <QDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +67,31 @@ TEST_F(DecoratedLetter, AStyleThatIsNotInstalledKeepsItsNameAndText)
     auto& reopened = Reopened(clip);
     EXPECT_THAT(FullMap(reopened), testing::IsSupersetOf(ParamMap{{"text", "kept"}, {"plugin", "Uninstalled"}}));
     EXPECT_GE(ImageOf(reopened).height(), 10);
+}
+
+TEST_F(DecoratedLetter, AStyleWhosePicturesArePipesIsDrawnWithoutThemAndNothingWaits)
+{
+    const QString program = test::ScratchPath("program");
+    const QString styles = program + "/decorated_letter_plugins";
+    const QString pipe = styles + "/textures/pipe.png";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pipe).path()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    test::WriteFile(styles + "/Piped.json", R"({"name": "Piped", "type": "黑体", "width": 48, "color": "#FFFFFF",
+        "font_texture": "textures/pipe.png",
+        "enable_background": true, "background": {"alpha": 100, "width": 45, "height": 110, "source": 1,
+                                                  "texture": "textures/pipe.png"},
+        "enable_frontground": true, "frontground": {"alpha": 100, "source": 1, "texture": "textures/pipe.png"}})");
+    U7DecoratedLetterPluginManager::OpenInstance(program);
+
+    U7DecoratedLetterClip* clip = nullptr;
+    EXPECT_TRUE(test::ReturnsWhileThePipeIsSilent(
+        pipe, [&] { clip = &Add<U7DecoratedLetterClip>(ResourceType::Decoratedletter, "Piped"); }));
+    U7DecoratedLetterPluginManager::OpenInstance(platform::ProgramFolder());
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(clip->GetBackgroundImage().isNull());
+    EXPECT_FALSE(clip->GetFrontgroundImage()->IsLoaded());
+    EXPECT_EQ(clip->GetCharacterMap().size(), 4U) << "the text is laid out all the same";
+    EXPECT_GE(ImageOf(*clip).height(), 10);
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 #include "plugins/U7CubeLutParser.h"
 #include "plugins/U7LutFilterManager.h"
 
+#include "support/PipeSwap.h"
+
 #include <gmock/gmock.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 using testing::ElementsAre;
 
@@ -82,6 +86,26 @@ TEST_F(LutFilters, DualStripPrefersItsOwnFileNames)
         (std::array{gpu.RedOf(textures.bgTexture), gpu.RedOf(textures.skinTexture), gpu.RedOf(textures.maskTexture)}),
         ElementsAre(2, 3, 4));
     EXPECT_FALSE(registry.GetOrCreateLutTexture(gpu.Device(), "a"));
+}
+
+TEST_F(LutFilters, AMaskThatBecameAPipeIsLeftOutAndNothingWaits)
+{
+    Add("c/a/lut.json", R"({"type": "dualstrip"})");
+    folder.AddPicture("lut_filter/c/a/bgfilter.png", 2);
+    folder.AddPicture("lut_filter/c/a/filter_skin.png", 3);
+    folder.AddPicture("lut_filter/c/a/facemask.png", 4);
+    // Replaced after the folder was read, as an update of the plug-in may do while the program runs.
+    ASSERT_THAT(registry.GetPluginList(), ElementsAre("a"));
+    const QString mask = folder.Path("lut_filter/c/a/facemask.png");
+    ASSERT_TRUE(QFile::remove(mask));
+    ASSERT_EQ(mkfifo(QFile::encodeName(mask).constData(), 0600), 0);
+    Gpu gpu;
+
+    LutFilterTextures textures;
+    EXPECT_TRUE(
+        test::ReturnsWhileThePipeIsSilent(mask, [&] { textures = registry.GetGpuTextures(gpu.Device(), "a"); }));
+    EXPECT_THAT((std::array{gpu.RedOf(textures.bgTexture), gpu.RedOf(textures.skinTexture)}), ElementsAre(2, 3));
+    EXPECT_FALSE(textures.maskTexture);
 }
 
 TEST_F(LutFilters, MalformedCubeIsReportedOnceAndTheOthersLoad)

@@ -5,7 +5,11 @@
 #include "text/U7TextTemplatePluginManager.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
+#include "support/PipeSwap.h"
+
 #include <QSignalSpy>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +188,18 @@ TEST_F(TextTemplates, AClipWhoseTemplateIsMissingKeepsItsRecord)
     auto copy = Blank(folder);
     ASSERT_TRUE(clip->Duplicate(copy.get(), {}));
     EXPECT_EQ(Saved(*copy).properties, saved.properties);
+}
+
+TEST_F(TextTemplates, APictureThatIsAPipeIsLeftOutAndNothingWaits)
+{
+    const QString folder = WriteTemplate();
+    ASSERT_TRUE(QFile::remove(folder + "/mark.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/mark.png").constData(), 0600), 0);
+    std::unique_ptr<U7TextTemplateClip> clip;
+    EXPECT_TRUE(test::ReturnsWhileThePipeIsSilent(folder + "/mark.png", [&] { clip = Open(folder); }));
+    ASSERT_TRUE(clip);
+    clip->PrepareFrame(3000);
+    EXPECT_EQ(clip->ComposeSprites().size(), 2u) << "the texts without the picture";
 }
 
 TEST_F(TextTemplates, EveryShippedTemplateIsComplete)

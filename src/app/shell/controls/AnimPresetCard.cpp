@@ -76,7 +76,7 @@ void AnimPresetCard::SetHovered(bool hovered)
         delete std::exchange(m_movie, nullptr);
         update();
     } else if (hovered && !m_movie && !m_still.isNull()) {
-        m_movie = new QMovie(m_gifPath, {}, this);
+        m_movie = new QMovie(platform::RegularFileOrNone(m_gifPath), {}, this);
         connect(m_movie, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
         m_movie->start();
     }

@@ -27,11 +27,12 @@ QLabel* MakeSwatch(const QSize& size, const QColor& color)
 QLabel* MakePicture(const QString& path)
 {
     auto* label = new QLabel;
-    if (auto* movie = new QMovie(path, {}, label); movie->isValid()) {
+    const QString file = platform::RegularFileOrNone(path);
+    if (auto* movie = new QMovie(file, {}, label); movie->isValid()) {
         label->setMovie(movie);
         movie->start();
     } else {
-        label->setPixmap(QPixmap(platform::RegularFileOrNone(path)));
+        label->setPixmap(QPixmap(file));
     }
     return label;
 }
