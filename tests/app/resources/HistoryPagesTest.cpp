@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include "kit/CloudJob.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/AiTextToAudioResultWidget.h"
 #include "resources/ai/AiTextToVideoResultWidget.h"
@@ -21,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 #include <functional>
@@ -186,6 +188,32 @@ TEST_P(HistoryPaging, APageThatNeverComesLeavesTheWindowAnsweringUntilItsLimitAn
     Press(list.get(), kMore);
     ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 3; }));
     EXPECT_EQ(PagesAsked(service, history.path), (QList{1, 1}));
+}
+
+// A job made since the first page moves the history on by one, so the next page begins with a job that the list
+// shows already, finished. The list places it once and, with every job it shows ended, stops asking about them.
+TEST_P(HistoryPaging, AJobListedAgainOnTheNextPageIsNotPolledForOnceEveryJobHasEnded)
+{
+    const HistoryCase& history = GetParam();
+    CloudJobTimes::Set(CloudJobTimes::ResultListPoll, std::chrono::milliseconds(100));
+    const auto resetTimes = qScopeGuard([] { CloudJobTimes::Reset(); });
+    service.AddJobs(history.family, 12, history.params);
+    const auto list = Show();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 10 && ShowsMore(list.get()); }));
+
+    service.AddJobs(history.family, 1, history.params);
+    Press(list.get(), kMore);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 12; }));
+    // The questions about jobs; the usage counts that the list sends besides are none.
+    const auto questions = [&] {
+        return std::ranges::count_if(service.Requests(),
+                                     [](const LoggedRequest& request) { return !request.path.startsWith("/point/"); });
+    };
+    RunEventsFor(std::chrono::milliseconds(500));
+    const auto asked = questions();
+    RunEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(questions(), asked) << "the list goes on polling a job that has ended";
+    EXPECT_EQ(Tiles(list.get()).size(), 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(, HistoryPaging, testing::ValuesIn(kHistories),

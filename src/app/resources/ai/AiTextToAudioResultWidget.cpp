@@ -45,8 +45,7 @@ bool AiTextToAudioResultWidget::LoadHistoryPage()
                                       if (const QString& code = generation.generateCode; !code.isEmpty())
                                           codes << code;
                                   }
-                                  if (!codes.isEmpty())
-                                      AddNewItems(codes, true, true);
+                                  PlaceListed(codes);
                               });
 }
 

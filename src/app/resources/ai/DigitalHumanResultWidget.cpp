@@ -55,8 +55,7 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
                                       if (const int id = record.id; id != 0)
                                           ids << QString::number(id);
                                   }
-                                  if (!ids.isEmpty())
-                                      AddNewItems(ids, true, true);
+                                  PlaceListed(ids);
                               });
 }
 
