@@ -27,6 +27,8 @@
 #include <span>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace std::chrono_literals;
 using test::Frame;
 
@@ -335,6 +337,12 @@ INSTANTIATE_TEST_SUITE_P(Breakages, ASoundsFile,
                                                       QFile file(path);
                                                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                                                       file.write(QByteArray(4096, 'x'));
+                                                  },
+                                                  false},
+                                         Breakage{"ReplacedByAPipe",
+                                                  [](const QString& path) {
+                                                      ASSERT_TRUE(QFile::remove(path));
+                                                      ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                                                   },
                                                   false},
                                          Breakage{"CutInHalf",
