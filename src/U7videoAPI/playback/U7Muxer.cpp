@@ -20,6 +20,7 @@
 #include "playback/export/U7VideoEncode.h"
 #include "playback/sound/SoundPlan.h"
 #include "playback/sound/SoundVoices.h"
+#include "playback/sound/U7SoundCompositor.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -166,7 +167,8 @@ bool U7Muxer::Open(const U7Image& cover)
         return false;
     }
     m_frameBuffer->Init(size.width(), size.height());
-    m_voices = std::make_unique<SoundVoices>();
+    // The mixer that goes with the render backend, as a film's sound mixes on the graphics card where it can.
+    m_voices = std::make_unique<SoundVoices>(GetSoundCompositor());
     m_stage = Stage::Opened;
     m_progress = kOpenedProgress;
     return true;
