@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <thread>
 
@@ -293,6 +294,39 @@ TEST(AnExportsSound, OpensAndMixesItsFilesWithoutHoldingUpAnEdit)
     const auto longestMs = std::chrono::duration_cast<std::chrono::milliseconds>(longest).count();
     EXPECT_LT(longest, 1s) << "an edit waited " << longestMs << " ms";
     RecordProperty("longest_edit_ms", static_cast<int>(longestMs));
+}
+
+// A cancel asked for while the sound of a stretch of pictures is mixed ends the mix at the step under way: the sounds
+// that begin after it are not opened, so a cancel of a film of thousands of tracks is taken at once.
+TEST(AnExportsSound, StopsMixingAtTheStepUnderWayWhenACancelIsAskedFor)
+{
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    const QString first = Tone("sine=300", 1);
+    draft.Add(first, Frame(2));
+    QStringList later;
+    for (const int frame : {4, 6, 8}) {
+        later << Tone(qPrintable(QString("sine=%1").arg(300 + frame * 10)), 1);
+        draft.Add(later.back(), Frame(frame));
+    }
+    U7Muxer muxer(*draft.Cutter(), test::ScratchPath("film.mp4"), {.resolution = ExportResolution::Res480P});
+    // Opened, then ready for the pictures: the next step writes the first ten frames and mixes their sound.
+    for (int step = 0; step < 2; ++step)
+        ASSERT_GT(muxer.StepMux(false), 0);
+    std::mutex mutex;
+    QStringList opened;
+    AudioStream::SetOpenObserver([&](const QString& path) {
+        const std::scoped_lock lock(mutex);
+        opened << path;
+        if (path == first)
+            muxer.RequestStop();
+    });
+    muxer.StepMux(false);
+    AudioStream::SetOpenObserver({});
+    EXPECT_EQ(muxer.StepMux(true), U7Muxer::kFinished);
+    ASSERT_TRUE(opened.contains(first)) << "the first sound was not mixed";
+    for (const QString& path : later)
+        EXPECT_FALSE(opened.contains(path)) << qPrintable(path) << " was opened after the cancel was asked for";
 }
 
 namespace {
