@@ -208,6 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
                        U7TrackClip* first = draft.Add(tone);
                        ASSERT_NE(draft.Add(tone, Frame(30), first->GetTrack()->GetIndex()), nullptr);
                    }},
+        SoundDraft{"ATransitionBetweenTwoSoundingVideos",
+                   [](test::Draft& draft) {
+                       U7TrackClip* first = draft.Add(VideoWithSound());
+                       const QString other = test::MakeVideo("other.mp4", {.frames = 30, .sound = "sine=550"});
+                       ASSERT_NE(draft.Add(other, first->GetEndPos(), first->GetTrack()->GetIndex()), nullptr);
+                       ASSERT_NE(draft.AddTransition(first, "渐变"), nullptr);
+                   }},
         SoundDraft{"AMutedTrackAmongOthers",
                    [](test::Draft& draft) {
                        draft.Add(VideoWithSound());
