@@ -293,13 +293,18 @@ std::shared_ptr<const U7Image> U7DecalClip::AwaitPicture(FrameDecodes& frame, co
         m_awaited = std::make_shared<Awaited>();
         std::tie(m_awaited->frames, m_awaited->index, m_awaited->stillPath) = std::tie(frames, index, still);
     }
+    // The slot goes only after its lock: it may be the last owner of the mutex.
+    bool done = false;
+    std::shared_ptr<const U7Image> picture;
     {
         const std::scoped_lock lock(m_awaited->mutex);
-        if (m_awaited->done) {
-            auto picture = std::move(m_awaited->picture);
-            m_awaited.reset();
-            return picture;
-        }
+        done = m_awaited->done;
+        if (done)
+            picture = std::move(m_awaited->picture);
+    }
+    if (done) {
+        m_awaited.reset();
+        return picture;
     }
     // The work holds only the slot: the sticker may be edited or deleted while it runs.
     frame.WantWork([awaited = m_awaited] {
