@@ -20,6 +20,7 @@
 #include "playback/export/U7VideoEncode.h"
 #include "playback/sound/SoundPlan.h"
 #include "playback/sound/SoundVoices.h"
+#include "playback/sound/U7SoundCompositor.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -166,7 +167,8 @@ bool U7Muxer::Open(const U7Image& cover)
         return false;
     }
     m_frameBuffer->Init(size.width(), size.height());
-    m_voices = std::make_unique<SoundVoices>();
+    // The mixer that goes with the render backend, as a film's sound mixes on the graphics card where it can.
+    m_voices = std::make_unique<SoundVoices>(GetSoundCompositor());
     m_stage = Stage::Opened;
     m_progress = kOpenedProgress;
     return true;
@@ -423,13 +425,17 @@ bool U7Muxer::MixAudio(U7Time until)
         unread = true;
         return false;
     };
-    while (m_audioTime < until && !unread) {
+    // A cancel asked for is taken at the step under way: a step of thousands of sounds takes a while, and the film is
+    // given up.
+    while (m_audioTime < until && !unread && !m_stopRequested) {
         // What sounds is read from the draft under short holds of the scene's lock, and the files are opened, decoded
         // and mixed without it: an edit or the autosave would otherwise wait for every track's sound.
         const int count = static_cast<int>((until - m_audioTime).frameNum());
         const std::vector<SoundStep> steps =
             PlanSound(m_cutter, m_audioTime, count, kSoundClipsReadAtOnce, {.check = readable, .silentClips = true});
         for (const SoundStep& step : steps) {
+            if (m_stopRequested)
+                break;
             const U7Audio mixed = m_voices->Play(step);
             // A voice left silent would pass for a whole film.
             if (!m_voices->UnreadFile().isEmpty()) {

@@ -50,7 +50,8 @@ public:
     int StepMux(bool cancel);
     /// The same for the stretch from `start` up to `end`, without the cover.
     int StepClipMux(U7Time start, U7Time end, bool cancel);
-    /// Asks the step under way to end after the frame that it writes, for a caller that cancels next. Any thread.
+    /// Asks the step under way to end after the frame that it writes, or the step of sound that it mixes, for a caller
+    /// that cancels next. Any thread.
     void RequestStop() { m_stopRequested = true; }
 
     /// The media file that could not be read as far as the film needs it, when that is what failed the export; empty

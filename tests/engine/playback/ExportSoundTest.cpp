@@ -24,8 +24,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <span>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -205,6 +208,13 @@ INSTANTIATE_TEST_SUITE_P(
                        U7TrackClip* first = draft.Add(tone);
                        ASSERT_NE(draft.Add(tone, Frame(30), first->GetTrack()->GetIndex()), nullptr);
                    }},
+        SoundDraft{"ATransitionBetweenTwoSoundingVideos",
+                   [](test::Draft& draft) {
+                       U7TrackClip* first = draft.Add(VideoWithSound());
+                       const QString other = test::MakeVideo("other.mp4", {.frames = 30, .sound = "sine=550"});
+                       ASSERT_NE(draft.Add(other, first->GetEndPos(), first->GetTrack()->GetIndex()), nullptr);
+                       ASSERT_NE(draft.AddTransition(first, "渐变"), nullptr);
+                   }},
         SoundDraft{"AMutedTrackAmongOthers",
                    [](test::Draft& draft) {
                        draft.Add(VideoWithSound());
@@ -293,6 +303,39 @@ TEST(AnExportsSound, OpensAndMixesItsFilesWithoutHoldingUpAnEdit)
     RecordProperty("longest_edit_ms", static_cast<int>(longestMs));
 }
 
+// A cancel asked for while the sound of a stretch of pictures is mixed ends the mix at the step under way: the sounds
+// that begin after it are not opened, so a cancel of a film of thousands of tracks is taken at once.
+TEST(AnExportsSound, StopsMixingAtTheStepUnderWayWhenACancelIsAskedFor)
+{
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    const QString first = Tone("sine=300", 1);
+    draft.Add(first, Frame(2));
+    QStringList later;
+    for (const int frame : {4, 6, 8}) {
+        later << Tone(qPrintable(QString("sine=%1").arg(300 + frame * 10)), 1);
+        draft.Add(later.back(), Frame(frame));
+    }
+    U7Muxer muxer(*draft.Cutter(), test::ScratchPath("film.mp4"), {.resolution = ExportResolution::Res480P});
+    // Opened, then ready for the pictures: the next step writes the first ten frames and mixes their sound.
+    for (int step = 0; step < 2; ++step)
+        ASSERT_GT(muxer.StepMux(false), 0);
+    std::mutex mutex;
+    QStringList opened;
+    AudioStream::SetOpenObserver([&](const QString& path) {
+        const std::scoped_lock lock(mutex);
+        opened << path;
+        if (path == first)
+            muxer.RequestStop();
+    });
+    muxer.StepMux(false);
+    AudioStream::SetOpenObserver({});
+    EXPECT_EQ(muxer.StepMux(true), U7Muxer::kFinished);
+    ASSERT_TRUE(opened.contains(first)) << "the first sound was not mixed";
+    for (const QString& path : later)
+        EXPECT_FALSE(opened.contains(path)) << qPrintable(path) << " was opened after the cancel was asked for";
+}
+
 namespace {
 
 struct Breakage {
@@ -335,6 +378,12 @@ INSTANTIATE_TEST_SUITE_P(Breakages, ASoundsFile,
                                                       QFile file(path);
                                                       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                                                       file.write(QByteArray(4096, 'x'));
+                                                  },
+                                                  false},
+                                         Breakage{"ReplacedByAPipe",
+                                                  [](const QString& path) {
+                                                      ASSERT_TRUE(QFile::remove(path));
+                                                      ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
                                                   },
                                                   false},
                                          Breakage{"CutInHalf",

@@ -276,7 +276,7 @@ TEST_F(Export, WhereTheDriverCannotMakeADirect3DDeviceTheFilmIsMadeOnOpenGlWithI
     EXPECT_EQ(words[0], "100");
     EXPECT_EQ(words[2], "1") << "the fall-back line";
     EXPECT_EQ(words[4], "6");
-    EXPECT_EQ(words[6], "0") << "the film's sound is mixed on the processor: no compute mixer is tried";
+    EXPECT_EQ(words[6], "1") << "the compute mixer gave up";
     EXPECT_GT(words[8].toInt(), 8000) << "both clicks, mixed on the processor";
     olderDriver.Finish();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +35,13 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& wo
 
 } // namespace
 
+SoundVoices::SoundVoices() : SoundVoices(std::make_unique<U7SoundCompositorCPU>()) {}
+
+SoundVoices::SoundVoices(std::unique_ptr<U7SoundCompositor> mixer) : m_mixer(std::move(mixer))
+{
+    m_mixer->Initialize();
+}
+
 U7Audio SoundVoices::Play(const SoundStep& step)
 {
     ++m_step;
@@ -62,15 +70,16 @@ U7Audio SoundVoices::Play(const SoundStep& step)
     if (unread != voices.end() && !m_cancelled)
         m_unreadFile = (*unread)->path;
 
-    m_mixer.Initialize();
+    // Each step is mixed afresh, without starting the mixer's device again.
+    m_mixer->U7SoundCompositor::Initialize();
     for (std::size_t index = 0; index < voices.size(); ++index) {
         // A file that ends within the step must not cut the others short.
         U7Audio block = voices[index]->context->GetPlayAudio();
         block.PadTo(U7Audio::kSamplesPerStep);
-        m_mixer.AddSoundData(static_cast<int>(index), block);
+        m_mixer->AddSoundData(static_cast<int>(index), block);
     }
-    m_mixer.Compositor();
-    U7Audio mixed = m_mixer.Consume(U7Audio::kSamplesPerStep);
+    m_mixer->Compositor();
+    U7Audio mixed = m_mixer->Consume(U7Audio::kSamplesPerStep);
     mixed.PadTo(U7Audio::kSamplesPerStep);
     return mixed;
 }

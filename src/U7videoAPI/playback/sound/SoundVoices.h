@@ -16,6 +16,11 @@
 /// once are bounded in number (`u7video::av::FileInput`). One thread at a time, except `Cancel`.
 class SoundVoices {
 public:
+    /// Mixes on the processor.
+    SoundVoices();
+    /// Mixes with `mixer`, started here once, as a mixer on a device of its own is costly to start.
+    explicit SoundVoices(std::unique_ptr<U7SoundCompositor> mixer);
+
     /// The mix of the step, always one whole step long.
     U7Audio Play(const SoundStep& step);
     /// The file of the first voice of the last step that could not be read as far as the step needs it: one that is
@@ -40,7 +45,7 @@ private:
     static void PlayVoice(Voice& voice, const SoundingClip& sound);
 
     std::unordered_map<QString, Voice> m_voices;
-    U7SoundCompositorCPU m_mixer;
+    std::unique_ptr<U7SoundCompositor> m_mixer;
     std::uint64_t m_step = 0;
     QString m_unreadFile;
     std::atomic<bool> m_cancelled = false;
