@@ -417,6 +417,9 @@ void U7PlayWorker::DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRin
             });
         if (!mixed || last)
             break;
+        // One that waits for the worker to leave the scene, as the close of a draft does, waits for this still only.
+        if (const State state = GetState(); state.suspended || state.offSceneWaiters > 0)
+            break;
     }
     buffer.Push(time, m_output->MapFrameData());
 }

@@ -479,3 +479,22 @@ TEST_F(AStillThatPauses, ShowsOneStateOfTheDraft)
     EXPECT_TRUE(shown == before || shown == after) << "the still shows the draft before and after the edit at once";
     EXPECT_EQ(shown, after) << "the still was not drawn again after the edit";
 }
+
+// A still that paused is drawn again, but not while someone waits for the play thread to leave the scene, as the close
+// of a draft does: that waits for the still in flight only.
+TEST_F(AStillThatPauses, IsNotDrawnAgainWhileTheDraftWaitsForThePlayThreadToLeave)
+{
+    ASSERT_TRUE(red && blue);
+    constexpr auto kStill = (kClearBetween + 3) * kPerClip;
+    const auto ring = draft.StillRing();
+    const SlowComposition slow;
+    PlayThread().RenderImage(Frame(5), ring);
+    ASSERT_TRUE(UseUpTheFramesBeginnings()) << "the still ended before it paused";
+    std::this_thread::sleep_for(2 * kPerClip + 200ms);
+    ASSERT_EQ(ring->Size(), 0U) << "the still is not in flight";
+    {
+        // A hold let in while the still pauses: the still may show some of what it did.
+        const std::scoped_lock lock(draft->Mutex());
+    }
+    EXPECT_TRUE(draft->StopPlayAndWait(kStill + 2s)) << "the paused still was drawn again while the draft waited";
+}
