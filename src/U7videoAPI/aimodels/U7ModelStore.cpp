@@ -92,6 +92,9 @@ U7ModelStore::U7ModelStore(std::span<const File> files, Texts texts, bool queue)
       m_checks(std::make_unique<WorkQueue>(1))
 {
     connect(m_downloader.get(), &U7DownloadThread::downloadFinished, this, &U7ModelStore::OnFileFinished);
+    // The store outlives the program's statics, which a look still under way at the end would use as they go.
+    if (const QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &U7ModelStore::EndChecks, Qt::DirectConnection);
     connect(m_downloader.get(), &U7DownloadThread::progressChanged, this, &U7ModelStore::OnFileProgress);
 }
 
@@ -238,9 +241,13 @@ void U7ModelStore::CheckThenEnsure()
         this,
         [files = m_files] {
             bool all = true;
-            for (const File& file : files)
+            for (const File& file : files) {
+                // The program quits: the file being loaded is the last.
+                if (WorkQueue::RunningWaitsAborted())
+                    return false;
                 all = U7ModelStore::Installed(file) && all;
-            if (!all)
+            }
+            if (!all && !WorkQueue::RunningWaitsAborted())
                 U7LocalAi::Load();
             return all;
         },
@@ -255,6 +262,14 @@ void U7ModelStore::CheckThenEnsure()
             // again.
             EnsureReady();
         });
+}
+
+void U7ModelStore::EndChecks()
+{
+    // A load cannot be cut short, but no other starts after it.
+    m_checks->DropWaiting();
+    m_checks->AbortRunningWaits();
+    m_checks->WaitForIdle();
 }
 
 void U7ModelStore::StartNext()

@@ -91,6 +91,8 @@ private:
     /// Looks at the files on the worker, and then goes on with the request.
     void CheckThenEnsure();
     void OnFileChecked(const QString& why);
+    /// At quit: the look under way ends before the program does, and none waiting starts.
+    void EndChecks();
     void StartNext();
     void StartFile(const QString& name);
     void Finish(bool ok, const QString& message);

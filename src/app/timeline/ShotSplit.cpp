@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace timeline;
 
@@ -31,7 +32,10 @@ bool EnsureShotModel()
     auto& store = U7ShotSplitModelStore::Instance();
     if (store.ReadyIfKnown() == true)
         return true;
-    ProgressDialog dialog(Tr("正在下载镜头检测模型..."), U7UIUtility::GetMainWindow());
+    // A model still to be looked at may be found good without a download, which then says so itself.
+    const bool looksFirst = !store.ReadyIfKnown();
+    ProgressDialog dialog(looksFirst ? Tr("正在准备镜头检测模型...") : Tr("正在下载镜头检测模型..."),
+                          U7UIUtility::GetMainWindow());
     dialog.setWindowModality(Qt::WindowModal);
     // A cancelled download ends through the store's own report, which closes the box.
     dialog.SetStaysUntilEnded(true);
@@ -39,8 +43,12 @@ bool EnsureShotModel()
     bool ok = false;
     QString message;
     // The bar stops at 99 so that only the end of the download closes the box.
-    QObject::connect(&store, &U7ModelStore::progressChanged, &dialog,
-                     [&dialog](int percent, const QString&) { dialog.SetProgress(std::min(percent, 99)); });
+    bool downloadShown = !looksFirst;
+    QObject::connect(&store, &U7ModelStore::progressChanged, &dialog, [&](int percent, const QString&) {
+        if (!std::exchange(downloadShown, true))
+            dialog.SetText(Tr("正在下载镜头检测模型..."));
+        dialog.SetProgress(std::min(percent, 99));
+    });
     QObject::connect(&store, &U7ModelStore::ready, &dialog, [&](bool success, const QString& text) {
         ended = true;
         ok = success;

@@ -181,7 +181,7 @@ TEST_F(FacePrivacyPage, ModelsStillToBeLookedAtLetTheSwitchReturnAtOnceAndThenTh
     EXPECT_LT(held.Elapsed(), std::chrono::seconds(1));
     EXPECT_TRUE(Switch()->isChecked());
     EXPECT_TRUE(Status()->isVisible());
-    EXPECT_EQ(Status()->text(), "正在下载人脸识别模型…");
+    EXPECT_EQ(Status()->text(), "正在准备人脸识别模型…");
     const bool settled = Settled(video);
     U7LocalAi::SetTestLoadDelay({});
     ASSERT_TRUE(settled);

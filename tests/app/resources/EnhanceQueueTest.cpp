@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -110,11 +111,19 @@ TEST_F(EnhanceQueue, AnUltraJobWhoseModelIsStillToBeLookedAtDoesNotHoldUpTheWind
     ASSERT_TRUE(QFile::copy(real, U7ModelStore::ModelPath(U7EnhanceModelStore::kModelFile)));
     U7TrackClip* video = draft.Add(ShortVideo());
     U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    // Nothing is downloaded, and the box does not say that something is.
+    QStringList boxTexts;
+    WhenDialogOpens("ProgressDialog", [&](QWidget& box) {
+        for (const QLabel* label : box.findChildren<QLabel*>())
+            boxTexts << label->text();
+    });
     const Heartbeat beat;
     queue.Enqueue({{video->GetIDString(), ShortVideo(), 2}}, Folder());
     const bool enhanced = WaitUntil([&] { return Level(video) == 2; }, std::chrono::minutes(2));
     U7LocalAi::SetTestLoadDelay({});
     ASSERT_TRUE(enhanced) << queue.StatusText(video->GetIDString()).toStdString();
+    EXPECT_TRUE(boxTexts.contains("正在准备超清模型...")) << boxTexts.join(" | ").toStdString();
+    EXPECT_FALSE(boxTexts.join(' ').contains("下载")) << boxTexts.join(" | ").toStdString();
     EXPECT_LT(beat.LongestGap(), std::chrono::seconds(1));
     EXPECT_EQ(U7EnhanceModelStore::Instance().ReadyIfKnown(), true);
 }

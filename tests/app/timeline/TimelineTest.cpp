@@ -922,11 +922,44 @@ TEST_F(Timeline, AShotSplitWhoseModelIsStillToBeLookedAtDoesNotHoldUpTheWindow)
     test::InstallModel(U7ShotSplitModelStore::kModelFile, test::MakeStandInModel(U7ShotSplitModelStore::kModelFile));
     U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4"));
     U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    // Nothing is downloaded, and the box does not say that something is.
+    QStringList boxTexts;
+    test::WhenDialogOpens("ProgressDialog", [&](QWidget& box) {
+        for (const QLabel* label : box.findChildren<QLabel*>())
+            boxTexts << label->text();
+    });
     const test::Heartbeat beat;
     ExpectOneStep("0-60 60-120 120-180", [&] { ChooseAt(Middle(video), "智能镜头分离"); });
     U7LocalAi::SetTestLoadDelay({});
+    EXPECT_TRUE(boxTexts.contains("正在准备镜头检测模型...")) << boxTexts.join(" | ").toStdString();
+    EXPECT_FALSE(boxTexts.join(' ').contains("下载")) << boxTexts.join(" | ").toStdString();
     EXPECT_LT(beat.LongestGap(), std::chrono::seconds(1));
     EXPECT_TRUE(Scene().PromptText().isEmpty()) << Scene().PromptText().toStdString();
+    EXPECT_EQ(U7ShotSplitModelStore::Instance().ReadyIfKnown(), true);
+}
+
+// A model looked at and found to be none is downloaded behind the same box, which then says that it downloads.
+TEST_F(Timeline, AShotModelFoundNoModelWhenLookedAtIsDownloadedAndTheBoxSaysSo)
+{
+    const char* name = U7ShotSplitModelStore::kModelFile;
+    const test::ModelServer server;
+    server.Serve(name, test::MakeStandInModel(name));
+    server.Script(name, {.hold = true});
+    test::InstallModel(name, test::WriteFile(test::ScratchPath("no model.onnx"), QByteArray(21 * 1024 * 1024, 'x')));
+    U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4"));
+    QStringList opened;
+    QStringList downloading;
+    test::WhenDialogOpens("ProgressDialog", [&](QWidget& box) {
+        for (const QLabel* label : box.findChildren<QLabel*>())
+            opened << label->text();
+        EXPECT_TRUE(test::WaitUntil([&] { return server.Requests(name).size() == 1; }));
+        for (const QLabel* label : box.findChildren<QLabel*>())
+            downloading << label->text();
+        server.Release(name);
+    });
+    ExpectOneStep("0-60 60-120 120-180", [&] { ChooseAt(Middle(video), "智能镜头分离"); });
+    EXPECT_TRUE(opened.contains("正在准备镜头检测模型...")) << opened.join(" | ").toStdString();
+    EXPECT_TRUE(downloading.contains("正在下载镜头检测模型...")) << downloading.join(" | ").toStdString();
     EXPECT_EQ(U7ShotSplitModelStore::Instance().ReadyIfKnown(), true);
 }
 

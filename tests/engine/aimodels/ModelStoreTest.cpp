@@ -3,14 +3,18 @@
 #include "faces/U7FacePrivacyEngine.h"
 #include "foundation/SceneLock.h"
 #include "shots/U7ShotBoundaryDetector.h"
+#include "support/ChildTest.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
+#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include <gmock/gmock.h>
@@ -458,6 +462,46 @@ TEST(ModelStores, AFileLoadedToCheckItOnTheWindowsThreadEndsTheRun)
     const std::uint64_t loaded = U7ModelStoreCheck::FilesLoaded();
     EXPECT_TRUE(U7EnhanceModelStore::ModelsReady());
     EXPECT_EQ(U7ModelStoreCheck::FilesLoaded(), loaded);
+}
+
+// The child's half of the test below: a program that quits while the first of its two face models is looked at, and
+// then says whether a look is still under way and how many files were loaded.
+constexpr char kChildQuits[] = "VELDRA_CHILD_QUITS_WHILE_MODELS_ARE_LOOKED_AT";
+
+bool QuitAsChild()
+{
+    if (!test::ChildTest::PlaysChild(kChildQuits))
+        return false;
+    using Store = U7FacePrivacyModelStore;
+    for (const char* name : {Store::kYuNetFile, Store::kEmbedFile})
+        QFile::copy(GoodModel(name), U7ModelStore::ModelPath(name));
+    const std::uint64_t loaded = U7ModelStoreCheck::FilesLoaded();
+    U7LocalAi::SetTestLoadDelay(std::chrono::seconds(2));
+    Store::Instance().EnsureReady();
+    if (!test::WaitUntil([] { return U7LocalAi::LoadingUnderTestDelay(); }))
+        qFatal("the first file was never loaded");
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    const bool loading = U7LocalAi::LoadingUnderTestDelay();
+    test::ChildTest::Say(QString("quit with %1 loading, %2 loaded")
+                             .arg(loading ? 1 : 0)
+                             .arg(U7ModelStoreCheck::FilesLoaded() - loaded)
+                             .toUtf8());
+    U7LocalAi::SetTestLoadDelay({});
+    return true;
+}
+
+// A look still under way when the program quits would go on while the statics it uses are destroyed: the quit waits
+// for the file being loaded, and no other file is loaded after it.
+TEST(ModelStores, AQuitWaitsForTheFileBeingLookedAtAndLooksAtNoOther)
+{
+    if (QuitAsChild())
+        return;
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    VELDRA_NEED_MODELS(U7FacePrivacyModelStore::kYuNetFile, U7FacePrivacyModelStore::kEmbedFile);
+    test::ChildTest child(kChildQuits, "quit");
+    EXPECT_EQ(child.LineAfter("quit with "), "0 loading, 1 loaded");
+    child.Finish();
 }
 
 TEST(ModelStores, WithoutAModelSourceARequestFailsAtOnceAndSaysWhereToSetIt)

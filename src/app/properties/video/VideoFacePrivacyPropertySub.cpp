@@ -405,7 +405,8 @@ bool VideoFacePrivacyPropertySub::EnsureModelsThenAnalyze(bool force)
     m_modelRequestClip = m_clipId;
     m_modelError.clear();
     ShowProgress(0);
-    ShowStatus(tr("正在下载人脸识别模型…"), kBusy);
+    // Until the store answers: a download, if one is needed, says so with its own progress.
+    ShowStatus(tr("正在准备人脸识别模型…"), kBusy);
     U7FacePrivacyModelStore::Instance().EnsureReady();
     return false;
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,9 +29,12 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObje
     if (store.ReadyIfKnown() == true)
         return true;
 
-    QPointer<ProgressDialog> dialog =
-        new ProgressDialog(QCoreApplication::translate("EnsureUltraEnhanceModel", "正在下载超清模型..."),
-                           parent ? parent : static_cast<QWidget*>(U7UIUtility::GetMainWindow()));
+    // A model still to be looked at may be found good without a download, which then says so itself.
+    const QString downloadText = QCoreApplication::translate("EnsureUltraEnhanceModel", "正在下载超清模型...");
+    const bool looksFirst = !store.ReadyIfKnown();
+    QPointer<ProgressDialog> dialog = new ProgressDialog(
+        looksFirst ? QCoreApplication::translate("EnsureUltraEnhanceModel", "正在准备超清模型...") : downloadText,
+        parent ? parent : static_cast<QWidget*>(U7UIUtility::GetMainWindow()));
     dialog->setWindowModality(Qt::WindowModal);
     // A cancelled download ends through the store's own report, which closes the box; only then is the store free for
     // the next caller.
@@ -38,7 +42,10 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObje
     bool reported = false;
     bool success = false;
     QString message;
-    QObject::connect(&store, &U7EnhanceModelStore::progressChanged, dialog, [dialog](int percent, const QString&) {
+    bool downloadShown = !looksFirst;
+    QObject::connect(&store, &U7EnhanceModelStore::progressChanged, dialog, [&, dialog](int percent, const QString&) {
+        if (!std::exchange(downloadShown, true))
+            dialog->SetText(downloadText);
         dialog->SetProgress(std::min(percent, kHighestShownPercent));
         dialog->repaint();
     });
