@@ -292,7 +292,9 @@ bool U7ProjectManager::SaveProjectAs(const QString& folder)
     }
     if (wasOpen) {
         const DraftFolder old(oldFolder);
-        old.RemoveAutoSave();
+        // The work is saved here now; an autosave that another editor of the old draft wrote there is its own.
+        if (!ChangedSince(oldAutoSaveSeen, old.AutoSaveFile()))
+            old.RemoveAutoSave();
         // Such as a frame frozen before: the copy plays it from the old draft's folder, which must not take it along.
         if (QFileInfo(oldFolder).canonicalFilePath() != QFileInfo(folder).canonicalFilePath() &&
             UsesMediaOf(m_sceneFile, old))

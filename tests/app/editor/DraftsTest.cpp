@@ -287,6 +287,35 @@ TEST_F(Drafts, ASaveWithNobodyToAskFailsAndKeepsTheWorkWhereTheNextOpenOffersIt)
     EXPECT_EQ(ReadFile(autoSave), othersAutoSave);
 }
 
+// A Save As leaves behind the old folder's autosave when another editor of that draft wrote it, as any save does; its
+// own is gone, since the work is saved in the new folder.
+TEST_F(Drafts, ASaveAsKeepsTheAutoSaveThatAnotherEditorLeftInTheOldFolder)
+{
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    editor.Add(MakePicture("still.png"));
+    const QString autoSave = DraftFolder(folder).AutoSaveFile();
+    ASSERT_TRUE(drafts.AutoSave());
+    const QString copy = ScratchPath("copies/trip");
+    ASSERT_TRUE(QDir().mkpath(copy));
+
+    editor.prompts.files = {{copy}};
+    editor.ChooseFromMenu("action_saveas");
+    ASSERT_EQ(Folder(), copy);
+    EXPECT_FALSE(QFile::exists(autoSave)) << "this editor's own autosave outlived the save";
+
+    const QString second = ScratchPath("copies/second");
+    ASSERT_TRUE(QDir().mkpath(second));
+    const QString copyAutoSave = DraftFolder(copy).AutoSaveFile();
+    ASSERT_TRUE(drafts.AutoSave());
+    const QByteArray others = ReadFile(copyAutoSave) + "\n";
+    WriteFile(copyAutoSave, others);
+    editor.prompts.files = {{second}};
+    editor.ChooseFromMenu("action_saveas");
+    ASSERT_EQ(Folder(), second);
+    EXPECT_EQ(ReadFile(copyAutoSave), others);
+}
+
 TEST_F(Drafts, ATemplateIsSavedAndImportedAndAFailureIsReported)
 {
     editor.Add(MakeVideo("film.mp4"));
