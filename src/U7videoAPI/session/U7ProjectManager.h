@@ -80,7 +80,9 @@ public:
     bool SaveProjectAs(const QString& folder);
     /// Without saving.
     void CloseProject();
-    /// Deletes the draft's own files, and its folder when nothing else is in it.
+    /// Deletes the draft's own files, and its folder when nothing else is in it. Deletes nothing once another editor
+    /// has saved the draft or written its autosave since this one read or last wrote them; the draft is closed either
+    /// way.
     void ClearProject();
 
     /// Whether a draft is open: none before the first open, after a close or after a failed open.

@@ -3,6 +3,7 @@
 #include "editing/U7CommandManager.h"
 #include "kit/MessageBoxBase.h"
 #include "session/U7ProjectManager.h"
+#include "shell/U7VideoApp.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
@@ -289,6 +290,26 @@ TEST_F(Drafts, ASaveWithNobodyToAskFailsAndKeepsTheWorkWhereTheNextOpenOffersIt)
 
 // A Save As leaves behind the old folder's autosave when another editor of that draft wrote it, as any save does; its
 // own is gone, since the work is saved in the new folder.
+// An empty draft that the program made goes when it is left unsaved, but not once another editor of it has saved its
+// work there or keeps an autosave there: a forced end asks no one, and deletes nothing of theirs.
+TEST_F(Drafts, AForcedEndLeavesAnEmptyDraftThatAnotherEditorWroteTo)
+{
+    const DraftFolder draft(folder);
+    const QString sceneFile = draft.FindProjectJson();
+    const QByteArray theirs = ReadFile(sceneFile) + "\n";
+    WriteFile(sceneFile, theirs);
+    Q_EMIT U7VideoApp::GetU7VideoApp()->forceExit();
+    EXPECT_EQ(ReadFile(sceneFile), theirs);
+    U7ProjectManager::Instance().CloseProject();
+
+    // Their autosave alone, in a draft that they have not saved yet.
+    ASSERT_TRUE(editor.window.createProject());
+    const DraftFolder fresh(Folder());
+    WriteFile(fresh.AutoSaveFile(), theirs);
+    Q_EMIT U7VideoApp::GetU7VideoApp()->forceExit();
+    EXPECT_EQ(ReadFile(fresh.AutoSaveFile()), theirs);
+}
+
 TEST_F(Drafts, ASaveAsKeepsTheAutoSaveThatAnotherEditorLeftInTheOldFolder)
 {
     U7ProjectManager& drafts = U7ProjectManager::Instance();
