@@ -19,12 +19,14 @@ bool TimelineEditor::Transact(EditJournal& journal, const std::function<bool()>&
     const QScopedValueRollback recording(m_journal, &journal);
     if (!edit()) {
         Rewind(journal);
+        ForgetJournal(journal);
         return false;
     }
     Tidy();
     // A draft that would run past what a draft can hold could not be opened again.
     if (!m_cutter.FitsADraft()) {
         Rewind(journal);
+        ForgetJournal(journal);
         Q_EMIT m_cutter.timelinePrompt(U7Cutter::PastTheLongestDraft());
         return false;
     }
@@ -34,7 +36,16 @@ bool TimelineEditor::Transact(EditJournal& journal, const std::function<bool()>&
 bool TimelineEditor::Transact(const std::function<bool()>& edit)
 {
     EditJournal journal;
-    return Transact(journal, edit);
+    const bool done = Transact(journal, edit);
+    ForgetJournal(journal);
+    return done;
+}
+
+void TimelineEditor::ForgetJournal(const EditJournal& journal)
+{
+    // A clip made in a rolled-back edit is gone as well, and another may be made where it was.
+    if (m_awaitedVideo.journal == &journal)
+        m_awaitedVideo = {};
 }
 
 bool TimelineEditor::Rewind(EditJournal& journal)

@@ -36,6 +36,8 @@ public:
     bool Transact(const std::function<bool()>& edit);
     /// Takes back what the journal holds, and empties it.
     bool Rewind(EditJournal& journal);
+    /// The journal is about to go, with the step that held it: nothing edits through it afterwards.
+    void ForgetJournal(const EditJournal& journal);
 
     /// @name Inverses of changes made to a clip directly
     /// @{
@@ -137,7 +139,8 @@ private:
     float TurnCanvasTo(U7VideoClip& video);
 
     /// The latest video added while its file was on its way: while the history's count of changes is `atChange`,
-    /// the add that made it is the latest step, and `journal` that step's.
+    /// the add that made it is the latest step, and `journal` that step's. Cleared when the clip or the journal goes,
+    /// as with an add that is rolled back, or a step that is not recorded: a count of changes says nothing of those.
     struct AwaitedVideo {
         const U7TrackClip* clip = nullptr;
         std::uint64_t atChange = 0;

@@ -183,6 +183,8 @@ void TimelineEditor::DeleteClip(U7TrackClip* clip)
 void TimelineEditor::Forget(U7TrackClip* clip)
 {
     ForgetSubScene(*clip);
+    if (m_awaitedVideo.clip == clip)
+        m_awaitedVideo = {};
     m_cutter.DropFromSelection({clip}, {clip->GetTransition(true), clip->GetTransition(false)});
     if (m_cutter.m_pendingPropertyClip == clip)
         m_cutter.m_pendingPropertyClip = nullptr;

@@ -293,7 +293,9 @@ bool U7ProjectManager::SaveProjectAs(const QString& folder)
     }
     if (wasOpen) {
         const DraftFolder old(oldFolder);
-        old.RemoveAutoSave();
+        // The work is saved here now; an autosave that another editor of the old draft wrote there is its own.
+        if (!ChangedSince(oldAutoSaveSeen, old.AutoSaveFile()))
+            old.RemoveAutoSave();
         // Such as a frame frozen before: the copy plays it from the old draft's folder, which must not take it along.
         if (QFileInfo(oldFolder).canonicalFilePath() != QFileInfo(folder).canonicalFilePath() &&
             UsesMediaOf(m_sceneFile, old))
@@ -341,9 +343,17 @@ void U7ProjectManager::ClearProject()
 {
     if (m_folder.isEmpty())
         return;
+    // Another editor of this draft saved its work there, or keeps it in the autosave: the draft is no longer this
+    // editor's empty one to throw away.
+    const DraftFolder draft(m_folder);
+    const bool othersWork = SceneChangedElsewhere() || ChangedSince(m_autoSaveSeen, draft.AutoSaveFile());
     // Or the next autosave would bring the folder back.
     m_isOpen = false;
-    const DraftFolder draft(m_folder);
+    if (othersWork) {
+        qWarning().noquote() << "U7ProjectManager: the draft in" << m_folder
+                             << "is left as it is, as someone else wrote to it since this draft read or last wrote it";
+        return;
+    }
     TemplateClipFiles(draft.TemplateFolder()).Clear();
     draft.RemoveDraft(m_sceneFile);
 }

@@ -80,7 +80,9 @@ public:
     bool SaveProjectAs(const QString& folder);
     /// Without saving.
     void CloseProject();
-    /// Deletes the draft's own files, and its folder when nothing else is in it.
+    /// Deletes the draft's own files, and its folder when nothing else is in it. Deletes nothing once another editor
+    /// has saved the draft or written its autosave since this one read or last wrote them; the draft is closed either
+    /// way.
     void ClearProject();
     /// Whether the open draft has nothing that a clear would lose: no track, nothing in its media panel, and no file
     /// in its folder that the program made for the user (a repaired video, a downloaded voice).

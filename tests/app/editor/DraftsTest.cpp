@@ -9,6 +9,7 @@
 #include "session/U7ProjectManager.h"
 #include "shell/PageSubType.h"
 #include "shell/PageType.h"
+#include "shell/U7VideoApp.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
@@ -358,6 +359,55 @@ TEST_F(Drafts, ASaveWithNobodyToAskFailsAndKeepsTheWorkWhereTheNextOpenOffersIt)
     editor.window.close();
     EXPECT_TRUE(ReadFile(sceneFile).contains("still.png"));
     EXPECT_EQ(ReadFile(autoSave), othersAutoSave);
+}
+
+// A Save As leaves behind the old folder's autosave when another editor of that draft wrote it, as any save does; its
+// own is gone, since the work is saved in the new folder.
+// An empty draft that the program made goes when it is left unsaved, but not once another editor of it has saved its
+// work there or keeps an autosave there: a forced end asks no one, and deletes nothing of theirs.
+TEST_F(Drafts, AForcedEndLeavesAnEmptyDraftThatAnotherEditorWroteTo)
+{
+    const DraftFolder draft(folder);
+    const QString sceneFile = draft.FindProjectJson();
+    const QByteArray theirs = ReadFile(sceneFile) + "\n";
+    WriteFile(sceneFile, theirs);
+    Q_EMIT U7VideoApp::GetU7VideoApp()->forceExit();
+    EXPECT_EQ(ReadFile(sceneFile), theirs);
+    U7ProjectManager::Instance().CloseProject();
+
+    // Their autosave alone, in a draft that they have not saved yet.
+    ASSERT_TRUE(editor.window.createProject());
+    const DraftFolder fresh(Folder());
+    WriteFile(fresh.AutoSaveFile(), theirs);
+    Q_EMIT U7VideoApp::GetU7VideoApp()->forceExit();
+    EXPECT_EQ(ReadFile(fresh.AutoSaveFile()), theirs);
+}
+
+TEST_F(Drafts, ASaveAsKeepsTheAutoSaveThatAnotherEditorLeftInTheOldFolder)
+{
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    editor.Add(MakePicture("still.png"));
+    const QString autoSave = DraftFolder(folder).AutoSaveFile();
+    ASSERT_TRUE(drafts.AutoSave());
+    const QString copy = ScratchPath("copies/trip");
+    ASSERT_TRUE(QDir().mkpath(copy));
+
+    editor.prompts.files = {{copy}};
+    editor.ChooseFromMenu("action_saveas");
+    ASSERT_EQ(Folder(), copy);
+    EXPECT_FALSE(QFile::exists(autoSave)) << "this editor's own autosave outlived the save";
+
+    const QString second = ScratchPath("copies/second");
+    ASSERT_TRUE(QDir().mkpath(second));
+    const QString copyAutoSave = DraftFolder(copy).AutoSaveFile();
+    ASSERT_TRUE(drafts.AutoSave());
+    const QByteArray others = ReadFile(copyAutoSave) + "\n";
+    WriteFile(copyAutoSave, others);
+    editor.prompts.files = {{second}};
+    editor.ChooseFromMenu("action_saveas");
+    ASSERT_EQ(Folder(), second);
+    EXPECT_EQ(ReadFile(copyAutoSave), others);
 }
 
 TEST_F(Drafts, ATemplateIsSavedAndImportedAndAFailureIsReported)

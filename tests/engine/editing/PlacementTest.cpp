@@ -102,6 +102,37 @@ TEST_P(FirstCloudVideo, TurnsTheCanvasWhenItsFileComesUnlessTheUserWentOnMeanwhi
 INSTANTIATE_TEST_SUITE_P(Roads, FirstCloudVideo, testing::ValuesIn(kBeforeTheFileComes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The add ran as a part of a step that was then run but not recorded, so the step and its undo are gone while the
+// clip stays. The file that comes after it must edit through no step of the past: the canvas stays as it is.
+TEST_F(Placement, AFirstCloudVideoWhoseStepWasNotRecordedTurnsNothingWhenItsFileComes)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const auto restore = qScopeGuard([limit] { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString path = "/files/upright.mp4";
+    const U7Material material(ResourceType::Video,
+                              service.ServeFile(path, test::MakeVideo("upright.mp4", {.size = {180, 320}})), "upright",
+                              ResourceSubType::Network, 7);
+    service.Script(path, {.hold = true});
+    const U7PreviewSetting before = cutter->GetPreviewSettings();
+
+    auto* step = new U7CompositeCommand;
+    step->recordInHistory = false;
+    std::optional<bool> added;
+    cutter->FetchAndAddClip(material, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    EXPECT_FALSE(draft.Run(step));
+    auto* video = dynamic_cast<U7VideoClip*>(cutter->GetClip(0, 0));
+    ASSERT_TRUE(video && video->AwaitsMedia());
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_EQ(cutter->GetPreviewSettings(), before);
+    EXPECT_EQ(cutter->GetClips().size(), 1u);
+}
+
 TEST_F(Placement, ASquareFirstVideoLeavesTheCanvasAsItIs)
 {
     const QSize before(cutter->GetPreviewSettings().width, cutter->GetPreviewSettings().height);

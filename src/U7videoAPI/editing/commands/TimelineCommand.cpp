@@ -2,6 +2,11 @@
 
 #include "editing/U7Cutter.h"
 
+TimelineCommand::~TimelineCommand()
+{
+    m_cutter.Editor().ForgetJournal(m_journal);
+}
+
 bool TimelineCommand::Redo()
 {
     TimelineEditor& editor = m_cutter.Editor();

@@ -9,6 +9,7 @@ class U7Cutter;
 /// undoes it, and rolls it back when it fails half-way.
 class TimelineCommand : public U7CommandBase {
 public:
+    ~TimelineCommand() override;
     bool Redo() final;
     bool Undo() final;
     /// True but for changes that the user may well make while watching or listening.
