@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -143,6 +144,7 @@ bool U7VideoContext::Initialize(const QString& path, int targetSize, bool /*forc
     Unitialize();
     // Before the description: a file changed meanwhile is then another version than the one described.
     m_stamp = FileStamp::Of(path);
+    m_versionCheckedAtMs.reset();
     const std::optional<VideoParam> param = VideoProbe::Describe(path);
     m_path = path;
     m_param = param.value_or(VideoParam{});
@@ -244,9 +246,18 @@ bool U7VideoContext::ReadFailed() const
         return m_playhead->FailedOnFile();
     if (decoder->ReadFailed())
         return true;
-    // A file replaced by a shorter one would otherwise hold its last frame for the rest of the clip.
+    // A file replaced by a shorter one would otherwise hold its last frame for the rest of the clip, or, read through
+    // a decoder opened on the version before, give what lies where that one's frames were. It is looked at when the
+    // frames end and every so often on the way, not at every frame.
     const std::optional<std::int64_t> position = m_playhead->Position();
-    return decoder->PlayEnd() && position && EndsBeforeSinceDescribed(*position);
+    if (!position)
+        return false;
+    const std::optional<std::int64_t> checked = std::exchange(m_versionCheckedAtMs, *position);
+    const bool due =
+        decoder->PlayEnd() || !checked || *position < *checked || *position - *checked >= kVersionCheckEveryMs;
+    if (!due)
+        m_versionCheckedAtMs = checked;
+    return due && EndsBeforeSinceDescribed(*position);
 }
 
 bool U7VideoContext::EndsBeforeSinceDescribed(std::int64_t ms) const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class U7VideoContextImpl;
@@ -118,6 +119,9 @@ private:
     VideoParam m_param;
     /// The version of the file that `m_param` describes.
     FileStamp m_stamp;
+    static constexpr std::int64_t kVersionCheckEveryMs = 500;
+    /// The position at which `ReadFailed` last looked at the file's version.
+    mutable std::optional<std::int64_t> m_versionCheckedAtMs;
     bool m_gpuConversion = true;
     std::unique_ptr<Playhead> m_playhead;
 };
