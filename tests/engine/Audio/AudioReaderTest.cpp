@@ -58,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Source{"stereo.ts", 48000, 2, {"-c:a", "aac"}},
                     Source{"interleaved.avi", 44100, 2, {"-c:a", "libmp3lame"}},
                     Source{"pcm.mkv", 44100, 2, {"-c:a", "pcm_s16le"}},
-                    Source{"stereo.caf", 44100, 2, {"-c:a", "pcm_s16le"}}, Source{"stereo.aiff", 44100, 2}),
+                    Source{"stereo.caf", 44100, 2, {"-c:a", "pcm_s16le"}}, Source{"stereo.aiff", 44100, 2},
+                    // Timestamps that jitter by more than half a frame, every other frame late.
+                    Source{"jitter.mka",
+                           44100,
+                           2,
+                           {"-af", "asetpts='PTS+if(mod(N/1024,2),600,0)'", "-c:a", "flac", "-frame_size", "1024"}}),
     [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
 
 } // namespace
