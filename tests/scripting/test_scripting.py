@@ -393,6 +393,44 @@ class Scripting(unittest.TestCase):
             self.assertEqual(printed, f"{failure}False\n", name)
             self.assertFalse(film.exists(), name)
 
+    def test_a_clip_whose_file_was_swapped_for_a_shorter_one_fails_the_export(self):
+        def film(name, *length, pattern="testsrc2"):
+            ffmpeg("-f", "lavfi", "-i", f"{pattern}=size=320x180:rate=30", "-f", "lavfi", "-i", "sine=440", *length,
+                   "-f", "mp4", self.folder / name)
+
+        def sound(name, *length, frequency=440):
+            ffmpeg("-f", "lavfi", "-i", f"sine={frequency}", *length, "-c:a", "aac", "-f", "mp4", self.folder / name)
+
+        film("clip.mp4", "-t", "2")
+        sound("clip.m4a", "-t", "2")
+        # Shorter by a second, or by its last frame only, which the clip may go on holding, or as long but another.
+        film("short.bin", "-t", "1")
+        film("nearly.bin", "-t", "1.967")
+        film("other.bin", "-t", "2", pattern="smptebars")
+        sound("short-sound.bin", "-t", "1")
+        sound("nearly-sound.bin", "-t", "1.967")
+        sound("other-sound.bin", "-t", "2", frequency=660)
+        for media, swapped, fails in (("clip.mp4", "short.bin", True), ("clip.mp4", "nearly.bin", False),
+                                      ("clip.mp4", "other.bin", False), ("clip.m4a", "short-sound.bin", True),
+                                      ("clip.m4a", "nearly-sound.bin", False), ("clip.m4a", "other-sound.bin", False)):
+            original = (self.folder / media).read_bytes()
+            (self.folder / "film.mp4").unlink(missing_ok=True)
+            printed = self.script(f"""
+            from pathlib import Path
+            assert api.AddClip("{media}")
+            Path("{media}").write_bytes(Path("{swapped}").read_bytes())
+            print(api.ExportAll("film.mp4"))
+            """)
+            (self.folder / media).write_bytes(original)
+            made = self.folder / "film.mp4"
+            if fails:
+                failure = f"导出失败: 无法读取“{self.folder / media}”，文件可能已损坏或不完整\n"
+                self.assertEqual(printed, f"{failure}False\n", swapped)
+                self.assertFalse(made.exists(), swapped)
+            else:
+                self.assertEqual(printed, "True\n", swapped)
+                self.assertAlmostEqual(float(probe(made)[0]["duration"]), 2, delta=0.05, msg=swapped)
+
     def test_a_retouch_that_cannot_run_is_told_once_a_clip_and_the_film_is_made_without_it(self):
         # No beauty model is installed under this home.
         self.footage("a.mp4", 1)

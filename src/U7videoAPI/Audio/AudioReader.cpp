@@ -236,6 +236,7 @@ bool AudioReader::TakeUp()
         // Where it lands, the first frames may bear the time of others (see `SettleLanding`): frames count from one
         // whose time follows on from the one before.
         bool settled = fromStart;
+        int unsettled = 0;
         std::optional<std::int64_t> previousEnd;
         while (m_decoding->decoder.Receive(&frame)) {
             const std::int64_t timestamp = frame.best_effort_timestamp;
@@ -247,8 +248,10 @@ bool AudioReader::TakeUp()
             if (landedLate)
                 break;
             const std::int64_t length = FrameLength(frame, timeBase);
+            // A file whose times never follow on, as where they jitter, counts from where that many have gone by.
             if (!settled) {
-                settled = previousEnd && std::abs(timestamp - *previousEnd) <= length / 2;
+                settled = (previousEnd && std::abs(timestamp - *previousEnd) <= length / 2) ||
+                          ++unsettled > kMostLandingFrames;
                 previousEnd = timestamp + length;
                 if (!settled)
                     continue;

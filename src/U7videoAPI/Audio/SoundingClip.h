@@ -25,4 +25,7 @@ struct SoundingClip {
     std::int64_t fadeStartMs = -1;
     std::int64_t fadeEndMs = -1;
     double fadeSpeed = 1;
+    /// The length of the media when the clip took them; 0 when unknown. A file that states a length shorter than that
+    /// has been replaced since, and the clip cannot be read past its end.
+    std::int64_t describedMs = 0;
 };

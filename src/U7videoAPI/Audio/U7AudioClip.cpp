@@ -126,7 +126,8 @@ std::optional<SoundingClip> U7AudioClip::SoundAt(std::int64_t timelineMs) const
                         .fadeOut = GetFadeOut(),
                         .fadeStartMs = fadeStart,
                         .fadeEndMs = fadeEnd,
-                        .fadeSpeed = m_playSpeed};
+                        .fadeSpeed = m_playSpeed,
+                        .describedMs = m_context.GetDuration()};
 }
 
 std::vector<float> U7AudioClip::GetAudioData(int msPerValue)

@@ -8,6 +8,9 @@ using namespace u7video::av;
 namespace {
 
 constexpr double kStepMs = 1000.0 / 30;
+/// How much shorter than before a file may state its length, as another cut of the same sound rounds it, and still
+/// be taken as the one described.
+constexpr std::int64_t kReplacedRoundingMs = 2 * 1000 / 30;
 /// The stretcher makes no progress far outside these.
 constexpr float kSlowestSpeed = 0.02f;
 constexpr float kFastestSpeed = 100;
@@ -122,7 +125,10 @@ void U7AudioContext::Play(std::int64_t mediaMs, std::int64_t timelineMs, float s
         m_heldStream = stream;
     m_output = stream->Play(SampleAt(mediaMs), U7Audio::kSamplesPerStep, m_speed, seek);
     m_ended = m_output.SampleCount() == 0;
-    m_readFailed = m_output.SampleCount() < U7Audio::kSamplesPerStep && stream->BrokeOff();
+    // A file replaced by a shorter one would otherwise leave the rest of the clip silent.
+    const bool replacedByShorter =
+        m_describedMs > 0 && m_durationMs + kReplacedRoundingMs < std::min(m_describedMs, mediaMs);
+    m_readFailed = m_output.SampleCount() < U7Audio::kSamplesPerStep && (stream->BrokeOff() || replacedByShorter);
     const auto startMs = static_cast<double>(mediaMs);
     SetFadeInOutVolume(startMs, startMs + kStepMs * m_speed);
 }

@@ -63,8 +63,12 @@ public:
     /// The samples of the last step: fewer than a whole step at the end of the media, none after it.
     U7Audio GetPlayAudio() const { return m_output; }
     bool PlayEnd() const { return !Initialized() || m_ended; }
-    /// Whether the last step came short because the file could not be read to its end: one cut short or damaged.
+    /// Whether the last step came short because the file could not be read to its end: one cut short or damaged, or
+    /// one that states a length shorter, by more than a step or two, than the length described before and the position
+    /// reached: another file put in its place.
     bool ReadFailed() const { return m_readFailed; }
+    /// The length that the media had when their clip took them; 0 when unknown.
+    void SetDescribedLength(std::int64_t ms) { m_describedMs = ms; }
     /// The timeline time of the last `Play` or `SetPlayPos`.
     std::int64_t GetPrePlayTime() const { return m_lastTimelineMs; }
 
@@ -75,6 +79,7 @@ private:
     QString m_path;
     AudioParam m_param;
     std::int64_t m_durationMs = 0;
+    std::int64_t m_describedMs = 0;
     /// Owned by the pool of open streams, which may close it between two steps.
     std::weak_ptr<AudioStream> m_stream;
     /// The same stream, held while `m_keepOpen`.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,7 @@ public:
     Q_DISABLE_COPY_MOVE(Playhead)
 
     bool IsSet() const { return m_positionMs.has_value(); }
+    std::optional<std::int64_t> Position() const { return m_positionMs; }
     bool Holds() const { return m_reached && !m_decoder.expired(); }
     bool StandsAt(std::int64_t ms) const { return m_positionMs == ms && (Holds() || m_unreachable); }
     /// The decoder as it stands, if it is open.
@@ -140,6 +142,9 @@ U7VideoContext::~U7VideoContext() = default;
 bool U7VideoContext::Initialize(const QString& path, int targetSize, bool /*forceSoftware*/)
 {
     Unitialize();
+    // Before the description: a file changed meanwhile is then another version than the one described.
+    m_stamp = FileStamp::Of(path);
+    m_versionCheckedAtMs.reset();
     const std::optional<VideoParam> param = VideoProbe::Describe(path);
     m_path = path;
     m_param = param.value_or(VideoParam{});
@@ -237,7 +242,38 @@ bool U7VideoContext::ReadFailed() const
     if (!m_playhead)
         return false;
     const auto decoder = m_playhead->Open();
-    return decoder ? decoder->ReadFailed() : m_playhead->FailedOnFile();
+    if (!decoder)
+        return m_playhead->FailedOnFile();
+    if (decoder->ReadFailed())
+        return true;
+    // A file replaced by a shorter one would otherwise hold its last frame for the rest of the clip, or, read through
+    // a decoder opened on the version before, give what lies where that one's frames were. It is looked at when the
+    // frames end and every so often on the way, not at every frame.
+    const std::optional<std::int64_t> position = m_playhead->Position();
+    if (!position)
+        return false;
+    const std::optional<std::int64_t> checked = std::exchange(m_versionCheckedAtMs, *position);
+    const bool due =
+        decoder->PlayEnd() || !checked || *position < *checked || *position - *checked >= kVersionCheckEveryMs;
+    if (!due)
+        m_versionCheckedAtMs = checked;
+    return due && EndsBeforeSinceDescribed(*position);
+}
+
+bool U7VideoContext::EndsBeforeSinceDescribed(std::int64_t ms) const
+{
+    const FileStamp stamp = FileStamp::Of(m_path);
+    // A file that is gone is a lost clip's, which is not read at all.
+    if (stamp == m_stamp || !stamp.isFile)
+        return false;
+    const std::optional<VideoParam> now = VideoProbe::Describe(m_path);
+    if (!now)
+        return true;
+    // As short as before, give or take the rounding of a length to its frames: a clip may hold its last frame that
+    // long.
+    constexpr std::int64_t kFramesOfRounding = 2;
+    const std::int64_t tolerance = kFramesOfRounding * VideoProbe::FrameDurationMs(*now);
+    return now->durationMs + tolerance < std::min(m_param.durationMs, ms + 1);
 }
 
 VideoFramePlanes U7VideoContext::GetFramePlanes() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/U7Image.h"
+#include "foundation/FileStamp.h"
 #include "media/VideoFramePlanes.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class U7VideoContextImpl;
@@ -81,7 +83,9 @@ public:
     /// Whether the last request lay past the last frame, or nothing can be decoded.
     bool PlayEnd() const;
     /// Whether the last request lay past the frames that could be read of a file that goes on: one cut short or
-    /// damaged; or whether the file, still there, no longer opened, as one cut before its index does. Decodes nothing.
+    /// damaged; or past the end, by more than a frame or two, of a file that has been replaced by a shorter one since
+    /// it was described; or whether the file, still there, no longer opened, as one cut before its index does.
+    /// Decodes nothing.
     bool ReadFailed() const;
 
     /// The current frame for the GPU, unconverted, unscaled and unturned; false when it has to be `GetPlayFrame`.
@@ -109,9 +113,15 @@ private:
     class Playhead;
 
     std::shared_ptr<U7VideoContextImpl> Decoder() const;
+    bool EndsBeforeSinceDescribed(std::int64_t ms) const;
 
     QString m_path;
     VideoParam m_param;
+    /// The version of the file that `m_param` describes.
+    FileStamp m_stamp;
+    static constexpr std::int64_t kVersionCheckEveryMs = 500;
+    /// The position at which `ReadFailed` last looked at the file's version.
+    mutable std::optional<std::int64_t> m_versionCheckedAtMs;
     bool m_gpuConversion = true;
     std::unique_ptr<Playhead> m_playhead;
 };

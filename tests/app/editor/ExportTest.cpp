@@ -167,6 +167,23 @@ TEST_F(Export, ADraftWhoseVideoNoLongerOpensFailsItsExportAndNamesTheFile)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+TEST_F(Export, AClipWhoseFileWasReplacedByAShorterOneFailsItsExportAndNamesTheFile)
+{
+    const QString media = MakeVideo("replaced.mp4", {.frames = 60, .sound = "sine=440"});
+    editor.Add(media);
+    // Written over in place with a whole video of half the length.
+    QFile shorter(MakeVideo("shorter.mp4", {.frames = 30, .sound = "sine=440"}));
+    ASSERT_TRUE(shorter.open(QIODevice::ReadOnly));
+    QFile replaced(media);
+    ASSERT_TRUE(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(replaced.write(shorter.readAll()), shorter.size());
+    replaced.close();
+    editor.Export(file);
+    EXPECT_EQ(editor.prompts.texts, QStringList{QString("无法读取“%1”，文件可能已损坏或不完整").arg(media)});
+    EXPECT_FALSE(Succeeded());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(Export, ARetouchThatCannotRunIsToldOnceAClipAndTheFilmIsMadeWithoutIt)
 {
     // No beauty model is installed under this home.

@@ -58,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Source{"stereo.ts", 48000, 2, {"-c:a", "aac"}},
                     Source{"interleaved.avi", 44100, 2, {"-c:a", "libmp3lame"}},
                     Source{"pcm.mkv", 44100, 2, {"-c:a", "pcm_s16le"}},
-                    Source{"stereo.caf", 44100, 2, {"-c:a", "pcm_s16le"}}, Source{"stereo.aiff", 44100, 2}),
+                    Source{"stereo.caf", 44100, 2, {"-c:a", "pcm_s16le"}}, Source{"stereo.aiff", 44100, 2},
+                    // Timestamps that jitter by more than half a frame, every other frame late.
+                    Source{"jitter.mka",
+                           44100,
+                           2,
+                           {"-af", "asetpts='PTS+if(mod(N/1024,2),600,0)'", "-c:a", "flac", "-frame_size", "1024"}}),
     [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
 
 } // namespace
@@ -93,6 +98,39 @@ TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
             differing += heard[at] != expected[at];
         EXPECT_EQ(differing, 0u) << "of " << heard.size() << " values";
     }
+}
+
+namespace {
+
+// A reader gives the sound to its end and nothing past it, whether it kept its decoding state to the end or let it go
+// on the way, from the start or after a seek.
+void ExpectEndsWhereTheSoundEnds(const QString& path)
+{
+    // The holes of the sound are heard as silence; a frame's time in whole milliseconds leaves a seek within one.
+    const std::int64_t length =
+        test::Ffmpeg({"-i", path, "-af", "aresample=async=1,pan=mono|c0=c0", "-ar", "44100", "-f", "s16le", "-"})
+            .size() /
+        2;
+    constexpr std::int64_t kRounding = 44100 / 1000;
+    for (const std::int64_t start : {std::int64_t{0}, std::int64_t{44100 + 77}}) {
+        SCOPED_TRACE(start);
+        const int blocks = static_cast<int>((length - start) / kBlock) + 20;
+        for (const std::vector<int>& letGoBefore :
+             {std::vector<int>{}, std::vector<int>{5, blocks - 25, blocks - 22}}) {
+            AudioReader reader(path);
+            const std::int64_t read = std::ssize(ReadBlocks(reader, start, blocks, letGoBefore)) / 2;
+            EXPECT_NEAR(read, length - start, kRounding) << letGoBefore.size();
+        }
+    }
+}
+
+} // namespace
+
+TEST_P(EveryFormat, AReaderEndsWhereTheSoundEnds)
+{
+    const auto& [name, rate, channels, more] = GetParam();
+    ExpectEndsWhereTheSoundEnds(test::MakeSound(
+        name, 3, "sine=440", QStringList{"-ac", QString::number(channels), "-ar", QString::number(rate)} + more));
 }
 
 namespace {
@@ -136,6 +174,11 @@ TEST_P(LandingMidFrame, AReaderTakesUpBeforeEveryBlockWithoutASampleLostOrDouble
             farthest = std::max(farthest, std::abs(heard[at] - expected[at]));
         EXPECT_LE(farthest, 2);
     }
+}
+
+TEST_P(LandingMidFrame, AReaderEndsWhereTheSoundEnds)
+{
+    ExpectEndsWhereTheSoundEnds(test::MakeSound(GetParam().name, 3, "sine=440", GetParam().options));
 }
 
 // A sound coded with noise in it, as AAC's noise substitution codes hiss, has that noise drawn by the decoder from a

@@ -96,5 +96,6 @@ void SoundVoices::PlayVoice(Voice& voice, const SoundingClip& sound)
     context.SetFadeIn(sound.fadeIn);
     context.SetFadeOut(sound.fadeOut);
     context.SetFadeMediaRange(sound.fadeStartMs, sound.fadeEndMs, sound.fadeSpeed);
+    context.SetDescribedLength(sound.describedMs);
     context.Play(sound.mediaMs, sound.timelineMs, sound.speed);
 }
