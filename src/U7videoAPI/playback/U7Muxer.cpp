@@ -118,7 +118,8 @@ struct GatheredFrame {
     }
 };
 
-/// Reads what the frame needs of the clips gathered for `time`. Under the scene's lock; nothing here decodes.
+/// Reads what the frame needs of the clips gathered for `time`, under the scene's lock: nothing here decodes or opens
+/// a file, and a lost clip's file is only looked for.
 GatheredFrame ReadGathered(const std::vector<U7TrackClip*>& clips, U7Time time, const UntouchedFrame& untouched,
                            bool gpuExport)
 {
