@@ -26,6 +26,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -43,6 +44,8 @@ struct EffectsLeftOut {
     /// Why its retouch is left out.
     QString unretouched;
 };
+
+std::function<void()> s_testGathered;
 
 constexpr int kFramesPerStep = 10;
 constexpr U7Time kAudioPerStep{30'000};
@@ -82,6 +85,70 @@ std::int64_t BaseBitrate(const U7ExportSetting& settings)
     }
 }
 
+/// A clip of a frame that cannot be read, as read under the gathering's hold.
+struct UnreadClip {
+    QString path;
+    /// It is a cloud medium still on its way.
+    bool onItsWay = false;
+};
+
+/// What an export's frame needs of its clips, read under the hold that gathered them: past it, the clips are known
+/// only by their addresses, which are not to be followed, and by their ids.
+struct GatheredFrame {
+    /// The ids of the gathered clips, in their order.
+    std::vector<QString> ids;
+    /// Those of the clips that leave a mark on the frame.
+    std::vector<const U7TrackClip*> drawing;
+    /// The clips with the neighbours that their transitions draw.
+    std::vector<U7TrackClip*> drawn;
+    std::optional<UnreadClip> unread;
+    /// The frame as decoded, where the compositor would only copy it.
+    VideoFramePlanes picture;
+    Underlay underlay;
+
+    /// Takes `clip` out of `clips`, which are the gathered ones less those taken out before, and out of the drawing.
+    void LeaveOut(std::vector<U7TrackClip*>& clips, const U7TrackClip* clip)
+    {
+        for (std::size_t at = clips.size(); at-- > 0;) {
+            if (clips[at] != clip)
+                continue;
+            clips.erase(clips.begin() + static_cast<std::ptrdiff_t>(at));
+            ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        std::erase(drawing, clip);
+    }
+};
+
+/// Reads what the frame needs of the clips gathered for `time`, under the scene's lock: nothing here decodes or opens
+/// a file, and a lost clip's file is only looked for.
+GatheredFrame ReadGathered(const std::vector<U7TrackClip*>& clips, U7Time time, const UntouchedFrame& untouched,
+                           bool gpuExport)
+{
+    GatheredFrame gathered;
+    gathered.drawn = clips;
+    for (U7TrackClip* clip : clips) {
+        gathered.ids.push_back(clip->GetIDString());
+        if (DrawsAny({clip}))
+            gathered.drawing.push_back(clip);
+        U7Time neighborTime;
+        if (U7TrackClip* neighbor = clip->RequiredNeighborClipPreview(time, neighborTime))
+            gathered.drawn.push_back(neighbor);
+    }
+    const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed);
+    if (unread != clips.end()) {
+        const auto* video = dynamic_cast<const U7VideoClip*>(*unread);
+        gathered.unread = UnreadClip{(*unread)->GetFilepath(), video && video->AwaitsMedia()};
+        return gathered;
+    }
+    gathered.picture = UntouchedPicture(untouched, clips);
+    // A video at the bottom that would only be copied is left out of the drawing and laid under what is drawn in its
+    // own samples: a pass over the whole frame less, and its colours as decoded.
+    // Videos right above it that are only scaled and placed are scaled in their samples and laid over it too.
+    if (!gathered.picture && !gpuExport)
+        gathered.underlay = UntouchedUnderlay(untouched, clips);
+    return gathered;
+}
+
 } // namespace
 
 U7Muxer::U7Muxer(U7Cutter& cutter, const QString& path, const U7ExportSetting& settings, const U7Image& cover)
@@ -93,6 +160,11 @@ U7Muxer::~U7Muxer()
 {
     // A frame given up on may still be queued: it keeps the buffer, and must not draw clips that may go with the draft.
     m_frameBuffer->GiveUp();
+}
+
+void U7Muxer::SetTestGathered(std::function<void()> gathered)
+{
+    s_testGathered = std::move(gathered);
 }
 
 U7Muxer::OutputFormat U7Muxer::GetResolution(const U7ExportSetting& settings, QSize canvas)
@@ -210,6 +282,7 @@ bool U7Muxer::TakeDrawnFrame()
         return true;
     m_frameBuffer->handOverOnly = true;
     m_frameBuffer->clips.clear();
+    m_frameBuffer->clipIds.clear();
     const bool taken = Request();
     m_frameBuffer->handOverOnly = false;
     m_drawnAside = false;
@@ -221,12 +294,16 @@ bool U7Muxer::WriteFrame(U7Time time)
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
     const FrameRequest frame{
         .size = {canvas.width, canvas.height}, .resolution = m_size, .timeMs = time.toNormalTime()};
+    const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
+                                   frame.timeMs};
     // What lies below a video that covers the frame is neither decoded nor drawn. The videos are decoded without the
     // scene's lock, which the autosave takes.
     FrameDecodes decodes;
-    // What the clips' effects could not do is read with the frame, under the scene's lock, as an edit may change
-    // their settings meanwhile.
+    // Once the gathering's hold ends, an edit may change or delete the clips: everything the frame asks of them is
+    // asked under that hold, and the rest of the frame knows them only by address. What the clips' effects could not
+    // do is read there too, as an edit may change their settings meanwhile.
     std::vector<EffectsLeftOut> leftOut;
+    GatheredFrame gathered;
     m_frameBuffer->clips = GatherDecoded(
         m_cutter.Mutex(), decodes,
         [&] {
@@ -251,8 +328,11 @@ bool U7Muxer::WriteFrame(U7Time time)
                 if (!m_shortfallClips.contains(effects.id))
                     effects.unretouched = visual->RetouchUnavailableNow();
             }
+            gathered = ReadGathered(clips, time, untouched, m_frameBuffer->IsGpuExport());
             return clips;
         });
+    if (s_testGathered)
+        s_testGathered();
     const auto uncovered = [&](const EffectsLeftOut& clip) {
         m_uncoveredFaces =
             QCoreApplication::translate("U7Muxer", "无法遮挡“%1”中的人脸：%2").arg(clip.path, clip.uncovered);
@@ -275,30 +355,24 @@ bool U7Muxer::WriteFrame(U7Time time)
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
     // hold only those on show. Under the lock, as the picture is the clip's and the GUI thread may look at it.
     // The clip that a transition leaves or enters is drawn with the clip shown, and keeps its picture too.
-    std::vector<U7TrackClip*> drawn = m_frameBuffer->clips;
     {
         const std::scoped_lock lock(m_cutter.Mutex());
-        for (U7TrackClip* clip : m_frameBuffer->clips) {
-            U7Time neighborTime;
-            if (U7TrackClip* neighbor = clip->RequiredNeighborClipPreview(time, neighborTime))
-                drawn.push_back(neighbor);
-        }
         for (U7TrackClip* shown : m_shownClips) {
             // One taken away since is gone, or another clip now: that one merely reads its still again when it shows.
             if (!m_cutter.GetContainer(shown))
                 continue;
             auto* sticker = dynamic_cast<U7DecalClip*>(shown);
-            if (sticker && std::ranges::find(drawn, shown) == drawn.end())
+            if (sticker && std::ranges::find(gathered.drawn, shown) == gathered.drawn.end())
                 sticker->LetGoOfStill();
         }
     }
-    m_shownClips = std::move(drawn);
+    m_shownClips = std::move(gathered.drawn);
     m_cutter.NotifyPlayTime(time);
     m_frameBuffer->time = time;
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.
-    const auto unread = std::ranges::find_if(m_frameBuffer->clips, &U7TrackClip::MediaReadFailed);
-    if (unread != m_frameBuffer->clips.end()) {
-        NoteUnread(**unread);
+    if (gathered.unread) {
+        m_unreadMedia = gathered.unread->path;
+        m_unreadOnItsWay = gathered.unread->onItsWay;
         qWarning() << "U7Muxer: cannot read" << U7FileUtility::ShownFile(m_unreadMedia) << "for" << time.toNormalTime()
                    << "ms";
         return false;
@@ -320,15 +394,9 @@ bool U7Muxer::WriteFrame(U7Time time)
             << QCoreApplication::translate("U7Muxer", "未能为“%1”应用美颜：%2").arg(clip.path, clip.unretouched);
         qWarning().noquote() << "U7Muxer:" << m_shortfalls.back();
     }
-    const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
-                                   frame.timeMs};
-    const VideoFramePlanes picture = UntouchedPicture(untouched, m_frameBuffer->clips);
-    if (picture)
-        return WritePicture(picture);
-    // A video at the bottom that would only be copied is left out of the drawing and laid under what is drawn in its
-    // own samples: a pass over the whole frame less, and its colours as decoded.
-    // Videos right above it that are only scaled and placed are scaled in their samples and laid over it too.
-    Underlay underlay = m_frameBuffer->IsGpuExport() ? Underlay() : UntouchedUnderlay(untouched, m_frameBuffer->clips);
+    if (gathered.picture)
+        return WritePicture(gathered.picture);
+    Underlay& underlay = gathered.underlay;
     // The two videos of a cross-dissolve are mixed in their samples into the picture below.
     if (underlay && underlay.incoming.picture) {
         underlay.picture = m_encoder->MixPictures(underlay.picture, underlay.incoming.picture, underlay.incoming.share);
@@ -352,18 +420,19 @@ bool U7Muxer::WriteFrame(U7Time time)
     PictureBelow below{std::move(underlay.picture), {}};
     // Where a clip above blends with the video, the video is drawn there too, and only there.
     if (underlay && underlay.beneathBlends.isEmpty())
-        std::erase(m_frameBuffer->clips, underlay.clip);
+        gathered.LeaveOut(m_frameBuffer->clips, underlay.clip);
     for (LaidVideo& inset : underlay.insets) {
-        std::erase(m_frameBuffer->clips, inset.clip);
+        gathered.LeaveOut(m_frameBuffer->clips, inset.clip);
         below.insets.push_back(std::move(inset.placed));
     }
     m_layersLaid += std::ssize(below.insets);
     // Where every clip is laid, nothing is left to draw.
-    if (underlay && !DrawsAny(m_frameBuffer->clips))
+    if (underlay && gathered.drawing.empty())
         return WritePicture(below.picture, below.insets);
     ++m_framesComposed;
     m_framesOverPictures += static_cast<bool>(underlay);
     m_drawnAside = true;
+    m_frameBuffer->clipIds = std::move(gathered.ids);
     m_frameBuffer->transparent = static_cast<bool>(underlay);
     m_frameBuffer->lowestWithin = underlay.beneathBlends;
     m_underlays.push_back(std::move(below));

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -70,6 +71,11 @@ public:
 
     /// What these settings make of a canvas.
     static OutputFormat GetResolution(const U7ExportSetting& settings, QSize canvas);
+
+    /// For tests, which need a draft changed by another thread at a given moment of a frame: from now on each frame
+    /// calls `gathered` once its clips are gathered and their hold has ended, before anything else is done with them.
+    /// Set while no export runs; empty, the default, calls nothing.
+    static void SetTestGathered(std::function<void()> gathered);
 
     /// Of the frames written so far, those that the compositor drew; the others went to the encoder as decoded, or
     /// as decoded pictures laid over one another.

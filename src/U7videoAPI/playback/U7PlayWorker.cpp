@@ -336,22 +336,20 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
 bool U7PlayWorker::DrawHandedOver(RenderImageBuffer& buffer)
 {
     U7PreviewScene& scene = *m_scene;
-    std::vector<QString> ids;
     for (int gaveWay = 0;; ++gaveWay) {
         {
             const std::scoped_lock lock(scene.Mutex());
             // Asked under the lock, which whoever deletes the clips after the driver gave up takes too.
             if (buffer.GivenUp())
                 return false;
-            // The clips were the scene's when the frame was handed over, and were played to its time then. One that
-            // went while the frame gave way leaves a frame that would lack it: the film fails rather than show it. A
-            // clip made meanwhile may have the address of one that went, so each is known again by its id too.
-            if (gaveWay == 0) {
-                ids.clear();
-                std::ranges::transform(buffer.clips, std::back_inserter(ids), &U7TrackClip::GetIDString);
-            } else if (!std::ranges::equal(buffer.clips, ids, [&](U7TrackClip* clip, const QString& id) {
-                           return ClipFoundAgain(scene, clip, id);
-                       })) {
+            // The clips were the scene's when they were gathered, and were played to the frame's time then. One
+            // that went since, before the frame was drawn or while it gave way, leaves a frame that would lack it:
+            // the film fails rather than show it. A clip made meanwhile may have the address of one that went, so
+            // each is known again by the id it had when it was gathered.
+            if (buffer.clipIds.size() != buffer.clips.size() ||
+                !std::ranges::equal(buffer.clips, buffer.clipIds, [&](U7TrackClip* clip, const QString& id) {
+                    return ClipFoundAgain(scene, clip, id);
+                })) {
                 qWarning("U7PlayWorker: a clip of the film's frame went while the frame was drawn");
                 return false;
             }

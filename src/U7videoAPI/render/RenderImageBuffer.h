@@ -3,6 +3,7 @@
 #include "foundation/U7Time.h"
 
 #include <QRect>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -42,6 +43,9 @@ public:
     /// The frame to render next. The driver writes these before its queued request and the play thread reads them.
     U7Time time;
     std::vector<U7TrackClip*> clips;
+    /// The ids of `clips`, read when they were gathered: a thread that held the scene since may have deleted one, and
+    /// made another at its address.
+    std::vector<QString> clipIds;
     /// Draws nothing: hands over the frame still held from the request before.
     bool handOverOnly = false;
     /// The frame starts transparent instead of black, so that it holds premultiplied colour over its coverage.

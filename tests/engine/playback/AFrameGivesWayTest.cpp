@@ -1,3 +1,5 @@
+#include "clipmodel/U7Track.h"
+#include "clips/U7VideoClip.h"
 #include "compositor/FrameComposer.h"
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7AdjustClipPosCommand.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 
 #include <atomic>
@@ -431,6 +434,69 @@ TEST_F(AnExportGivesWay, AClipTakenAwayWhileAFrameGivesWayFailsTheFilm)
     exporter.join();
     ASSERT_TRUE(removed);
     EXPECT_EQ(progress, U7Muxer::kFailed);
+}
+
+namespace {
+
+/// A video clip that tells when it is read where it may have gone: without its scene's lock, or out of the scene.
+class WatchedVideo : public U7VideoClip {
+public:
+    WatchedVideo(const U7Material* material, U7Cutter& scene) : U7VideoClip(material), m_scene(scene) {}
+
+    bool MediaReadFailed() const override
+    {
+        if (!m_scene.Mutex().HeldByThisThread() || !m_scene.GetContainer(this))
+            readAway = true;
+        return U7VideoClip::MediaReadFailed();
+    }
+
+    mutable std::atomic<bool> readAway = false;
+
+private:
+    U7Cutter& m_scene;
+};
+
+} // namespace
+
+// A clip taken away by another thread as soon as its frame was gathered, before the frame was drawn, is not read
+// again, and the film fails rather than draw a clip that may be gone.
+TEST_F(AnExportGivesWay, AClipTakenAwayRightAfterItsFrameWasGatheredIsNotReadAndFailsTheFilm)
+{
+    ASSERT_TRUE(video);
+    const U7Material material(ResourceType::Video, video->GetFilepath(), "watched");
+    auto made = std::make_unique<WatchedVideo>(&material, *draft.Cutter());
+    ASSERT_TRUE(made->Initialize(draft->GetPreviewSettings()));
+    WatchedVideo* watched = made.get();
+    U7Track* track = video->GetTrack();
+    {
+        const std::scoped_lock lock(draft->Mutex());
+        ASSERT_TRUE(track->ReplaceClip(video, std::move(made)));
+    }
+    PlayThread().WaitForRequests();
+    // Kept alive by the test, as an undo step would keep it, so that a read of it shows rather than crash.
+    std::unique_ptr<U7TrackClip> taken;
+    U7Muxer::SetTestGathered([&] {
+        if (taken)
+            return;
+        std::thread editor([&] {
+            const std::scoped_lock lock(draft->Mutex());
+            taken = track->TakeClip(watched);
+        });
+        editor.join();
+    });
+    const QString film = test::ScratchPath("film.mp4");
+    int progress = 0;
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        do
+            progress = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
+        while (progress >= 0 && progress < U7Muxer::kFinished);
+    }
+    U7Muxer::SetTestGathered({});
+    ASSERT_TRUE(taken) << "no frame was gathered";
+    EXPECT_FALSE(watched->readAway) << "the export read a clip without the scene's lock or out of the scene";
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+    EXPECT_FALSE(QFile::exists(film));
 }
 
 // An export's frame that no longer begins again lets each edit in between two clips as well, and a clip that went
