@@ -65,10 +65,11 @@ bool IsInDraftsRoot(const QString& folder)
 /// folder of its own, and the user never saved it: a folder that the user chose may hold the user's own files, and a
 /// draft that was opened or saved may hold imported media, settings and a name, though no track. Nor is a draft empty
 /// whose media panel lists an import or whose folder holds what the program made for the user, such as repaired
-/// videos or the voices of a translation: it is kept as a draft with a track is.
-bool SaveOrClear(bool kept)
+/// videos or the voices of a translation: it is kept as a draft with a track is. Nor, once another editor has saved
+/// it, is it the program's to throw away, whatever this one shows.
+bool SaveOrClear(bool kept, bool savedElsewhere)
 {
-    if (kept || !Projects().HoldsNothing())
+    if (kept || savedElsewhere || !Projects().HoldsNothing())
         return Projects().SaveProject();
     Projects().ClearProject();
     return true;
@@ -219,16 +220,18 @@ void MainWindow::ConnectDrafts()
             [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).completeBaseName()); });
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {
         if (isVisible())
-            SaveOrClear(m_userFolder || m_draftKept);
+            SaveOrClear(m_userFolder || m_draftKept, Projects().SceneChangedElsewhere());
     });
 }
 
 bool MainWindow::CloseDraft()
 {
     prepareSwitchProject();
+    // Looked at before the question, as writing over the other's save on the user's word makes it this editor's own.
+    const bool savedElsewhere = Projects().SceneChangedElsewhere();
     if (!MaySaveOverChanges())
         return false;
-    if (!SaveOrClear(m_userFolder || m_draftKept)) {
+    if (!SaveOrClear(m_userFolder || m_draftKept, savedElsewhere)) {
         const QString reason = DraftOutput::SaveFailure(Projects().GetProjectPath());
         if (Prompts::Ask(this,
                          {QMessageBox::Critical, tr("保存草稿失败"), reason, {tr("放弃更改"), tr("继续编辑")}, 1}) != 0)

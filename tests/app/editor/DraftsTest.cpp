@@ -26,6 +26,8 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace test;
 
 namespace {
@@ -161,7 +163,21 @@ TEST(DraftsLeft, WithTheVideosRepairedForTheUserAreKeptWithThem)
     ASSERT_TRUE(editor.window.openProject(folder));
 }
 
-TEST_F(Drafts, ANewDraftLeftWithAnImportInItsMediaPanelIsKeptWithIt)
+/// The ways out of the editor that keep or clear a new draft.
+struct Leaving {
+    const char* name;
+    std::function<void(MainWindow& window)> leave;
+};
+
+const Leaving kLeavings[] = {
+    {"ByClosingTheWindow", [](MainWindow& window) { window.close(); }},
+    // As the session's end or a signal to end asks, with nobody to answer a box.
+    {"AtAForcedExit", [](MainWindow&) { Q_EMIT U7VideoApp::GetU7VideoApp()->forceExit(); }},
+};
+
+class DraftsLeaving : public Drafts, public testing::WithParamInterface<Leaving> {};
+
+TEST_P(DraftsLeaving, ANewDraftLeftWithAnImportInItsMediaPanelIsKeptWithIt)
 {
     const QString film = MakeVideo("film.mp4");
     QWidget* page = editor.window.switchPage(PageType::Media, PageSubType::Local_Media);
@@ -169,8 +185,10 @@ TEST_F(Drafts, ANewDraftLeftWithAnImportInItsMediaPanelIsKeptWithIt)
     editor.prompts.files << QStringList{film};
     Press(page, "导入");
     ASSERT_TRUE(WaitUntil([&] { return page->findChild<ItemGrid*>()->Items().size() == 1; }));
-    editor.window.close();
+    GetParam().leave(editor.window);
     ASSERT_TRUE(QDir(folder).exists());
+    // The draft's own first save is no other editor's: keeping it asks nothing.
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n").toStdString();
 
     ASSERT_TRUE(editor.window.openProject(folder));
     const std::vector<AssetInfo> listed =
@@ -178,6 +196,22 @@ TEST_F(Drafts, ANewDraftLeftWithAnImportInItsMediaPanelIsKeptWithIt)
     ASSERT_EQ(listed.size(), 1U);
     EXPECT_EQ(listed[0].path, film);
 }
+
+TEST_P(DraftsLeaving, ANewDraftThatAnotherEditorSavedMeanwhileIsNotThrownAway)
+{
+    // Listed on the start window from its first save, and opened and saved there in another editor.
+    const QString sceneFile = DraftFolder(folder).FindProjectJson();
+    ASSERT_FALSE(sceneFile.isEmpty());
+    const QByteArray theirs = ReadFile(sceneFile) + "\n";
+    WriteFile(sceneFile, theirs);
+
+    // Whatever this editor is told to do with the other's save, the draft is no longer its own to delete.
+    GetParam().leave(editor.window);
+    EXPECT_TRUE(QFileInfo::exists(sceneFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DraftsLeaving, testing::ValuesIn(kLeavings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Drafts, TheTitleBarNamesTheDraftWithTheDotsInItsName)
 {
