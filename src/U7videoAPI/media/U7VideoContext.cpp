@@ -1,5 +1,6 @@
 #include "media/U7VideoContext.h"
 
+#include "foundation/SceneLock.h"
 #include "media/DecoderPool.h"
 #include "media/U7VideoContextImpl.h"
 #include "media/VideoProbe.h"
@@ -249,8 +250,10 @@ bool U7VideoContext::ReadFailed() const
     // A file replaced by a shorter one would otherwise hold its last frame for the rest of the clip, or, read through
     // a decoder opened on the version before, give what lies where that one's frames were. It is looked at when the
     // frames end and every so often on the way, not at every frame.
+    // Describing the file again opens it, which is not done under a scene's lock, as the sound's plan asks there: the
+    // frame's own asking, without the lock, looks.
     const std::optional<std::int64_t> position = m_playhead->Position();
-    if (!position)
+    if (!position || !scene_waits::SlowWorkAllowedHere())
         return false;
     const std::optional<std::int64_t> checked = std::exchange(m_versionCheckedAtMs, *position);
     const bool due =

@@ -1,5 +1,6 @@
 #include "media/U7VideoContext.h"
 
+#include "foundation/SceneLock.h"
 #include "media/DecoderPool.h"
 #include "media/U7VideoContextImpl.h"
 #include "media/VideoParams.h"
@@ -12,6 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <mutex>
 
 namespace {
 
@@ -173,6 +179,33 @@ TEST(VideoContext, AReplacedFileIsProbedAgain)
     ASSERT_TRUE(video.Initialize(test::MakeVideo("a.mp4", {.frames = 30})));
     ASSERT_TRUE(video.Initialize(test::MakeVideo("a.mp4", {.frames = 60})));
     EXPECT_EQ(video.GetDuration(), 2000);
+}
+
+TEST(VideoContext, AFileReplacedByAShorterOneFailsWithoutBeingOpenedUnderTheScenesLock)
+{
+    const QString path = test::MakeVideo("a.mp4", {.frames = 60});
+    U7VideoContext video;
+    ASSERT_TRUE(video.Initialize(path));
+    video.Play(500);
+    ASSERT_FALSE(video.ReadFailed());
+    // Put in its place as a new file: the decoder goes on reading the one it has open.
+    const QString shorter = test::MakeVideo("shorter.mp4", {.frames = 30});
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(shorter, path));
+    video.Play(1500);
+
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN), 0);
+    {
+        SceneLock scene;
+        const std::scoped_lock lock(scene);
+        EXPECT_FALSE(video.ReadFailed());
+    }
+    alignas(inotify_event) char events[sizeof(inotify_event) + NAME_MAX + 1];
+    EXPECT_LT(read(watch, events, sizeof(events)), 0) << "opened under the lock";
+    close(watch);
+    EXPECT_TRUE(video.ReadFailed());
 }
 
 TEST(Decoders, OpenOnFirstUseAndFindTheirPlaceAgainAfterBeingClosed)
