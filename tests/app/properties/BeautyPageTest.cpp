@@ -207,6 +207,8 @@ TEST_F(BeautyModels, AFailedDownloadLeavesTheStoresMessageAndTheValuesStillEdita
     Settle();
     EXPECT_TRUE(Status()->isVisible());
     EXPECT_THAT(Status()->text().toStdString(), testing::StartsWith("下载错误"));
+    // A download that ended shows no progress bar stopped part of the way.
+    EXPECT_FALSE(Find<QProgressBar>("beautyProgress")->isVisible());
     EXPECT_FALSE(QFile::exists(U7ModelStore::ModelPath(U7BeautyRetouchModelStore::kParsingFile)));
     Type(KeyOf(Whiten), "35");
     EXPECT_EQ(Value(video, Whiten), "35");

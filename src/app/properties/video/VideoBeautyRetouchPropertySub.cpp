@@ -303,6 +303,8 @@ void VideoBeautyRetouchPropertySub::OnModelsProgress(int percent, const QString&
 void VideoBeautyRetouchPropertySub::OnModelsReady(bool ok, const QString& message)
 {
     if (!ok) {
+        // The download is over: a bar stopped part of the way would read as one still running.
+        m_progress->hide();
         m_status->setText(message.isEmpty() ? Tr(kNotReadyText) : message);
         m_status->show();
         return;
