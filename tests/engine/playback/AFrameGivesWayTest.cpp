@@ -22,8 +22,11 @@
 #include <QImage>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 using test::Frame;
@@ -495,6 +498,88 @@ TEST_F(AnExportGivesWay, AClipTakenAwayRightAfterItsFrameWasGatheredIsNotReadAnd
     U7Muxer::SetTestGathered({});
     ASSERT_TRUE(taken) << "no frame was gathered";
     EXPECT_FALSE(watched->readAway) << "the export read a clip without the scene's lock or out of the scene";
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+    EXPECT_FALSE(QFile::exists(film));
+}
+
+namespace {
+
+/// A video clip made where the one before it went, as the allocator may place a clip made right after another was
+/// deleted: every one lives at the same address, one at a time.
+class VideoAtOneAddress : public U7VideoClip {
+public:
+    using U7VideoClip::U7VideoClip;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* at);
+
+private:
+    static inline bool s_taken = false;
+};
+
+alignas(VideoAtOneAddress) std::byte g_address[sizeof(VideoAtOneAddress)];
+
+void* VideoAtOneAddress::operator new(std::size_t size)
+{
+    if (size > sizeof(g_address) || std::exchange(s_taken, true))
+        throw std::bad_alloc();
+    return g_address;
+}
+
+void VideoAtOneAddress::operator delete(void* /*at*/)
+{
+    s_taken = false;
+}
+
+} // namespace
+
+// A clip deleted right after its frame was gathered, and another made in its place at its address, is told from it by
+// its id: the film fails rather than draw a clip that was never played to the frame's time.
+TEST_F(AnExportGivesWay, AClipMadeAtTheAddressOfOneThatWentAfterItsFrameWasGatheredFailsTheFilm)
+{
+    ASSERT_TRUE(video);
+    const U7Material first(ResourceType::Video, video->GetFilepath(), "first");
+    const U7Material second(ResourceType::Video, video->GetFilepath(), "second");
+    auto made = std::make_unique<VideoAtOneAddress>(&first);
+    ASSERT_TRUE(made->Initialize(draft->GetPreviewSettings()));
+    U7TrackClip* gathered = made.get();
+    const QString gatheredId = made->GetIDString();
+    const U7Time at = video->GetTrackPos();
+    U7Track* track = video->GetTrack();
+    {
+        const std::scoped_lock lock(draft->Mutex());
+        ASSERT_TRUE(track->ReplaceClip(video, std::move(made)));
+    }
+    PlayThread().WaitForRequests();
+    const U7TrackClip* inItsPlace = nullptr;
+    QString inItsPlaceId;
+    U7Muxer::SetTestGathered([&] {
+        if (inItsPlace)
+            return;
+        std::thread editor([&] {
+            {
+                const std::scoped_lock lock(draft->Mutex());
+                track->TakeClip(gathered).reset();
+            }
+            auto another = std::make_unique<VideoAtOneAddress>(&second);
+            if (!another->Initialize(draft->GetPreviewSettings()))
+                return;
+            inItsPlaceId = another->GetIDString();
+            const std::scoped_lock lock(draft->Mutex());
+            inItsPlace = track->InsertClip(std::move(another), at);
+        });
+        editor.join();
+    });
+    const QString film = test::ScratchPath("film.mp4");
+    int progress = 0;
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        do
+            progress = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
+        while (progress >= 0 && progress < U7Muxer::kFinished);
+    }
+    U7Muxer::SetTestGathered({});
+    ASSERT_EQ(inItsPlace, gathered) << "the clip made in the place of the one that went is at another address";
+    ASSERT_NE(inItsPlaceId, gatheredId);
     EXPECT_EQ(progress, U7Muxer::kFailed);
     EXPECT_FALSE(QFile::exists(film));
 }
