@@ -68,6 +68,8 @@ public:
     bool MediaReadFailed() const override;
     /// Whether the clip waits for its cloud file, which it takes up when it comes.
     bool AwaitsMedia() const { return m_awaitsMedia; }
+    /// The media that the clip plays, shared, for a look at them without the scene's lock.
+    SharedVideoMedia SharedMedia() const { return m_media; }
     /// For a clip just made of a material whose file is on its way and whose length nobody knows: it is
     /// `PendingMedia::kLengthUntilItComesMs` long meanwhile, and plays the whole file once it has come. False, with
     /// nothing changed, for any other clip.

@@ -11,6 +11,7 @@
 #include "clips/VisualClip.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
+#include "convert/U7VideoProxyContext.h"
 #include "editing/U7Cutter.h"
 #include "foundation/SceneLock.h"
 #include "foundation/U7FileUtility.h"
@@ -102,6 +103,9 @@ struct GatheredFrame {
     /// The clips with the neighbours that their transitions draw.
     std::vector<U7TrackClip*> drawn;
     std::optional<UnreadClip> unread;
+    /// The media of the videos, with their files, for a look at files replaced meanwhile, which opens them and so is
+    /// not made under the hold.
+    std::vector<std::pair<SharedVideoMedia, QString>> videos;
     /// The frame as decoded, where the compositor would only copy it.
     VideoFramePlanes picture;
     Underlay underlay;
@@ -139,6 +143,10 @@ GatheredFrame ReadGathered(const std::vector<U7TrackClip*>& clips, U7Time time, 
         const auto* video = dynamic_cast<const U7VideoClip*>(*unread);
         gathered.unread = UnreadClip{(*unread)->GetFilepath(), video && video->AwaitsMedia()};
         return gathered;
+    }
+    for (const U7TrackClip* clip : clips) {
+        if (const auto* video = dynamic_cast<const U7VideoClip*>(clip); video && !video->IsMaterialLost())
+            gathered.videos.emplace_back(video->SharedMedia(), video->GetFilepath());
     }
     gathered.picture = UntouchedPicture(untouched, clips);
     // A video at the bottom that would only be copied is left out of the drawing and laid under what is drawn in its
@@ -369,7 +377,16 @@ bool U7Muxer::WriteFrame(U7Time time)
     m_shownClips = std::move(gathered.drawn);
     m_cutter.NotifyPlayTime(time);
     m_frameBuffer->time = time;
-    // A film frozen at the last frame that a damaged source gave would pass for a whole one.
+    // A film frozen at the last frame that a damaged source gave would pass for a whole one. So would one whose file
+    // was replaced by a shorter one meanwhile, which is looked at here, without the lock.
+    if (!gathered.unread) {
+        for (const auto& [media, path] : gathered.videos) {
+            if (media.Open() && media->ReadFailed()) {
+                gathered.unread = UnreadClip{path};
+                break;
+            }
+        }
+    }
     if (gathered.unread) {
         m_unreadMedia = gathered.unread->path;
         m_unreadOnItsWay = gathered.unread->onItsWay;
