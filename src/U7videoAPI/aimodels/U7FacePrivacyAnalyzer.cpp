@@ -368,6 +368,11 @@ void U7FacePrivacyAnalyzer::PruneLocked()
 void U7FacePrivacyAnalyzer::Shutdown()
 {
     m_shuttingDown = true;
+    StopJobs();
+}
+
+void U7FacePrivacyAnalyzer::StopJobs()
+{
     CancelAll();
     // Each job sees that it is stale at its next picture.
     const std::scoped_lock lock(m_workersMutex);

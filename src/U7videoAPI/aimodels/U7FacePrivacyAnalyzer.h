@@ -57,6 +57,8 @@ public:
     void ForgetClip(const QString& clipId);
     /// Every clip is gone, as when a draft closes.
     void ForgetClips();
+    /// Stops every running analysis and waits for its thread, as the engine stops; a later request starts anew.
+    void StopJobs();
     /// Stops everything and waits for the threads; nothing starts afterwards.
     void Shutdown();
 

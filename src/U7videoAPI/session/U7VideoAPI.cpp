@@ -5,6 +5,7 @@
 #include "PlatformMemory.h"
 #include "PlatformPaths.h"
 #include "aimodels/HighResWorker.h"
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/CustomizeAttrManager.h"
@@ -48,6 +49,8 @@ void StopUsers()
     BackgroundTaskManager::ReleaseInstance();
     U7AudioImageExtractor::StopAll();
     U7DecalImageExtractor::WaitForAll();
+    // An analysis reads its media with the decoders and services that stop next; a script's process may end soon after.
+    U7FacePrivacyAnalyzer::Instance()->StopJobs();
 }
 
 } // namespace

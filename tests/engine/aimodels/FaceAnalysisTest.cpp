@@ -4,6 +4,7 @@
 #include "aimodels/U7ModelStore.h"
 #include "faces/U7FacePrivacyEngine.h"
 #include "session/U7ProjectManager.h"
+#include "support/Draft.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
@@ -287,6 +288,20 @@ TEST_F(FaceAnalysisJobs, ClosingTheDraftStopsTheAnalysesUnderWay)
     U7ProjectManager::Instance().CloseProject();
     EXPECT_EQ(Analyzer().GetState("clip"), State::Idle);
     EXPECT_EQ(Analyzer().GetProgress("clip"), 0);
+}
+
+// A script's engine stops with its draft still open: the analyses that it started stop with it, and their threads are
+// waited for, rather than read their media on while the decoders and services are gone and the process ends.
+TEST_F(FaceAnalysisJobs, StoppingTheEngineStopsTheAnalysesUnderWay)
+{
+    const test::ModelServer server;
+    server.Script(U7FacePrivacyEngine::kDetectorFile, {.hold = true});
+    {
+        const test::Draft draft;
+        Analyzer().RequestAnalyze("clip", test::MakePicture("picture.png"), 0, 0, false);
+        ASSERT_EQ(Analyzer().GetState("clip"), State::Analyzing);
+    }
+    EXPECT_EQ(Analyzer().GetState("clip"), State::Idle);
 }
 
 } // namespace
