@@ -75,7 +75,9 @@ void RunEveryFeature()
     ChildTest::Say("enhance " + (ended ? failures.join(" | ").toUtf8() : QByteArray("still enhancing")));
 
     const QString model = test::WriteFile(test::ScratchPath("model.onnx"), "not a model");
-    ChildTest::Say("model " + U7ModelStoreCheck::Check(model, {"1x3x*x*"}).toUtf8());
+    // Looked at on a worker, as the program's own checks are: on the window's thread a load would hold every event.
+    const QString verdict = test::OnWorker([&] { return U7ModelStoreCheck::Check(model, {"1x3x*x*"}); });
+    ChildTest::Say("model " + verdict.toUtf8());
 
     U7BeautyRetouchParams beauty;
     beauty.Load({{U7BeautyRetouchParams::kFaceSwitchKey, "1"}, {"beauty_smooth", "80"}});

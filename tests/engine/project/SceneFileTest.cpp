@@ -410,6 +410,9 @@ TEST_F(SceneFile, ACloudVideoOutOfReachStoresNoStandInSizeAndOpensInItsOwnShapeO
     EXPECT_EQ(clips[2]["properties"]["image_width"].toString(), "1920");
     EXPECT_EQ(clips[2]["properties"]["image_height"].toString(), "1080");
 
+    // The download that the first open began ends refused before the file is served: one still on its way when the
+    // draft reopens is the one that the reopened clips wait for, and they would stay lost with its failure.
+    ASSERT_TRUE(test::WaitUntil([&] { return !CloudMediaManager::GetInstance().FailureOf(address).isEmpty(); }));
     service.Release(path);
     ASSERT_EQ(Reopen(), LoadError::None);
     // The clips take up their file once its copy has come.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <functional>
@@ -30,13 +31,16 @@ class CloudNamingTemplate : public DraftFixture {
 protected:
     static constexpr auto kLookUp = "/material/getMaterialInfo";
 
-    CloudNamingTemplate()
+    /// Scripts the service's answer to the look-up with the picture's address; `fault` says how the answer comes (late,
+    /// or held until released). The service plays the oldest scripted answer first, so the delay and the body are one.
+    void AnswerTheLookUp(test::Fault fault = {}) const
     {
-        service.Answer(
-            kLookUp,
-            {{"data", QJsonObject{{"materialInfo",
-                                   QJsonObject{{"sourceFile",
-                                                QJsonObject{{"previewUrl", QString::fromStdString(picture)}}}}}}}});
+        const QJsonObject reply{
+            {"data",
+             QJsonObject{{"materialInfo",
+                          QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", QString::fromStdString(picture)}}}}}}}};
+        fault.body = QJsonDocument(reply).toJson();
+        service.Script(kLookUp, fault);
     }
 
     /// The address that the template's clip was given.
@@ -80,15 +84,17 @@ TEST_F(CloudNamingTemplate, ThatArrivesGetsTheAddressesOfWhatItsClipsNameAskedFo
     const QString path = "/files/cloud.tpl";
     U7Material material(ResourceType::Template, service.ServeFile(path, file), "cloud", ResourceSubType::Network);
     material.SetLocalFilePath(test::ScratchPath("gone/cloud.tpl"));
-    // Long enough that a loaded machine still looks at the clip before the answer comes.
-    service.Script(kLookUp, {.delayMs = 3000});
+    // The answer waits until the clip has been looked at, however loaded the machine is.
+    AnswerTheLookUp({.hold = true});
     const std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&material);
     auto& clip = dynamic_cast<U7TemplateClip&>(*made);
 
     const test::Heartbeat heartbeat;
     EXPECT_TRUE(clip.Initialize(draft->GetPreviewSettings()));
     ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(kLookUp).isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(100));
     EXPECT_TRUE(clip.IsMaterialLost()) << "filled before the address was there";
+    service.Release(kLookUp);
     ASSERT_TRUE(test::WaitUntil([&] { return !clip.IsMaterialLost(); }));
     EXPECT_EQ(InnerAddress(&clip), picture);
     EXPECT_EQ(service.Requests(kLookUp).size(), 1);
@@ -99,6 +105,7 @@ TEST_F(CloudNamingTemplate, ThatArrivesGetsTheAddressesOfWhatItsClipsNameAskedFo
 
 TEST_F(CloudNamingTemplate, ImportedGetsTheAddressesOfWhatItsClipsNameAlsoWhenTheImportIsRedone)
 {
+    AnswerTheLookUp();
     ASSERT_TRUE(U7TemplateScene::ImportTemplate(file));
     ExpectTheAddedClipToHaveTheAddress();
 }
@@ -108,7 +115,7 @@ TEST_F(CloudNamingTemplate, FetchedAndAddedGetsTheAddressesOfWhatItsClipsNameWit
 {
     const U7Material material(ResourceType::Template, service.ServeFile("/files/cloud.tpl", file), "cloud",
                               ResourceSubType::Network);
-    service.Script(kLookUp, {.delayMs = 500});
+    AnswerTheLookUp({.delayMs = 500});
     const test::Heartbeat heartbeat;
     std::optional<bool> added;
     draft->FetchAndAddClip(material, [&](bool result) { added = result; });
