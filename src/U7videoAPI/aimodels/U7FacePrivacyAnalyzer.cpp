@@ -153,7 +153,8 @@ void U7FacePrivacyAnalyzer::AwaitModels(const Job& job)
     *connection = connect(
         &store, &U7FacePrivacyModelStore::ready, this, [this, job, connection](bool ok, const QString& message) {
             disconnect(*connection);
-            if (m_shuttingDown)
+            // An analysis stopped or asked for anew meanwhile neither runs nor fails the one that took its place.
+            if (!JobAlive(job))
                 return;
             if (ok)
                 StartJob(job);
@@ -199,7 +200,8 @@ void U7FacePrivacyAnalyzer::RunJob(const Job& job, std::atomic<bool>& done)
             QMetaObject::invokeMethod(
                 this,
                 [this, job] {
-                    if (!m_shuttingDown)
+                    // Once stopped, nothing is fetched for it.
+                    if (JobAlive(job))
                         AwaitModels(job);
                 },
                 Qt::QueuedConnection);

@@ -304,4 +304,16 @@ TEST_F(FaceAnalysisJobs, StoppingTheEngineStopsTheAnalysesUnderWay)
     EXPECT_EQ(Analyzer().GetState("clip"), State::Idle);
 }
 
+// An analysis stopped while it waited for its models asks for none afterwards: the engine that stopped it may be gone
+// by the time the download would start.
+TEST_F(FaceAnalysisJobs, AnAnalysisStoppedBeforeItsModelsWereAskedForFetchesNone)
+{
+    const test::ModelServer server;
+    Analyzer().RequestAnalyze("clip", test::MakePicture("picture.png"), 0, 0, false);
+    Analyzer().StopJobs();
+    test::RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(server.Requests(U7FacePrivacyEngine::kDetectorFile).isEmpty());
+    EXPECT_EQ(Analyzer().GetState("clip"), State::Idle);
+}
+
 } // namespace
