@@ -8,6 +8,8 @@
 #include "playback/U7PlayThread.h"
 #include "session/U7TemplateScene.h"
 #include "support/Draft.h"
+#include "support/EngineSlowComposition.h"
+#include "support/EngineTemplates.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/SlowFrames.h"
@@ -24,6 +26,8 @@
 
 using namespace std::chrono_literals;
 using test::Frame;
+using test::Since;
+using test::SlowComposition;
 
 namespace {
 
@@ -34,15 +38,6 @@ constexpr auto kLongestWait = 1s;
 constexpr auto kPerClip = 500ms;
 constexpr int kStillNumber = 77;
 
-/// While it lives, each clip that a frame draws takes `each` longer, under the scene's hold.
-class SlowClips {
-public:
-    explicit SlowClips(std::chrono::milliseconds each = kPerClip) { FrameComposer::SetTestDelay(each); }
-    ~SlowClips() { FrameComposer::SetTestDelay({}); }
-    SlowClips(const SlowClips&) = delete;
-    SlowClips& operator=(const SlowClips&) = delete;
-};
-
 QString TransparentPicture()
 {
     const QString path = test::ScratchPath("clear.png");
@@ -50,11 +45,6 @@ QString TransparentPicture()
     picture.fill(Qt::transparent);
     picture.save(path);
     return path;
-}
-
-std::chrono::milliseconds Since(std::chrono::steady_clock::time_point began)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
 }
 
 /// The number that the still in the ring shows once the play thread's requests are done; -1 when there is none.
@@ -169,7 +159,7 @@ TEST_P(WhileAFrameComposesSlowly, ACallReturnsAfterOneClipsDrawingAtTheMost)
     ASSERT_TRUE(video);
     const auto& [kind, call] = GetParam();
     const auto ring = draft.StillRing();
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     kind.begin(draft, ring);
     // Well into the frame's clips, whose first takes as long as any.
     std::this_thread::sleep_for(kPerClip + 400ms);
@@ -221,7 +211,7 @@ TEST_P(WhileAFrameMeetsManyEdits, EachWaitsForOneClipAtTheMostAndTheEditedDraftI
     int presented = 0;
     QObject listener;
     QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++presented; });
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     kind.begin(draft, ring);
     std::this_thread::sleep_for(kPerClip + 400ms);
     ASSERT_TRUE(kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy()) << "the frame is not in flight";
@@ -268,7 +258,7 @@ TEST_F(AFrameGivesWay, AStillBegunBeforeAnEditShowsTheEditedDraft)
     ASSERT_TRUE(PlayThread().WaitForRequests());
     ASSERT_EQ(NumberIn(draft, *ring), 5);
 
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     PlayThread().RenderImage(Frame(5), ring);
     std::this_thread::sleep_for(kPerClip + 400ms);
     ASSERT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
@@ -287,7 +277,7 @@ TEST_F(AFrameGivesWay, SteadyEditsDoNotStarveAFrame)
 {
     ASSERT_TRUE(video);
     const auto ring = draft.StillRing();
-    const SlowClips slow(50ms);
+    const SlowComposition slow(50ms);
     std::atomic<bool> done = false;
     std::thread editor([&] {
         while (!done) {
@@ -317,11 +307,7 @@ TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
         ASSERT_TRUE(draft.Add(test::MakeVideo("footage.mp4", {.frames = 60})));
         for (int overlay = 1; overlay < kClipsInside; ++overlay)
             ASSERT_TRUE(draft.Add(clear));
-        U7TemplateScene scene(templateFile);
-        int progress = 0;
-        while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
-            progress = scene.StepSaveTemplate(false);
-        ASSERT_EQ(progress, U7TemplateScene::kFinished);
+        ASSERT_TRUE(test::SaveAsTemplate(templateFile));
         for (int added = 0; added < kClipsInside; ++added)
             draft.Undo();
     }
@@ -335,7 +321,7 @@ TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
     ASSERT_TRUE(playThread.WaitForRequests());
     ASSERT_EQ(NumberIn(draft, *ring), 5);
 
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     playThread.RenderImage(Frame(5), ring);
     // Past the template's own turn and into its scene's clips.
     std::this_thread::sleep_for(3 * kPerClip + 300ms);
@@ -369,7 +355,7 @@ TEST_F(AnExportGivesWay, ItsFilmIsWholeAndRightAndTheSceneIsNeverHeldForAFrame)
     int waits = 0;
     int progress = 0;
     {
-        const SlowClips slow(250ms);
+        const SlowComposition slow(250ms);
         std::thread autosave([&] {
             while (!done) {
                 // Less often than a frame ends, or the frame would stop its giving way and keep the lock to its end.
@@ -404,7 +390,7 @@ TEST_F(AnExportGivesWay, AClipTakenAwayWhileAFrameGivesWayFailsTheFilm)
     ASSERT_TRUE(video);
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
-    const SlowClips slow(250ms);
+    const SlowComposition slow(250ms);
     std::thread exporter([&] {
         U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
         int step = 0;
@@ -442,7 +428,7 @@ TEST_F(AFrameGivesWay, AnExportsFrameThatMeetsManyEditsFailsItsFilmWhenAClipGoes
     ASSERT_TRUE(lastDrawn && lastDrawn != video);
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     std::thread exporter([&] {
         U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
         int step = 0;
@@ -488,7 +474,7 @@ protected:
 TEST_F(APausedFrame, IsNotDrawnAgainWhileTheDraftWaitsForThePlayThreadToLeave)
 {
     ASSERT_TRUE(video);
-    const SlowClips slow;
+    const SlowComposition slow(kPerClip);
     draft->Preview(Frame(5));
     // The holds of a thread that only reads the draft, as the autosave does: no frame is asked for after them.
     for (int hold = 0; hold <= FrameGivesWay::kMostTimes; ++hold) {
