@@ -1,8 +1,11 @@
 #pragma once
 
 #include "compositor/FrameComposer.h"
+#include "support/Draft.h"
+#include "support/Wait.h"
 
 #include <chrono>
+#include <thread>
 
 namespace test {
 
@@ -33,6 +36,24 @@ private:
 inline std::chrono::milliseconds Since(std::chrono::steady_clock::time_point began)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+}
+
+/// Waits until another thread holds the draft's scene for longer than a gathering does: the play thread draws a clip.
+/// False when none does within a few seconds.
+inline bool DrawingAClip(const Draft& draft)
+{
+    const auto heldByAnother = [&] {
+        if (!draft->Mutex().try_lock())
+            return true;
+        draft->Mutex().unlock();
+        return false;
+    };
+    return WaitUntil([&] {
+        if (!heldByAnother())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return heldByAnother();
+    });
 }
 
 } // namespace test

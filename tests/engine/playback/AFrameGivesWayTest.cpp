@@ -38,15 +38,6 @@ constexpr auto kLongestWait = 1s;
 constexpr auto kPerClip = 500ms;
 constexpr int kStillNumber = 77;
 
-QString TransparentPicture()
-{
-    const QString path = test::ScratchPath("clear.png");
-    QImage picture(64, 36, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    picture.save(path);
-    return path;
-}
-
 /// The number that the still in the ring shows once the play thread's requests are done; -1 when there is none.
 int NumberIn(const test::Draft& draft, ImageRingBuffer& ring)
 {
@@ -61,11 +52,10 @@ protected:
     explicit AFrameGivesWay(int overlays = 19, int videoFrames = 60)
     {
         draft->InitializeOutput(nullptr);
-        const QString still = test::ScratchPath("still.png");
-        test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
+        const QString still = test::MakePicture("still.png", {1920, 1080}, kStillNumber);
         EXPECT_TRUE(draft.Add(still));
         video = draft.Add(test::MakeVideo("footage.mp4", {.frames = videoFrames}));
-        const QString clear = TransparentPicture();
+        const QString clear = test::MakePatchPicture("clear.png");
         for (int overlay = 0; overlay < overlays; ++overlay)
             EXPECT_TRUE(draft.Add(clear));
         PlayThread().WaitForRequests();
@@ -79,22 +69,8 @@ protected:
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
-    /// Waits until another thread holds the scene for longer than a gathering does: the play thread draws a clip.
-    bool DrawingAClip() const
-    {
-        const auto heldByAnother = [&] {
-            if (!draft->Mutex().try_lock())
-                return true;
-            draft->Mutex().unlock();
-            return false;
-        };
-        return test::WaitUntil([&] {
-            if (!heldByAnother())
-                return false;
-            std::this_thread::sleep_for(100ms);
-            return heldByAnother();
-        });
-    }
+    /// Waits until the play thread draws a clip of the draft.
+    bool DrawingAClip() const { return test::DrawingAClip(draft); }
 
     test::Draft draft;
     U7TrackClip* video = nullptr;
@@ -298,9 +274,8 @@ TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
 {
     test::Draft draft;
     draft->InitializeOutput(nullptr);
-    const QString still = test::ScratchPath("still.png");
-    test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
-    const QString clear = TransparentPicture();
+    const QString still = test::MakePicture("still.png", {1920, 1080}, kStillNumber);
+    const QString clear = test::MakePatchPicture("clear.png");
     const QString templateFile = test::ScratchPath("clear.tpl");
     {
         constexpr int kClipsInside = 10;

@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include <atomic>
 #include <functional>
@@ -46,17 +45,6 @@ constexpr auto kPerClip = 500ms;
 constexpr int kStillNumber = 77;
 constexpr int kClipsInATemplate = 20;
 
-/// A 64 x 36 picture, clear but for a patch of `colour` at `patch` (empty for none).
-QString PatchPicture(const QString& name, QRect patch = {}, QColor colour = Qt::transparent)
-{
-    const QString path = test::ScratchPath(name);
-    QImage picture(64, 36, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QPainter(&picture).fillRect(patch, colour);
-    picture.save(path);
-    return path;
-}
-
 class APausingFrame : public testing::Test {
 protected:
     APausingFrame() { draft->InitializeOutput(nullptr); }
@@ -70,12 +58,7 @@ protected:
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
-    U7TrackClip* AddBackground()
-    {
-        const QString still = test::ScratchPath("still.png");
-        test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
-        return draft.Add(still);
-    }
+    U7TrackClip* AddBackground() { return draft.Add(test::MakePicture("still.png", {1920, 1080}, kStillNumber)); }
 
     /// Runs `edit`, which meets a paused frame: it is to wait no longer than one clip's drawing. Records the wait.
     void TimeTheEdit(const std::function<void()>& edit)
@@ -97,22 +80,8 @@ protected:
         return file;
     }
 
-    /// Waits until another thread holds the scene for longer than a gathering does: the play thread draws a clip.
-    bool DrawingAClip() const
-    {
-        const auto heldByAnother = [&] {
-            if (!draft->Mutex().try_lock())
-                return true;
-            draft->Mutex().unlock();
-            return false;
-        };
-        return test::WaitUntil([&] {
-            if (!heldByAnother())
-                return false;
-            std::this_thread::sleep_for(100ms);
-            return heldByAnother();
-        });
-    }
+    /// Waits until the play thread draws a clip of the draft.
+    bool DrawingAClip() const { return test::DrawingAClip(draft); }
 
     /// Holds of a thread that only reads the draft, as the autosave's, each while the frame draws: the frame begins
     /// again for each, and after them it pauses. False when the frame was not drawing before one.
@@ -210,7 +179,7 @@ protected:
     void AddTemplate(int depth)
     {
         EXPECT_TRUE(draft.Add(test::MakeVideo("footage.mp4", {.frames = 60})));
-        const QString clear = PatchPicture("clear.png");
+        const QString clear = test::MakePatchPicture("clear.png");
         for (int added = 1; added < kClipsInATemplate; ++added)
             EXPECT_TRUE(draft.Add(clear));
         const QString file = SaveAsTemplate("inner.tpl", kClipsInATemplate);
@@ -413,11 +382,11 @@ protected:
     AStillThatPauses()
     {
         EXPECT_TRUE(AddBackground());
-        red = draft.Add(PatchPicture("red.png", {4, 4, 16, 10}, Qt::red));
-        const QString clear = PatchPicture("clear.png");
+        red = draft.Add(test::MakePatchPicture("red.png", {4, 4, 16, 10}, Qt::red));
+        const QString clear = test::MakePatchPicture("clear.png");
         for (int added = 0; added < kClearBetween; ++added)
             EXPECT_TRUE(draft.Add(clear));
-        blue = draft.Add(PatchPicture("blue.png", {44, 22, 16, 10}, Qt::blue));
+        blue = draft.Add(test::MakePatchPicture("blue.png", {44, 22, 16, 10}, Qt::blue));
         PlayThread().WaitForRequests();
     }
 
