@@ -8,6 +8,7 @@
 #include "playback/U7PlayThread.h"
 #include "session/U7TemplateScene.h"
 #include "support/Draft.h"
+#include "support/EngineExport.h"
 #include "support/EngineSlowComposition.h"
 #include "support/EngineTemplates.h"
 #include "support/Media.h"
@@ -366,27 +367,9 @@ TEST_F(AnExportGivesWay, AClipTakenAwayWhileAFrameGivesWayFailsTheFilm)
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
     const SlowComposition slow(250ms);
-    std::thread exporter([&] {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        int step = 0;
-        do
-            step = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
-        while (step >= 0 && step < U7Muxer::kFinished);
-        progress = step;
-    });
+    std::thread exporter = test::ExportOnAThread(film, Frame(kFrames), progress);
     // The play thread holds the scene for longer than anything else does only while it draws a frame's clips.
-    const auto heldByAnother = [&] {
-        if (!draft->Mutex().try_lock())
-            return true;
-        draft->Mutex().unlock();
-        return false;
-    };
-    const bool drawing = test::WaitUntil([&] {
-        if (!heldByAnother())
-            return false;
-        std::this_thread::sleep_for(100ms);
-        return heldByAnother();
-    });
+    const bool drawing = test::DrawingAClip(draft);
     EXPECT_TRUE(drawing) << "no frame of the film was drawn";
     const bool removed = drawing && draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {}));
     exporter.join();
@@ -404,14 +387,7 @@ TEST_F(AFrameGivesWay, AnExportsFrameThatMeetsManyEditsFailsItsFilmWhenAClipGoes
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
     std::optional<SlowComposition> slow(std::in_place, kPerClip);
-    std::thread exporter([&] {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        int step = 0;
-        do
-            step = muxer.StepClipMux(U7Time(), Frame(2), false);
-        while (step >= 0 && step < U7Muxer::kFinished);
-        progress = step;
-    });
+    std::thread exporter = test::ExportOnAThread(film, Frame(2), progress);
     std::chrono::milliseconds longest{};
     for (int edit = 0; edit <= FrameGivesWay::kMostTimes; ++edit) {
         ASSERT_TRUE(DrawingAClip()) << "before edit " << edit + 1;

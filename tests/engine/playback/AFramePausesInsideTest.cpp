@@ -11,6 +11,7 @@
 #include "playback/U7PlayThread.h"
 #include "session/U7TemplateScene.h"
 #include "support/Draft.h"
+#include "support/EngineExport.h"
 #include "support/EngineSlowComposition.h"
 #include "support/EngineTemplates.h"
 #include "support/Media.h"
@@ -283,14 +284,7 @@ TEST_F(WithATemplate, AnExportsFrameThatPausesInsideATemplateThatGoesFailsItsFil
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
     std::optional<SlowComposition> slow(std::in_place, kPerClip);
-    std::thread exporter([&] {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        int step = 0;
-        do
-            step = muxer.StepClipMux(U7Time(), Frame(1), false);
-        while (step >= 0 && step < U7Muxer::kFinished);
-        progress = step;
-    });
+    std::thread exporter = test::ExportOnAThread(film, Frame(1), progress);
     const bool paused = UseUpTheFramesBeginnings();
     EXPECT_TRUE(paused) << "the film's frame ended before it paused";
     std::this_thread::sleep_for(2 * kPerClip + 400ms);
