@@ -3,6 +3,9 @@
 #include "clipmodel/ResourceType.h"
 #include "clipmodel/SceneDocument.h"
 #include "clips/U7TemplateUtil.h"
+#include "editing/U7CommandManager.h"
+#include "session/U7TemplateScene.h"
+#include "support/Draft.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -12,6 +15,25 @@
 #include <gtest/gtest.h>
 
 namespace test {
+
+bool SaveAsTemplate(const QString& path)
+{
+    U7TemplateScene scene(path);
+    int progress = 0;
+    while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
+        progress = scene.StepSaveTemplate(false);
+    return progress == U7TemplateScene::kFinished;
+}
+
+void FoldIntoATemplate(Draft& draft, const QString& name, U7Time at)
+{
+    const QString path = ScratchPath(name + ".tpl");
+    ASSERT_TRUE(SaveAsTemplate(path));
+    while (!draft->GetClips().empty())
+        draft.Undo();
+    U7CommandManager::Instance()->ClearAllCommands();
+    ASSERT_NE(draft.Add(U7Material(ResourceType::Template, path, name), at), nullptr);
+}
 
 QString TemplateNamingACloudPicture(const QString& name, int resourceId)
 {

@@ -163,6 +163,17 @@ QString MakePicture(const QString& name, QSize size, int number)
     return path;
 }
 
+QString MakePatchPicture(const QString& name, QRect patch, QColor colour)
+{
+    const QString path = ScratchPath(name);
+    QImage picture(64, 36, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(patch, colour);
+    if (!picture.save(path))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
 namespace {
 
 void WritePngChunk(QFile& file, const char* type, const QByteArray& data)

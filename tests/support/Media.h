@@ -51,6 +51,8 @@ QString MakeSound(const QString& name, double seconds, const QString& source = "
 /// opens and states its length and its tracks, but no sample holds anything. Returns the path.
 QString EmptySamples(const QString& path);
 QString MakePicture(const QString& name, QSize size = {160, 90}, int number = 0);
+/// A 64 x 36 picture, clear but for a patch of `colour` at `patch` (empty for none). Returns its path.
+QString MakePatchPicture(const QString& name, QRect patch = {}, QColor colour = Qt::transparent);
 /// A PNG of one colour, written row by row: a picture far larger than memory takes stays small on disk.
 QString MakeFlatPng(const QString& name, QSize size, QRgb colour);
 /// A 320 x 180 video at 30 frames a second of three shots from different sources joined by hard cuts, each shot

@@ -25,6 +25,7 @@
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/EngineFaces.h"
+#include "support/EngineLateFiles.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/OpenMenu.h"
@@ -1290,24 +1291,16 @@ TEST_F(Timeline, DrawsFilmStripAndWaveformAndEmptiesWithTheDraft)
 // length once the file has come.
 TEST_F(Timeline, ACloudVideoAddedBeforeItsFileCameIsDrawnAtTheFilesLength)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
-    const test::CloudService service;
-    const QString path = "/files/film.mp4";
-    const U7Material material(ResourceType::Video,
-                              service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 180})), "film",
-                              ResourceSubType::Network, 7);
-    service.Script(path, {.hold = true});
+    const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("film.mp4", {.frames = 180}), "film");
     Zoom();
     std::optional<bool> added;
-    draft->FetchAndAddClip(material, [&](bool result) { added = result; });
+    draft->FetchAndAddClip(late.material, [&](bool result) { added = result; });
     ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
     ASSERT_TRUE(*added);
     const auto* video = dynamic_cast<const U7VideoClip*>(draft->GetClip(0, 0));
     ASSERT_TRUE(video && video->AwaitsMedia());
 
-    service.Release(path);
+    late.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     const auto width = [&](int frames) {
         return qRound(Scene().Scale().XOf(Frame(frames)) - Scene().Scale().XOf(Frame(0)));

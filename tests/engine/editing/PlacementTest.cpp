@@ -1,15 +1,12 @@
 #include "Editing.h"
-#include "clipmodel/CloudMediaManager.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CompositeCommand.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
 #include "editing/commands/U7RemoveClipSpaceCommand.h"
-#include "support/CloudService.h"
+#include "support/EngineLateFiles.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
-
-#include <QScopeGuard>
 
 #include <optional>
 
@@ -52,20 +49,13 @@ class FirstCloudVideo : public EditingTest, public testing::WithParamInterface<B
 // user went on with in the meantime stays as it is.
 TEST_P(FirstCloudVideo, TurnsTheCanvasWhenItsFileComesUnlessTheUserWentOnMeanwhile)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const auto restore = qScopeGuard([limit] { CloudMediaManager::SetLongestWait(limit); });
-    const test::CloudService service;
-    const QString path = "/files/upright.mp4";
-    const U7Material material(ResourceType::Video,
-                              service.ServeFile(path, test::MakeVideo("upright.mp4", {.size = {180, 320}})), "upright",
-                              ResourceSubType::Network, 7);
-    service.Script(path, {.hold = true});
+    const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("upright.mp4", {.size = {180, 320}}),
+                                     "upright");
     const U7PreviewSetting before = cutter->GetPreviewSettings();
     ASSERT_EQ(before, U7PreviewSetting::FromSize(1920, 1080));
 
     std::optional<bool> added;
-    cutter->FetchAndAddClip(material, [&](bool result) { added = result; });
+    cutter->FetchAndAddClip(late.material, [&](bool result) { added = result; });
     ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
     ASSERT_TRUE(*added);
     auto* video = dynamic_cast<U7VideoClip*>(cutter->GetClip(0, 0));
@@ -78,7 +68,7 @@ TEST_P(FirstCloudVideo, TurnsTheCanvasWhenItsFileComesUnlessTheUserWentOnMeanwhi
     const QObject context;
     QObject::connect(cutter, &U7Cutter::resolutionChanged, &context,
                      [&] { locked.push_back(cutter->Mutex().HeldByThisThread()); });
-    service.Release(path);
+    late.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     EXPECT_EQ(cutter->GetPreviewSettings(), GetParam().canvas);
     EXPECT_THAT(locked, testing::Each(true)) << "the canvas turned while another thread could read the draft";
@@ -96,7 +86,7 @@ TEST_P(FirstCloudVideo, TurnsTheCanvasWhenItsFileComesUnlessTheUserWentOnMeanwhi
     const ImageParam redone = cutter->GetClips()[0]->GetImageParam(0);
     EXPECT_EQ(std::tie(placed.x, placed.y, placed.width, placed.height),
               std::tie(redone.x, redone.y, redone.width, redone.height));
-    EXPECT_EQ(service.Requests(path).size(), 1) << "the film was fetched twice";
+    EXPECT_EQ(late.service.Requests(late.path).size(), 1) << "the film was fetched twice";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FirstCloudVideo, testing::ValuesIn(kBeforeTheFileComes),
@@ -106,28 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Roads, FirstCloudVideo, testing::ValuesIn(kBeforeTheFil
 // clip stays. The file that comes after it must edit through no step of the past: the canvas stays as it is.
 TEST_F(Placement, AFirstCloudVideoWhoseStepWasNotRecordedTurnsNothingWhenItsFileComes)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const auto restore = qScopeGuard([limit] { CloudMediaManager::SetLongestWait(limit); });
-    const test::CloudService service;
-    const QString path = "/files/upright.mp4";
-    const U7Material material(ResourceType::Video,
-                              service.ServeFile(path, test::MakeVideo("upright.mp4", {.size = {180, 320}})), "upright",
-                              ResourceSubType::Network, 7);
-    service.Script(path, {.hold = true});
+    const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("upright.mp4", {.size = {180, 320}}),
+                                     "upright");
     const U7PreviewSetting before = cutter->GetPreviewSettings();
 
     auto* step = new U7CompositeCommand;
     step->recordInHistory = false;
     std::optional<bool> added;
-    cutter->FetchAndAddClip(material, [&](bool result) { added = result; });
+    cutter->FetchAndAddClip(late.material, [&](bool result) { added = result; });
     ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
     ASSERT_TRUE(*added);
     EXPECT_FALSE(draft.Run(step));
     auto* video = dynamic_cast<U7VideoClip*>(cutter->GetClip(0, 0));
     ASSERT_TRUE(video && video->AwaitsMedia());
 
-    service.Release(path);
+    late.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     EXPECT_EQ(cutter->GetPreviewSettings(), before);
     EXPECT_EQ(cutter->GetClips().size(), 1u);

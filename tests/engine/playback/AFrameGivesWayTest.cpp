@@ -10,6 +10,9 @@
 #include "playback/U7PlayThread.h"
 #include "session/U7TemplateScene.h"
 #include "support/Draft.h"
+#include "support/EngineExport.h"
+#include "support/EngineSlowComposition.h"
+#include "support/EngineTemplates.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/SlowFrames.h"
@@ -30,6 +33,8 @@
 
 using namespace std::chrono_literals;
 using test::Frame;
+using test::Since;
+using test::SlowComposition;
 
 namespace {
 
@@ -39,29 +44,6 @@ namespace {
 constexpr auto kLongestWait = 1s;
 constexpr auto kPerClip = 500ms;
 constexpr int kStillNumber = 77;
-
-/// While it lives, each clip that a frame draws takes `each` longer, under the scene's hold.
-class SlowClips {
-public:
-    explicit SlowClips(std::chrono::milliseconds each = kPerClip) { FrameComposer::SetTestDelay(each); }
-    ~SlowClips() { FrameComposer::SetTestDelay({}); }
-    SlowClips(const SlowClips&) = delete;
-    SlowClips& operator=(const SlowClips&) = delete;
-};
-
-QString TransparentPicture()
-{
-    const QString path = test::ScratchPath("clear.png");
-    QImage picture(64, 36, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    picture.save(path);
-    return path;
-}
-
-std::chrono::milliseconds Since(std::chrono::steady_clock::time_point began)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-}
 
 /// The number that the still in the ring shows once the play thread's requests are done; -1 when there is none.
 int NumberIn(const test::Draft& draft, ImageRingBuffer& ring)
@@ -77,11 +59,10 @@ protected:
     explicit AFrameGivesWay(int overlays = 19, int videoFrames = 60)
     {
         draft->InitializeOutput(nullptr);
-        const QString still = test::ScratchPath("still.png");
-        test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
+        const QString still = test::MakePicture("still.png", {1920, 1080}, kStillNumber);
         EXPECT_TRUE(draft.Add(still));
         video = draft.Add(test::MakeVideo("footage.mp4", {.frames = videoFrames}));
-        const QString clear = TransparentPicture();
+        const QString clear = test::MakePatchPicture("clear.png");
         for (int overlay = 0; overlay < overlays; ++overlay)
             EXPECT_TRUE(draft.Add(clear));
         PlayThread().WaitForRequests();
@@ -95,22 +76,8 @@ protected:
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
-    /// Waits until another thread holds the scene for longer than a gathering does: the play thread draws a clip.
-    bool DrawingAClip() const
-    {
-        const auto heldByAnother = [&] {
-            if (!draft->Mutex().try_lock())
-                return true;
-            draft->Mutex().unlock();
-            return false;
-        };
-        return test::WaitUntil([&] {
-            if (!heldByAnother())
-                return false;
-            std::this_thread::sleep_for(100ms);
-            return heldByAnother();
-        });
-    }
+    /// Waits until the play thread draws a clip of the draft.
+    bool DrawingAClip() const { return test::DrawingAClip(draft); }
 
     test::Draft draft;
     U7TrackClip* video = nullptr;
@@ -175,7 +142,7 @@ TEST_P(WhileAFrameComposesSlowly, ACallReturnsAfterOneClipsDrawingAtTheMost)
     ASSERT_TRUE(video);
     const auto& [kind, call] = GetParam();
     const auto ring = draft.StillRing();
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     kind.begin(draft, ring);
     // Well into the frame's clips, whose first takes as long as any.
     std::this_thread::sleep_for(kPerClip + 400ms);
@@ -227,7 +194,7 @@ TEST_P(WhileAFrameMeetsManyEdits, EachWaitsForOneClipAtTheMostAndTheEditedDraftI
     int presented = 0;
     QObject listener;
     QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++presented; });
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     kind.begin(draft, ring);
     std::this_thread::sleep_for(kPerClip + 400ms);
     ASSERT_TRUE(kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy()) << "the frame is not in flight";
@@ -274,7 +241,7 @@ TEST_F(AFrameGivesWay, AStillBegunBeforeAnEditShowsTheEditedDraft)
     ASSERT_TRUE(PlayThread().WaitForRequests());
     ASSERT_EQ(NumberIn(draft, *ring), 5);
 
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     PlayThread().RenderImage(Frame(5), ring);
     std::this_thread::sleep_for(kPerClip + 400ms);
     ASSERT_EQ(ring->Size(), 0U) << "the still was not in flight during the edit";
@@ -293,7 +260,7 @@ TEST_F(AFrameGivesWay, SteadyEditsDoNotStarveAFrame)
 {
     ASSERT_TRUE(video);
     const auto ring = draft.StillRing();
-    const SlowClips slow(50ms);
+    const SlowComposition slow(50ms);
     std::atomic<bool> done = false;
     std::thread editor([&] {
         while (!done) {
@@ -314,20 +281,15 @@ TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
 {
     test::Draft draft;
     draft->InitializeOutput(nullptr);
-    const QString still = test::ScratchPath("still.png");
-    test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
-    const QString clear = TransparentPicture();
+    const QString still = test::MakePicture("still.png", {1920, 1080}, kStillNumber);
+    const QString clear = test::MakePatchPicture("clear.png");
     const QString templateFile = test::ScratchPath("clear.tpl");
     {
         constexpr int kClipsInside = 10;
         ASSERT_TRUE(draft.Add(test::MakeVideo("footage.mp4", {.frames = 60})));
         for (int overlay = 1; overlay < kClipsInside; ++overlay)
             ASSERT_TRUE(draft.Add(clear));
-        U7TemplateScene scene(templateFile);
-        int progress = 0;
-        while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
-            progress = scene.StepSaveTemplate(false);
-        ASSERT_EQ(progress, U7TemplateScene::kFinished);
+        ASSERT_TRUE(test::SaveAsTemplate(templateFile));
         for (int added = 0; added < kClipsInside; ++added)
             draft.Undo();
     }
@@ -341,7 +303,7 @@ TEST(AFrameOfATemplateGivesWay, BetweenTheClipsOfItsScene)
     ASSERT_TRUE(playThread.WaitForRequests());
     ASSERT_EQ(NumberIn(draft, *ring), 5);
 
-    std::optional<SlowClips> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     playThread.RenderImage(Frame(5), ring);
     // Past the template's own turn and into its scene's clips.
     std::this_thread::sleep_for(3 * kPerClip + 300ms);
@@ -375,7 +337,7 @@ TEST_F(AnExportGivesWay, ItsFilmIsWholeAndRightAndTheSceneIsNeverHeldForAFrame)
     int waits = 0;
     int progress = 0;
     {
-        const SlowClips slow(250ms);
+        const SlowComposition slow(250ms);
         std::thread autosave([&] {
             while (!done) {
                 // Less often than a frame ends, or the frame would stop its giving way and keep the lock to its end.
@@ -410,28 +372,10 @@ TEST_F(AnExportGivesWay, AClipTakenAwayWhileAFrameGivesWayFailsTheFilm)
     ASSERT_TRUE(video);
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
-    const SlowClips slow(250ms);
-    std::thread exporter([&] {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        int step = 0;
-        do
-            step = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
-        while (step >= 0 && step < U7Muxer::kFinished);
-        progress = step;
-    });
+    const SlowComposition slow(250ms);
+    std::thread exporter = test::ExportOnAThread(film, Frame(kFrames), progress);
     // The play thread holds the scene for longer than anything else does only while it draws a frame's clips.
-    const auto heldByAnother = [&] {
-        if (!draft->Mutex().try_lock())
-            return true;
-        draft->Mutex().unlock();
-        return false;
-    };
-    const bool drawing = test::WaitUntil([&] {
-        if (!heldByAnother())
-            return false;
-        std::this_thread::sleep_for(100ms);
-        return heldByAnother();
-    });
+    const bool drawing = test::DrawingAClip(draft);
     EXPECT_TRUE(drawing) << "no frame of the film was drawn";
     const bool removed = drawing && draft.Run(new U7RemoveClipCommand(draft.Cutter(), {video}, {}));
     exporter.join();
@@ -593,15 +537,8 @@ TEST_F(AFrameGivesWay, AnExportsFrameThatMeetsManyEditsFailsItsFilmWhenAClipGoes
     ASSERT_TRUE(lastDrawn && lastDrawn != video);
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
-    std::optional<SlowClips> slow(std::in_place);
-    std::thread exporter([&] {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        int step = 0;
-        do
-            step = muxer.StepClipMux(U7Time(), Frame(2), false);
-        while (step >= 0 && step < U7Muxer::kFinished);
-        progress = step;
-    });
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
+    std::thread exporter = test::ExportOnAThread(film, Frame(2), progress);
     std::chrono::milliseconds longest{};
     for (int edit = 0; edit <= FrameGivesWay::kMostTimes; ++edit) {
         ASSERT_TRUE(DrawingAClip()) << "before edit " << edit + 1;
@@ -639,7 +576,7 @@ protected:
 TEST_F(APausedFrame, IsNotDrawnAgainWhileTheDraftWaitsForThePlayThreadToLeave)
 {
     ASSERT_TRUE(video);
-    const SlowClips slow;
+    const SlowComposition slow(kPerClip);
     draft->Preview(Frame(5));
     // The holds of a thread that only reads the draft, as the autosave does: no frame is asked for after them.
     for (int hold = 0; hold <= FrameGivesWay::kMostTimes; ++hold) {

@@ -11,6 +11,9 @@
 #include "playback/U7PlayThread.h"
 #include "session/U7TemplateScene.h"
 #include "support/Draft.h"
+#include "support/EngineExport.h"
+#include "support/EngineSlowComposition.h"
+#include "support/EngineTemplates.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
@@ -18,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include <atomic>
 #include <functional>
@@ -28,6 +30,8 @@
 
 using namespace std::chrono_literals;
 using test::Frame;
+using test::Since;
+using test::SlowComposition;
 
 // A frame that has begun again for waiters as often as it may pauses between its clips instead: inside a template's
 // scene too, between the uploads of its videos, and a still that paused so is drawn again rather than show two states
@@ -42,44 +46,6 @@ constexpr auto kPerClip = 500ms;
 constexpr int kStillNumber = 77;
 constexpr int kClipsInATemplate = 20;
 
-/// While it lives, each clip that a frame draws, or each video frame that it uploads, takes `each` longer, under the
-/// scene's hold.
-class SlowComposition {
-public:
-    enum class What { Clips, Uploads };
-
-    explicit SlowComposition(What what = What::Clips, std::chrono::milliseconds each = kPerClip)
-    {
-        Set(what == What::Clips ? each : 0ms, what == What::Uploads ? each : 0ms);
-    }
-    ~SlowComposition() { Set({}, {}); }
-    SlowComposition(const SlowComposition&) = delete;
-    SlowComposition& operator=(const SlowComposition&) = delete;
-
-private:
-    static void Set(std::chrono::milliseconds perClip, std::chrono::milliseconds perUpload)
-    {
-        FrameComposer::SetTestDelay(perClip);
-        FrameComposer::SetTestUploadDelay(perUpload);
-    }
-};
-
-std::chrono::milliseconds Since(std::chrono::steady_clock::time_point began)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
-}
-
-/// A 64 x 36 picture, clear but for a patch of `colour` at `patch` (empty for none).
-QString PatchPicture(const QString& name, QRect patch = {}, QColor colour = Qt::transparent)
-{
-    const QString path = test::ScratchPath(name);
-    QImage picture(64, 36, QImage::Format_ARGB32);
-    picture.fill(Qt::transparent);
-    QPainter(&picture).fillRect(patch, colour);
-    picture.save(path);
-    return path;
-}
-
 class APausingFrame : public testing::Test {
 protected:
     APausingFrame() { draft->InitializeOutput(nullptr); }
@@ -93,43 +59,30 @@ protected:
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
-    U7TrackClip* AddBackground()
+    U7TrackClip* AddBackground() { return draft.Add(test::MakePicture("still.png", {1920, 1080}, kStillNumber)); }
+
+    /// Runs `edit`, which meets a paused frame: it is to wait no longer than one clip's drawing. Records the wait.
+    void TimeTheEdit(const std::function<void()>& edit)
     {
-        const QString still = test::ScratchPath("still.png");
-        test::NumberedPicture({1920, 1080}, kStillNumber).save(still);
-        return draft.Add(still);
+        const auto began = std::chrono::steady_clock::now();
+        edit();
+        const std::chrono::milliseconds waited = Since(began);
+        EXPECT_LT(waited, kLongestWait) << waited.count() << " ms";
+        RecordProperty("waited_ms", static_cast<int>(waited.count()));
     }
 
     /// What the draft holds, saved as a template file and taken out of the draft again by undoing its `added` clips.
     QString SaveAsTemplate(const QString& name, int added)
     {
         const QString file = test::ScratchPath(name);
-        U7TemplateScene scene(file);
-        int progress = 0;
-        while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
-            progress = scene.StepSaveTemplate(false);
-        EXPECT_EQ(progress, U7TemplateScene::kFinished);
+        EXPECT_TRUE(test::SaveAsTemplate(file));
         for (int undone = 0; undone < added; ++undone)
             draft.Undo();
         return file;
     }
 
-    /// Waits until another thread holds the scene for longer than a gathering does: the play thread draws a clip.
-    bool DrawingAClip() const
-    {
-        const auto heldByAnother = [&] {
-            if (!draft->Mutex().try_lock())
-                return true;
-            draft->Mutex().unlock();
-            return false;
-        };
-        return test::WaitUntil([&] {
-            if (!heldByAnother())
-                return false;
-            std::this_thread::sleep_for(100ms);
-            return heldByAnother();
-        });
-    }
+    /// Waits until the play thread draws a clip of the draft.
+    bool DrawingAClip() const { return test::DrawingAClip(draft); }
 
     /// Holds of a thread that only reads the draft, as the autosave's, each while the frame draws: the frame begins
     /// again for each, and after them it pauses. False when the frame was not drawing before one.
@@ -227,7 +180,7 @@ protected:
     void AddTemplate(int depth)
     {
         EXPECT_TRUE(draft.Add(test::MakeVideo("footage.mp4", {.frames = 60})));
-        const QString clear = PatchPicture("clear.png");
+        const QString clear = test::MakePatchPicture("clear.png");
         for (int added = 1; added < kClipsInATemplate; ++added)
             EXPECT_TRUE(draft.Add(clear));
         const QString file = SaveAsTemplate("inner.tpl", kClipsInATemplate);
@@ -287,7 +240,7 @@ TEST_P(ATemplateInAPausingFrame, AnEditWaitsForOneOfItsClipsAndTheEditedDraftIsS
     int presented = 0;
     QObject listener;
     QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++presented; });
-    std::optional<SlowComposition> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     if (param.kind.still)
         PlayThread().RenderImage(Frame(5), ring);
     else
@@ -298,11 +251,7 @@ TEST_P(ATemplateInAPausingFrame, AnEditWaitsForOneOfItsClipsAndTheEditedDraftIsS
     std::this_thread::sleep_for(kPerClip * (2 * param.depth) + 400ms);
     ASSERT_TRUE(param.kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy()) << "the frame is not in flight";
 
-    const auto began = std::chrono::steady_clock::now();
-    param.call.run(draft, background, nested);
-    const std::chrono::milliseconds waited = Since(began);
-    EXPECT_LT(waited, kLongestWait) << waited.count() << " ms";
-    RecordProperty("waited_ms", static_cast<int>(waited.count()));
+    TimeTheEdit([&] { param.call.run(draft, background, nested); });
 
     draft->ArmPreviewPresentedNotify();
     slow.reset();
@@ -334,15 +283,8 @@ TEST_F(WithATemplate, AnExportsFrameThatPausesInsideATemplateThatGoesFailsItsFil
     ASSERT_TRUE(background && nested);
     const QString film = test::ScratchPath("film.mp4");
     std::atomic<int> progress = 0;
-    std::optional<SlowComposition> slow(std::in_place);
-    std::thread exporter([&] {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        int step = 0;
-        do
-            step = muxer.StepClipMux(U7Time(), Frame(1), false);
-        while (step >= 0 && step < U7Muxer::kFinished);
-        progress = step;
-    });
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
+    std::thread exporter = test::ExportOnAThread(film, Frame(1), progress);
     const bool paused = UseUpTheFramesBeginnings();
     EXPECT_TRUE(paused) << "the film's frame ended before it paused";
     std::this_thread::sleep_for(2 * kPerClip + 400ms);
@@ -396,7 +338,7 @@ TEST_P(ManyVideosInAPausingFrame, AnEditWaitsForOneUploadAndTheEditedDraftIsShow
     int presented = 0;
     QObject listener;
     QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++presented; });
-    std::optional<SlowComposition> slow(std::in_place, SlowComposition::What::Uploads);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip, SlowComposition::What::Uploads);
     if (kind.still)
         PlayThread().RenderImage(Frame(5), ring);
     else
@@ -405,11 +347,9 @@ TEST_P(ManyVideosInAPausingFrame, AnEditWaitsForOneUploadAndTheEditedDraftIsShow
     std::this_thread::sleep_for(kPerClip);
     ASSERT_TRUE(kind.still ? ring->Size() == 0 : PlayThread().IsUserMediaBusy()) << "the frame is not in flight";
 
-    const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), videos, {})));
-    const std::chrono::milliseconds waited = Since(began);
-    EXPECT_LT(waited, kLongestWait) << waited.count() << " ms";
-    RecordProperty("waited_ms", static_cast<int>(waited.count()));
+    bool removed = false;
+    TimeTheEdit([&] { removed = draft.Run(new U7RemoveClipCommand(draft.Cutter(), videos, {})); });
+    ASSERT_TRUE(removed);
 
     draft->ArmPreviewPresentedNotify();
     slow.reset();
@@ -436,11 +376,11 @@ protected:
     AStillThatPauses()
     {
         EXPECT_TRUE(AddBackground());
-        red = draft.Add(PatchPicture("red.png", {4, 4, 16, 10}, Qt::red));
-        const QString clear = PatchPicture("clear.png");
+        red = draft.Add(test::MakePatchPicture("red.png", {4, 4, 16, 10}, Qt::red));
+        const QString clear = test::MakePatchPicture("clear.png");
         for (int added = 0; added < kClearBetween; ++added)
             EXPECT_TRUE(draft.Add(clear));
-        blue = draft.Add(PatchPicture("blue.png", {44, 22, 16, 10}, Qt::blue));
+        blue = draft.Add(test::MakePatchPicture("blue.png", {44, 22, 16, 10}, Qt::blue));
         PlayThread().WaitForRequests();
     }
 
@@ -463,7 +403,7 @@ TEST_F(AStillThatPauses, ShowsOneStateOfTheDraft)
     blue = draft->GetClip(draft->GetTrackCount() - 1, 0);
 
     const auto ring = draft.StillRing();
-    std::optional<SlowComposition> slow(std::in_place);
+    std::optional<SlowComposition> slow(std::in_place, kPerClip);
     PlayThread().RenderImage(Frame(5), ring);
     ASSERT_TRUE(UseUpTheFramesBeginnings()) << "the still ended before it paused";
     // Past the background and the red patch, and into the clear pictures.
@@ -487,7 +427,7 @@ TEST_F(AStillThatPauses, IsNotDrawnAgainWhileTheDraftWaitsForThePlayThreadToLeav
     ASSERT_TRUE(red && blue);
     constexpr auto kStill = (kClearBetween + 3) * kPerClip;
     const auto ring = draft.StillRing();
-    const SlowComposition slow;
+    const SlowComposition slow(kPerClip);
     PlayThread().RenderImage(Frame(5), ring);
     ASSERT_TRUE(UseUpTheFramesBeginnings()) << "the still ended before it paused";
     std::this_thread::sleep_for(2 * kPerClip + 200ms);

@@ -2,7 +2,6 @@
 #include "Audio/AudioStream.h"
 #include "Audio/U7AudioClip.h"
 #include "clips/U7VideoClip.h"
-#include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "editing/commands/U7ReversePlayCommand.h"
@@ -12,8 +11,8 @@
 #include "playback/sound/SoundPlan.h"
 #include "playback/sound/SoundVoices.h"
 #include "playback/sound/U7SoundCompositor.h"
-#include "session/U7TemplateScene.h"
 #include "support/Draft.h"
+#include "support/EngineTemplates.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Sound.h"
@@ -264,16 +263,7 @@ void AddTemplate(test::Draft& draft)
 {
     draft.Set(draft.Add(Tone()), {{"volume", "0.5"}});
     draft.Add(VideoWithSound(), Frame(5));
-    const QString path = test::ScratchPath("sounding.tpl");
-    U7TemplateScene scene(path);
-    int progress = 0;
-    while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
-        progress = scene.StepSaveTemplate(false);
-    ASSERT_EQ(progress, U7TemplateScene::kFinished);
-    while (!draft->GetClips().empty())
-        draft.Undo();
-    U7CommandManager::Instance()->ClearAllCommands();
-    ASSERT_NE(draft.Add(U7Material(ResourceType::Template, path, "sounding"), Frame(10)), nullptr);
+    test::FoldIntoATemplate(draft, "sounding", Frame(10));
 }
 
 class SoundLikeTheClips : public testing::TestWithParam<SoundCase> {};

@@ -75,6 +75,22 @@ protected:
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
+    /// Puts a video of `material`, which calls `deleted` as it is deleted, in the place of the fixture's video, and
+    /// waits until the play thread has drawn the change; whether it could.
+    bool PutInPlaceOfTheVideo(const U7Material& material, std::function<void()> deleted)
+    {
+        auto watched = std::make_unique<WatchedVideo>(&material, std::move(deleted));
+        if (!video || !watched->Initialize(draft->GetPreviewSettings()))
+            return false;
+        {
+            const std::lock_guard lock(draft->Mutex());
+            if (!video->GetTrack()->ReplaceClip(video, std::move(watched)))
+                return false;
+        }
+        PlayThread().WaitForRequests();
+        return true;
+    }
+
     /// The number that a still of the timeline shows at that time.
     int ShownAt(const U7Time& time) const
     {
@@ -158,16 +174,10 @@ TEST_F(SlowFrame, ADraftClosedDuringAFrameLongerThanTheWaitKeepsItsClipsUntilThe
     const U7Material material(ResourceType::Video, test::MakeVideo("watched.mp4"), "watched");
     std::atomic<bool> deleted = false;
     std::atomic<bool> deletedInFrame = false;
-    auto watched = std::make_unique<WatchedVideo>(&material, [&] {
+    ASSERT_TRUE(PutInPlaceOfTheVideo(material, [&] {
         deletedInFrame = FrameDecodes::InTestDelay() || PlayThread().IsUserMediaBusy();
         deleted = true;
-    });
-    ASSERT_TRUE(watched->Initialize(draft->GetPreviewSettings()));
-    {
-        const std::lock_guard lock(draft->Mutex());
-        ASSERT_TRUE(video->GetTrack()->ReplaceClip(video, std::move(watched)));
-    }
-    PlayThread().WaitForRequests();
+    }));
 
     const test::SlowFrames slow(10s);
     draft->Preview(Frame(5));
@@ -201,16 +211,10 @@ TEST_F(SlowFrame, AQuitAfterACloseThatAFrameOutlastedDeletesTheClosedDraftsClips
     std::atomic<bool> deleted = false;
     std::atomic<bool> deletedInFrame = false;
     std::atomic<bool> quitReturned = false;
-    auto watched = std::make_unique<WatchedVideo>(&material, [&] {
+    ASSERT_TRUE(PutInPlaceOfTheVideo(material, [&] {
         deletedInFrame = FrameDecodes::InTestDelay();
         deleted = !quitReturned;
-    });
-    ASSERT_TRUE(watched->Initialize(draft->GetPreviewSettings()));
-    {
-        const std::lock_guard lock(draft->Mutex());
-        ASSERT_TRUE(video->GetTrack()->ReplaceClip(video, std::move(watched)));
-    }
-    PlayThread().WaitForRequests();
+    }));
 
     const test::SlowFrames slow(10s);
     draft->Preview(Frame(5));

@@ -27,6 +27,7 @@
 #include "session/U7TemplateScene.h"
 #include "support/CloudService.h"
 #include "support/DecimalComma.h"
+#include "support/EngineLateFiles.h"
 #include "support/StreamServer.h"
 #include "support/Wait.h"
 
@@ -45,6 +46,21 @@ namespace {
 
 class SceneFile : public DraftFixture {
 protected:
+    /// A video at frame 160 and, before it on the same track, `late`'s video added from the library while its file is
+    /// held: the clip that awaits it, cut short at the video after it. Null where either add failed.
+    U7VideoClip* AddBeforeAVideoAt160(const test::LateLibraryFile& late)
+    {
+        U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
+        if (!after)
+            return nullptr;
+        draft->MoveClip(after, Frame(160), 0);
+        std::optional<bool> added;
+        draft->FetchAndAddClip(late.material, 0, false, 0, [&](bool result) { added = result; });
+        if (!test::WaitUntil([&] { return added.has_value(); }) || !*added)
+            return nullptr;
+        return dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    }
+
     void AddEveryKind()
     {
         const QString templateFile = MakeTemplate("intro", 45);
@@ -720,9 +736,7 @@ TEST_F(SceneFile, AStickerPictureThatComesWhileAWorkerReadsTheDraftIsShownOnlyAf
 
 TEST_F(SceneFile, AStickerPictureSlowerThanTheCacheWaitsIsShownOnceItHasCome)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const test::ShortCacheWait wait;
     const HeldSticker held;
     ASSERT_EQ(Open(TrackOf({held.Record()})), LoadError::None);
     auto* sticker = dynamic_cast<U7DecalClip*>(draft->GetClip(0, 0));
@@ -759,9 +773,7 @@ TEST_F(SceneFile, ATemplateFileThatComesWhileAWorkerReadsTheDraftFillsTheClipOnl
 
 TEST_F(SceneFile, ATemplateFileSlowerThanTheCacheWaitsFillsTheClipOnceItHasCome)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const test::ShortCacheWait wait;
     const test::CloudService service;
     const QString path = "/files/opening.tpl";
     const auto made = HeldTemplate(service, path);
@@ -1427,14 +1439,7 @@ class LibraryMaterialSlowerThanTheCacheWaits : public SceneFile,
 // it has come, plays the whole of it, shows it on the timeline, saves and exports it, in the one undo step of the add.
 TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenItComes)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
-    const test::CloudService service;
-    const QString file = GetParam().make();
-    const QString path = "/files/" + QFileInfo(file).fileName();
-    const U7Material material(GetParam().type, service.ServeFile(path, file), "m", ResourceSubType::Network, 7);
-    service.Script(path, {.hold = true});
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
     const bool follows = !std::string(GetParam().before).empty();
     if (follows) {
         // The draft's first video starts it, wherever it is put.
@@ -1447,9 +1452,9 @@ TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenI
     const std::string before = draft.Saved();
     std::optional<bool> added;
     if (follows)
-        draft->FetchAndAddClip(material, 0, false, 0, [&](bool result) { added = result; });
+        draft->FetchAndAddClip(late.material, 0, false, 0, [&](bool result) { added = result; });
     else
-        draft->FetchAndAddClip(material, [&](bool result) { added = result; });
+        draft->FetchAndAddClip(late.material, [&](bool result) { added = result; });
     ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
     ASSERT_TRUE(*added);
     auto* clip = dynamic_cast<VisualClip*>(draft->GetClip(0, 0));
@@ -1457,11 +1462,11 @@ TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenI
     EXPECT_TRUE(clip->IsMaterialLost());
     EXPECT_GT(clip->GetDuration(), U7Time());
 
-    service.Release(path);
+    late.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !clip->IsMaterialLost(); }));
     EXPECT_EQ(draft.Layout(), GetParam().layout);
     EXPECT_EQ(draft->GetTimeLength(), draft->GetTrack(0)->GetClips().back()->GetEndPos());
-    EXPECT_EQ(service.Requests(path).size(), 1) << "the file was downloaded again";
+    EXPECT_EQ(late.service.Requests(late.path).size(), 1) << "the file was downloaded again";
 
     const QJsonArray saved = SavedClips();
     ASSERT_FALSE(saved.isEmpty());
@@ -1485,28 +1490,13 @@ TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenI
 // leaves the clip ending at the clip after it, and the user's edit in between stays.
 TEST_F(SceneFile, TheRestOfALibraryVideosFileThatComesAfterAnotherEditIsAStepOfItsOwn)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
-    const test::CloudService service;
-    const QString path = "/files/film.mp4";
-    const U7Material material(ResourceType::Video,
-                              service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 180})), "m",
-                              ResourceSubType::Network, 7);
-    service.Script(path, {.hold = true});
-    U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
-    ASSERT_TRUE(after);
-    draft->MoveClip(after, Frame(160), 0);
-    std::optional<bool> added;
-    draft->FetchAndAddClip(material, 0, false, 0, [&](bool result) { added = result; });
-    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
-    ASSERT_TRUE(*added);
-    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("film.mp4", {.frames = 180}));
+    U7VideoClip* video = AddBeforeAVideoAt160(late);
     ASSERT_TRUE(video && video->AwaitsMedia());
     ASSERT_TRUE(draft.AddText("title", Frame(10)));
     const std::string edited = draft.Layout();
 
-    service.Release(path);
+    late.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     EXPECT_EQ(draft.Layout(), "0-180 180-240 | 10-85");
     draft.Undo();
@@ -1540,23 +1530,8 @@ class RestOfALibraryVideosFile : public SceneFile, public testing::WithParamInte
 // and an export, which read the draft under it, never meet the change half made.
 TEST_P(RestOfALibraryVideosFile, IsTakenUnderTheDraftsLock)
 {
-    const auto limit = CloudMediaManager::LongestWait();
-    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
-    const auto restore = qScopeGuard([limit] { CloudMediaManager::SetLongestWait(limit); });
-    const test::CloudService service;
-    const QString path = "/files/film.mp4";
-    const U7Material material(ResourceType::Video,
-                              service.ServeFile(path, test::MakeVideo("film.mp4", {.frames = 180})), "m",
-                              ResourceSubType::Network, 7);
-    service.Script(path, {.hold = true});
-    U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
-    ASSERT_TRUE(after);
-    draft->MoveClip(after, Frame(160), 0);
-    std::optional<bool> added;
-    draft->FetchAndAddClip(material, 0, false, 0, [&](bool result) { added = result; });
-    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
-    ASSERT_TRUE(*added);
-    auto* video = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("film.mp4", {.frames = 180}));
+    U7VideoClip* video = AddBeforeAVideoAt160(late);
     ASSERT_TRUE(video && video->AwaitsMedia());
     if (GetParam().editsMeanwhile)
         ASSERT_TRUE(draft.AddText("title", Frame(10)));
@@ -1566,7 +1541,7 @@ TEST_P(RestOfALibraryVideosFile, IsTakenUnderTheDraftsLock)
     const QObject context;
     QObject::connect(draft.Cutter(), &U7Cutter::mediaLengthChanged, &context,
                      [&] { locked.push_back(draft->Mutex().HeldByThisThread()); });
-    service.Release(path);
+    late.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     EXPECT_EQ(draft.Layout(), GetParam().layout);
     ASSERT_FALSE(locked.empty());
