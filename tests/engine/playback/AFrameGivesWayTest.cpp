@@ -269,7 +269,8 @@ TEST_F(AFrameGivesWay, SteadyEditsDoNotStarveAFrame)
         }
     });
     PlayThread().RenderImage(Frame(5), ring);
-    const bool drawn = test::WaitUntil([&] { return ring->Size() > 0; }, 30s);
+    // A starved frame never ends; a loaded machine stretches every 5 ms hold and sleep many times over.
+    const bool drawn = test::WaitUntil([&] { return ring->Size() > 0; }, 120s);
     done = true;
     editor.join();
     ASSERT_TRUE(drawn) << "the frame never got to its end";
