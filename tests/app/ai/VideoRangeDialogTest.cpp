@@ -2,6 +2,7 @@
 
 #include "support/AppSession.h"
 #include "support/Media.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
@@ -12,12 +13,9 @@
 #include <QSlider>
 #include <QTest>
 
-#include <atomic>
 #include <chrono>
-#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace test;
 
@@ -143,29 +141,13 @@ TEST(VideoRangeDialog, APipeInPlaceOfTheVideoOpensTheDialogAtOnceAndCannotBeConf
     const AppSession session;
     const QString pipe = ScratchPath("pipe.mp4");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    // Nobody writes into the pipe: an open that waited for a writer would hold the window for good, so a watch ends
-    // such a wait by opening the pipe for writing after a while, and tells.
-    std::atomic<bool> opened = false;
-    std::atomic<bool> held = false;
-    std::thread watch([&] {
-        for (int waited = 0; waited < 100 && !opened; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!opened) {
-            held = true;
-            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
-                ::close(writer);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    {
-        OpenDialog open(pipe);
+    // Nobody writes into the pipe: an open that waited for a writer would hold the window for good.
+    std::optional<OpenDialog> open;
+    EXPECT_TRUE(test::ReturnsWhileThePipeIsSilent(pipe, [&] {
+        open.emplace(pipe);
         QTest::qWait(500);
-        opened = true;
-        watch.join();
-        EXPECT_FALSE(held);
-        EXPECT_FALSE(open.confirm->isEnabled());
-    }
+    }));
+    EXPECT_FALSE(open->confirm->isEnabled());
 }
 
 TEST(VideoRangeDialog, PlaybackStopsAtTheSpanEndAndRewindsToItsStart)

@@ -5,6 +5,7 @@
 
 #include "support/AppSession.h"
 #include "support/CloudService.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
 #include "support/Wait.h"
@@ -18,12 +19,8 @@
 #include <QTimer>
 #include <gmock/gmock.h>
 
-#include <atomic>
 #include <chrono>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace test;
 
@@ -129,31 +126,15 @@ TEST_F(Session, AFileThatIsOfNoUseIsDeleted)
     }
 }
 
-// The key is read by name at the start; a pipe in its place that nobody writes would hold the start for good, so a
-// watch ends such a wait by opening it for writing after a while, and tells.
+// The key is read by name at the start; a pipe in its place that nobody writes would hold the start for good.
 TEST_F(Session, AKeyThatIsAPipeIsOfNoUseAndNeverWaitedFor)
 {
     ASSERT_TRUE(SessionFile::Write(file, {"a", {}, {}, TokenOf(LastingFor(3600))}));
     const QString key = QDir::homePath() + "/.config/Veldra/secret.key";
     ASSERT_TRUE(QFile::remove(key));
     ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0);
-    std::atomic<bool> read = false;
-    std::atomic<bool> held = false;
-    std::thread watch([&] {
-        for (int waited = 0; waited < 100 && !read; ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!read) {
-            held = true;
-            const int writer = ::open(QFile::encodeName(key).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0)
-                ::close(writer);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    const bool tokenRead = App()->ReadToken();
-    read = true;
-    watch.join();
-    EXPECT_FALSE(held);
+    bool tokenRead = true;
+    EXPECT_TRUE(test::ReturnsWhileThePipeIsSilent(key, [&] { tokenRead = App()->ReadToken(); }));
     EXPECT_FALSE(tokenRead);
     EXPECT_FALSE(QFile::exists(file));
 

@@ -325,6 +325,17 @@ class AnExportGivesWay : public AFrameGivesWay {
 protected:
     static constexpr int kFrames = 5;
     AnExportGivesWay() : AFrameGivesWay(7, kFrames) {}
+
+    /// Exports the draft into `film` step by step on this thread, and gives the last progress.
+    int Export(const QString& film)
+    {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        int progress = 0;
+        do
+            progress = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
+        while (progress >= 0 && progress < U7Muxer::kFinished);
+        return progress;
+    }
 };
 
 } // namespace
@@ -349,10 +360,7 @@ TEST_F(AnExportGivesWay, ItsFilmIsWholeAndRightAndTheSceneIsNeverHeldForAFrame)
                 ++waits;
             }
         });
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        do
-            progress = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
-        while (progress >= 0 && progress < U7Muxer::kFinished);
+        progress = Export(film);
         done = true;
         autosave.join();
     }
@@ -433,13 +441,7 @@ TEST_F(AnExportGivesWay, AClipTakenAwayRightAfterItsFrameWasGatheredIsNotReadAnd
         editor.join();
     });
     const QString film = test::ScratchPath("film.mp4");
-    int progress = 0;
-    {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        do
-            progress = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
-        while (progress >= 0 && progress < U7Muxer::kFinished);
-    }
+    const int progress = Export(film);
     U7Muxer::SetTestGathered({});
     ASSERT_TRUE(taken) << "no frame was gathered";
     EXPECT_FALSE(watched->readAway) << "the export read a clip without the scene's lock or out of the scene";
@@ -515,13 +517,7 @@ TEST_F(AnExportGivesWay, AClipMadeAtTheAddressOfOneThatWentAfterItsFrameWasGathe
         editor.join();
     });
     const QString film = test::ScratchPath("film.mp4");
-    int progress = 0;
-    {
-        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
-        do
-            progress = muxer.StepClipMux(U7Time(), Frame(kFrames), false);
-        while (progress >= 0 && progress < U7Muxer::kFinished);
-    }
+    const int progress = Export(film);
     U7Muxer::SetTestGathered({});
     ASSERT_EQ(inItsPlace, gathered) << "the clip made in the place of the one that went is at another address";
     ASSERT_NE(inItsPlaceId, gatheredId);
