@@ -223,11 +223,9 @@ TEST(SceneLock, LettingWaitersInReturnsOnceTheWaiterHasTheLockOrNoneWaits)
 {
     SceneLock scene;
     scene.lock();
-    std::atomic<bool> took = false;
     std::atomic<bool> release = false;
     std::thread waiter([&] {
         const std::scoped_lock lock(scene);
-        took = true;
         while (!release)
             std::this_thread::sleep_for(1ms);
     });
@@ -236,7 +234,10 @@ TEST(SceneLock, LettingWaitersInReturnsOnceTheWaiterHasTheLockOrNoneWaits)
     const auto began = std::chrono::steady_clock::now();
     scene.LetWaitersIn(10s);
     EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "the waiter's taking was not seen";
-    EXPECT_TRUE(took);
+    const bool taken = scene.try_lock();
+    EXPECT_FALSE(taken) << "the waiter did not have the lock";
+    if (taken)
+        scene.unlock();
     release = true;
     waiter.join();
 
