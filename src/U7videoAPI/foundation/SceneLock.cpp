@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -58,6 +59,7 @@ void SceneLock::lock()
     // The holder takes it again at once; only another thread finds it taken and waits.
     if (!m_mutex.try_lock()) {
         m_waiters.fetch_add(1, std::memory_order_relaxed);
+        Changed();
         m_mutex.lock();
         m_waiters.fetch_sub(1, std::memory_order_relaxed);
     }
@@ -79,6 +81,7 @@ void SceneLock::Took()
         m_holder.store(self, std::memory_order_relaxed);
         if (std::exchange(m_lastHolder, self) != self)
             m_turns.fetch_add(1, std::memory_order_relaxed);
+        Changed();
     }
     ++t_sceneHolds;
 }
@@ -86,9 +89,12 @@ void SceneLock::Took()
 void SceneLock::unlock()
 {
     const bool lastOfThread = --t_sceneHolds == 0;
-    if (--m_holds == 0)
+    const bool free = --m_holds == 0;
+    if (free)
         m_holder.store(std::thread::id(), std::memory_order_relaxed);
     m_mutex.unlock();
+    if (free)
+        Changed();
     if (lastOfThread && !t_runningAfterHolds)
         RunAfterHolds();
 }
@@ -98,13 +104,67 @@ bool SceneLock::AnyHeldByThisThread()
     return t_sceneHolds > 0;
 }
 
+bool SceneLock::Busy() const
+{
+    return OthersWait() || m_holder.load(std::memory_order_relaxed) != std::thread::id();
+}
+
+void SceneLock::Changed() const
+{
+    // Either the sleeper, counted in before it looks, sees this change, or this sees the sleeper counted in: then the
+    // change is told under the sleeper's mutex, which it holds from its look until it sleeps.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_lettingIn.load(std::memory_order_relaxed) == 0)
+        return;
+    {
+        const std::scoped_lock lock(m_changeMutex);
+        ++m_changes;
+    }
+    m_change.notify_all();
+}
+
+void SceneLock::WaitForChange(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point until) const
+{
+    m_change.wait_until(lock, until);
+}
+
+namespace {
+
+/// Counts the calling thread in among those that sleep until a lock changes hands, for as long as it lives, and
+/// holds the mutex that they sleep on.
+class LettingIn {
+public:
+    LettingIn(std::atomic<int>& count, std::mutex& mutex) : m_count(count)
+    {
+        m_count.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_lock = std::unique_lock(mutex);
+    }
+    ~LettingIn()
+    {
+        m_lock.unlock();
+        m_count.fetch_sub(1, std::memory_order_relaxed);
+    }
+    LettingIn(const LettingIn&) = delete;
+    LettingIn& operator=(const LettingIn&) = delete;
+
+    std::unique_lock<std::mutex>& Lock() { return m_lock; }
+
+private:
+    std::atomic<int>& m_count;
+    std::unique_lock<std::mutex> m_lock;
+};
+
+} // namespace
+
 void SceneLock::LetWaitersIn(std::chrono::milliseconds longest) const
 {
     const auto deadline = std::chrono::steady_clock::now() + longest;
+    LettingIn sleeping(m_lettingIn, m_changeMutex);
     // A waiter woken by the release counts itself out once it holds the lock.
     while (OthersWait() && m_holder.load(std::memory_order_relaxed) == std::thread::id() &&
            std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+        WaitForChange(sleeping.Lock(), deadline);
 }
 
 void SceneLock::LetWaitersInBetween()
@@ -114,18 +174,27 @@ void SceneLock::LetWaitersInBetween()
     m_holds = 0;
     m_holder.store(std::thread::id(), std::memory_order_relaxed);
     m_mutex.unlock();
+    Changed();
     LetWaitersIn();
     // A waiter often takes the lock a few times in a row, as an edit that changes the draft and then reads what it
     // made: each hold that follows closely gets in before the frame draws on, rather than wait for its next clip.
     constexpr auto kQuiet = std::chrono::milliseconds(2);
     constexpr auto kLongest = std::chrono::milliseconds(100);
-    const auto began = std::chrono::steady_clock::now();
-    for (auto now = began, quietSince = began; now - began < kLongest; now = std::chrono::steady_clock::now()) {
-        if (OthersWait() || m_holder.load(std::memory_order_relaxed) != std::thread::id())
-            quietSince = now;
-        else if (now - quietSince >= kQuiet)
-            break;
-        std::this_thread::yield();
+    {
+        LettingIn sleeping(m_lettingIn, m_changeMutex);
+        const auto began = std::chrono::steady_clock::now();
+        const auto end = began + kLongest;
+        // A hold may have come and gone before this thread woke to look: each change counts as a hold.
+        std::uint64_t seen = m_changes;
+        for (auto now = began, quietSince = began; now < end; now = std::chrono::steady_clock::now()) {
+            const bool busy = Busy();
+            const bool changed = std::exchange(seen, m_changes) != m_changes;
+            if (busy || changed)
+                quietSince = now;
+            else if (now - quietSince >= kQuiet)
+                break;
+            WaitForChange(sleeping.Lock(), busy ? end : std::min(end, quietSince + kQuiet));
+        }
     }
     lock();
 }

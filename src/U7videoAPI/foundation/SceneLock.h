@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -37,15 +38,21 @@ public:
     bool OthersWait() const { return m_waiters.load(std::memory_order_relaxed) > 0; }
     /// Called by a thread that has just let go of the lock because others wait for it: returns once one of them has
     /// taken it (or none waits any more), so that taking it again lines up behind them instead of winning it back at
-    /// once. At most `longest`.
+    /// once. At most `longest`, asleep meanwhile.
     void LetWaitersIn(std::chrono::milliseconds longest = std::chrono::milliseconds(100)) const;
     /// Called by the holder that holds it once, while others wait: lets go of it, lets them in, and the holds that
-    /// follow closely on theirs (for a tenth of a second at the most), and takes it again, behind them. What was put
-    /// off until the thread holds no scene (`scene_waits::AfterHolds`) stays put off until its hold ends, as the thread
-    /// is in the middle of its work.
+    /// follow closely on theirs (for a tenth of a second at the most), and takes it again, behind them. It sleeps
+    /// meanwhile, woken as the lock is asked for, taken and let go of. What was put off until the thread holds no scene
+    /// (`scene_waits::AfterHolds`) stays put off until its hold ends, as the thread is in the middle of its work.
     void LetWaitersInBetween();
 
 private:
+    /// Whether another thread holds the lock or waits for it.
+    bool Busy() const;
+    /// Sleeps until the lock is asked for, taken or let go of, or until `until`. `lock` holds `m_changeMutex`.
+    void WaitForChange(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point until) const;
+    /// Wakes the threads in `LetWaitersIn` and `LetWaitersInBetween`, if any: called after each of those changes.
+    void Changed() const;
     void Took();
 
     std::recursive_mutex m_mutex;
@@ -56,6 +63,12 @@ private:
     /// Written and read only by the holder.
     int m_holds = 0;
     std::thread::id m_lastHolder;
+    /// The threads that let others in and sleep until the lock changes hands; a change wakes them only when there are.
+    mutable std::atomic<int> m_lettingIn = 0;
+    mutable std::mutex m_changeMutex;
+    mutable std::condition_variable m_change;
+    /// The changes told to them so far, under `m_changeMutex`.
+    mutable std::uint64_t m_changes = 0;
 };
 
 /// The rule that keeps an edit and a frame from waiting for each other: a thread that holds a scene's lock never waits

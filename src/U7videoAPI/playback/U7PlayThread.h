@@ -55,7 +55,9 @@ public:
 
     /// Draws the buffer's clips at its time; the frame arrives in the buffer, which the request keeps alive.
     void PlayClips(std::shared_ptr<RenderImageBuffer> buffer);
-    /// Draws one still, or about `count` stills spread over the timeline, into a ring of frames at the output's size.
+    /// Draws one still, or about `count` stills spread over the timeline, into a ring of frames at the output's size. A
+    /// series stops after the still under way when someone waits for the thread to leave the scene (`StopAndWait`), as
+    /// the close of a draft does, or while an export holds the user's drawing off it: the ring then holds fewer.
     void RenderImage(const U7Time& time, std::shared_ptr<ImageRingBuffer> buffer);
     void RenderImageSequence(int count, std::shared_ptr<ImageRingBuffer> buffer);
     /// Runs `work` on the thread once it has served every earlier request, without waiting: by then it is off what it

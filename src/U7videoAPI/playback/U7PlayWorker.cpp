@@ -291,7 +291,7 @@ void U7PlayWorker::RedrawMixedFrame(U7PreviewScene& scene, const std::function<b
         // A frame asked for next shows the draft as it is, and one that waits for the worker to leave the scene, as
         // the close of a draft does, would wait for whole frames that no one sees.
         const State state = GetState();
-        if (state.pendingPreview || state.suspended || state.offSceneWaiters > 0 || !nothingFollows(state))
+        if (state.pendingPreview || state.LeavingScene() || !nothingFollows(state))
             return;
         DrawPreviewFrame(scene, *m_mixedFrame);
     }
@@ -416,7 +416,7 @@ void U7PlayWorker::DrawStill(U7PreviewScene& scene, const U7Time& time, ImageRin
         if (!mixed || last)
             break;
         // One that waits for the worker to leave the scene, as the close of a draft does, waits for this still only.
-        if (const State state = GetState(); state.suspended || state.offSceneWaiters > 0)
+        if (GetState().LeavingScene())
             break;
     }
     buffer.Push(time, m_output->MapFrameData());
@@ -433,7 +433,9 @@ void U7PlayWorker::renderImageSequence(int count, ImageRingBuffer& buffer)
         return scene.GetTimeLength();
     }();
     const int step = std::max(length.getFrameNo() / std::max(count, 1), 1);
-    for (U7Time time; time < length; time.advance(step))
+    // One that waits for the worker to leave the scene waits for the still under way, not for the whole series, which
+    // no one is to see.
+    for (U7Time time; time < length && !GetState().LeavingScene(); time.advance(step))
         DrawStill(scene, time, buffer);
     ChangeState([](State& state) { state.stillRendering = false; });
 }

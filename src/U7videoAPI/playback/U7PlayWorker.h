@@ -51,6 +51,9 @@ public:
         /// Playing as the user sees it: a loop that has been told to end no longer counts.
         bool PlaysOn() const { return playing && !stopRequested && !suspended; }
         bool UsesScene() const { return playing || announcingEnd || previewRendering || stillRendering; }
+        /// Someone waits for the worker to leave the scene, as the close of a draft does, or an export holds the
+        /// user's drawing off it: what no one is to see is not drawn again, nor drawn on.
+        bool LeavingScene() const { return suspended || offSceneWaiters > 0; }
     };
 
     explicit U7PlayWorker(U7PreviewScene& scene) : m_scene(&scene) {}
@@ -82,6 +85,8 @@ public:
     void playClips(RenderImageBuffer& buffer);
     void setResolution(int width, int height);
     void renderImage(const U7Time& time, ImageRingBuffer& buffer);
+    /// Stops after the still under way when the worker is asked to leave the scene (`State::LeavingScene`): the ring
+    /// then holds fewer stills than the series has, as it does when the canvas changed meanwhile.
     void renderImageSequence(int count, ImageRingBuffer& buffer);
     QColor pickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y);
 

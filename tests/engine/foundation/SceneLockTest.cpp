@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -146,6 +148,102 @@ TEST(SceneLock, LettingWaitersInHandsTheLockToThemFirst)
     }
     waiter.join();
     EXPECT_EQ(order, (std::vector<const char*>{"waiter", "holder"}));
+}
+
+/// The processor time that the calling thread has used so far.
+std::chrono::nanoseconds ThreadTime()
+{
+    timespec spent{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+    return std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec);
+}
+
+// A frame that pauses lets in the holds that follow the waiter's closely, as the several holds of one trim, and sleeps
+// while it waits for them: holds a millisecond apart keep it paused, for as long as a pause may last where the machine
+// lets them come on time, and it spends little of that on the processor.
+TEST(SceneLock, AFramePausedForHoldsThatFollowCloselyWaitsForThemAsleep)
+{
+    SceneLock scene;
+    scene.lock();
+    std::atomic<bool> editing = true;
+    std::atomic<int> holds = 0;
+    std::thread edit([&] {
+        while (editing) {
+            {
+                const std::scoped_lock lock(scene);
+                ++holds;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+
+    // A busy machine may make a gap between two holds too long to wait for, which ends a pause early: the frame
+    // pauses again until it has paused for a tenth of a second in all.
+    constexpr auto kPausedInAll = 100ms;
+    constexpr int kMostPauses = 100;
+    std::chrono::nanoseconds paused{};
+    std::chrono::nanoseconds spent{};
+    int pauses = 0;
+    bool allPaused = true;
+    while (paused < kPausedInAll && pauses < kMostPauses) {
+        ASSERT_TRUE(Within(5s, [&] { return scene.OthersWait(); }));
+        const auto began = std::chrono::steady_clock::now();
+        const std::chrono::nanoseconds spentBefore = ThreadTime();
+        {
+            const FrameGivesWay frame(&scene, FrameGivesWay::kMostTimes);
+            allPaused = FrameGivesWay::Pause() && allPaused;
+        }
+        spent += ThreadTime() - spentBefore;
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_LT(took, 2s) << "a pause did not end";
+        paused += took;
+        ++pauses;
+    }
+    EXPECT_TRUE(scene.HeldByThisThread()) << "the frame did not take the lock again";
+    const int letIn = holds;
+    scene.unlock();
+    editing = false;
+    edit.join();
+
+    RecordProperty("pauses", pauses);
+    RecordProperty("paused_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(paused).count()));
+    RecordProperty("processor_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(spent).count()));
+    EXPECT_TRUE(allPaused);
+    EXPECT_GT(letIn, pauses) << "no pause let in a hold that followed its waiter's";
+    EXPECT_LT(spent, paused / 4) << std::chrono::duration_cast<std::chrono::microseconds>(spent).count()
+                                 << " us on the processor in pauses of "
+                                 << std::chrono::duration_cast<std::chrono::microseconds>(paused).count() << " us";
+}
+
+// Let go of by a frame that stopped, the lock goes to its waiter, and one that no one waits for any more is not waited
+// for.
+TEST(SceneLock, LettingWaitersInReturnsOnceTheWaiterHasTheLockOrNoneWaits)
+{
+    SceneLock scene;
+    scene.lock();
+    std::atomic<bool> release = false;
+    std::thread waiter([&] {
+        const std::scoped_lock lock(scene);
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    });
+    ASSERT_TRUE(Within(5s, [&] { return scene.OthersWait(); }));
+    scene.unlock();
+    const auto began = std::chrono::steady_clock::now();
+    scene.LetWaitersIn(10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "the waiter's taking was not seen";
+    const bool taken = scene.try_lock();
+    EXPECT_FALSE(taken) << "the waiter did not have the lock";
+    if (taken)
+        scene.unlock();
+    release = true;
+    waiter.join();
+
+    const auto alone = std::chrono::steady_clock::now();
+    scene.LetWaitersIn(10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - alone, 5s) << "no one waited, and it waited all the same";
 }
 
 TEST(SceneLock, AThreadThatHoldsNoSceneMayWait)

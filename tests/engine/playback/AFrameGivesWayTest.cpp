@@ -583,3 +583,45 @@ TEST_F(APausedFrame, IsNotDrawnAgainWhileTheDraftWaitsForThePlayThreadToLeave)
     ASSERT_TRUE(PlayThread().IsUserMediaBusy()) << "the frame ended before it paused";
     EXPECT_TRUE(draft->StopPlayAndWait(kFrame + 2s)) << "the paused frame was drawn again while the draft waited";
 }
+
+namespace {
+
+/// The video over the still: each still of a series draws a clip or two.
+class ASeriesOfStills : public AFrameGivesWay {
+protected:
+    static constexpr std::size_t kStills = 20;
+    static constexpr auto kStill = 2 * kPerClip;
+
+    ASeriesOfStills() : AFrameGivesWay(0) {}
+
+    std::shared_ptr<ImageRingBuffer> Ring() const
+    {
+        const U7PreviewSetting canvas = draft->GetPreviewSettings();
+        return std::make_shared<ImageRingBuffer>(kStills, std::size_t{4} * canvas.width * canvas.height);
+    }
+};
+
+} // namespace
+
+// A series of stills, as the cover's strip asks for, stops after the still under way when the close of the draft waits
+// for the play thread to leave it: the close waits for that still, not for the whole series, which no one is to see.
+TEST_F(ASeriesOfStills, StopsAfterTheStillUnderWayWhenTheDraftCloses)
+{
+    ASSERT_TRUE(video);
+    const auto whole = Ring();
+    draft->RenderImages(kStills, whole);
+    PlayThread().WaitForRequests();
+    EXPECT_EQ(whole->Size(), kStills) << "a series left alone was not drawn whole";
+
+    const auto ring = Ring();
+    const SlowComposition slow(kPerClip);
+    draft->RenderImages(kStills, ring);
+    ASSERT_TRUE(DrawingAClip());
+    const auto began = std::chrono::steady_clock::now();
+    draft->ClearScene(kStills * kStill);
+    const std::chrono::milliseconds waited = Since(began);
+    EXPECT_LT(waited, kStill + kLongestWait) << "the close waited " << waited.count() << " ms for the series";
+    RecordProperty("waited_ms", static_cast<int>(waited.count()));
+    PlayThread().WaitForRequests();
+    EXPECT_LE(ring->Size(), 2U) << "the series went on after the close";
+}

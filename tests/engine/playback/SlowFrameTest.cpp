@@ -240,8 +240,9 @@ TEST_F(SlowFrame, AQuitAfterACloseThatAFrameOutlastedDeletesTheClosedDraftsClips
 }
 
 // A sequence of stills of a library material is drawn while the monitor lets go of the material: the material stays
-// until the last still is drawn, each of the material spread over its length.
-TEST_F(SlowFrame, AMaterialLetGoOfDuringItsStillsStaysUntilTheyAreDrawn)
+// until the still under way is drawn, which shows the material, and the series ends there, as no one is to see the
+// rest.
+TEST_F(SlowFrame, AMaterialLetGoOfDuringItsStillsStaysUntilTheStillUnderWayIsDrawn)
 {
     U7MaterialPreview::Owner preview = U7MaterialPreview::Make(draft.Cutter());
     const U7Material material(ResourceType::Video, test::MakeVideo("material.mp4", {.frames = 90}), "material");
@@ -256,15 +257,15 @@ TEST_F(SlowFrame, AMaterialLetGoOfDuringItsStillsStaysUntilTheyAreDrawn)
     draft->RenderImages(3, ring);
     std::this_thread::sleep_for(300ms);
     preview.reset();
-    EXPECT_EQ(ring->Size(), 3U) << "the material went while its stills were drawn";
+    EXPECT_EQ(ring->Size(), 1U) << "the material went while its still was drawn";
     FrameDecodes::SetTestDelay({});
-    for (const int number : {0, 30, 60}) {
-        U7Time shown;
-        const std::uint8_t* pixels = nullptr;
-        ASSERT_TRUE(ring->Pop(shown, pixels));
-        EXPECT_EQ(shown, Frame(number));
-        EXPECT_EQ(test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888}), number);
-    }
+    PlayThread().WaitForRequests();
+    ASSERT_EQ(ring->Size(), 1U) << "the series went on after the material went";
+    U7Time shown;
+    const std::uint8_t* pixels = nullptr;
+    ASSERT_TRUE(ring->Pop(shown, pixels));
+    EXPECT_EQ(shown, Frame(0));
+    EXPECT_EQ(test::NumberOf({pixels, canvas.width, canvas.height, QImage::Format_RGBA8888}), 0);
 }
 
 // What an edit changes in a clip that stays is seen by the frame that was being decoded while it was made.
