@@ -381,7 +381,7 @@ bool U7Muxer::WriteFrame(U7Time time)
     // was replaced by a shorter one meanwhile, which is looked at here, without the lock.
     if (!gathered.unread) {
         for (const auto& [media, path] : gathered.videos) {
-            if (media.Open() && media->ReadFailed()) {
+            if (media.Open() && media.ReadFailed()) {
                 gathered.unread = UnreadClip{path};
                 break;
             }

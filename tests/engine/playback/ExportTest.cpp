@@ -4,10 +4,13 @@
 
 #include "Audio/AudioStream.h"
 #include "clips/U7DecalClip.h"
+#include "clips/U7VideoClip.h"
 #include "compositor/TransitionPainter.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/commands/U7CropClipCommand.h"
+#include "editing/commands/U7SplitAudioFromVideoClipCommand.h"
 #include "media/U7VideoContext.h"
+#include "media/VideoProbe.h"
 #include "playback/U7PlayThread.h"
 #include "plugins/U7Transition.h"
 #include "session/U7TemplateScene.h"
@@ -30,6 +33,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1411,6 +1415,35 @@ TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
     EXPECT_EQ(RunBroken([&] { ASSERT_TRUE(QFile::resize(footage, QFileInfo(footage).size() / 2)); }), -1);
     EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
     EXPECT_EQ(test::ReadFile(film), "older");
+    EXPECT_EQ(unreadMedia, footage);
+}
+
+// Describing a file replaced since its clip took it opens it, which may take long (a large file, a slow drive): an edit
+// that needs the clip's media meanwhile, as separating its sound does, does not wait for that, and the film still fails
+// on the shorter file.
+TEST_F(Export, AnEditDuringTheLookAtAFileReplacedByAShorterOneReturnsAndTheFilmFails)
+{
+    using namespace std::chrono_literals;
+    const QString footage = test::MakeVideo("footage.mp4", {.frames = 90, .sound = "sine=440"});
+    auto* video = dynamic_cast<U7VideoClip*>(draft.Add(footage));
+    ASSERT_TRUE(video);
+    const QString shorter = test::MakeVideo("shorter.mp4", {.frames = 30, .sound = "sine=440"});
+    ASSERT_TRUE(QFile::remove(footage));
+    ASSERT_TRUE(QFile::rename(shorter, footage));
+
+    VideoProbe::SetTestDelay(10s);
+    int progress = 0;
+    std::thread exporter([&] { progress = Run().back(); });
+    const bool looking = test::WaitUntil([] { return VideoProbe::InTestDelay(); });
+    const auto began = std::chrono::steady_clock::now();
+    const bool separated = looking && draft.Run(new U7SplitAudioFromVideoClipCommand(draft.Cutter(), {video}));
+    const auto waited = std::chrono::steady_clock::now() - began;
+    VideoProbe::SetTestDelay({});
+    exporter.join();
+    ASSERT_TRUE(looking) << "the export never looked at the replaced file";
+    EXPECT_TRUE(separated);
+    EXPECT_LT(waited, 3s) << "the edit waited for the description of the replaced file";
+    EXPECT_EQ(progress, U7Muxer::kFailed);
     EXPECT_EQ(unreadMedia, footage);
 }
 
