@@ -29,9 +29,14 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1445,6 +1450,65 @@ TEST_F(Export, AnEditDuringTheLookAtAFileReplacedByAShorterOneReturnsAndTheFilmF
     EXPECT_LT(waited, 3s) << "the edit waited for the description of the replaced file";
     EXPECT_EQ(progress, U7Muxer::kFailed);
     EXPECT_EQ(unreadMedia, footage);
+}
+
+// An edit made while an export runs shows in its film from one frame on, in the picture and in the sound alike: the
+// sound of a frame is read from the draft along with its picture, not ten frames later.
+TEST_F(Export, AnEditMadeDuringTheExportShowsInThePictureAndTheSoundFromTheSameFrame)
+{
+    using namespace std::chrono_literals;
+    auto* video = draft.Add(test::MakeVideo("footage.mp4", {.frames = 60, .sound = "sine=440"}));
+    ASSERT_TRUE(video);
+    // Mid-way through the frames that one step of the export writes.
+    constexpr int kEditedAt = 5;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool editDue = false;
+    bool edited = false;
+    int gathered = 0;
+    U7Muxer::SetTestGathered([&] {
+        if (++gathered != kEditedAt + 1)
+            return;
+        std::unique_lock lock(mutex);
+        editDue = true;
+        changed.notify_all();
+        changed.wait_for(lock, 30s, [&] { return edited; });
+    });
+    int progress = 0;
+    std::thread exporter([&] { progress = Run().back(); });
+    const bool due = test::WaitUntil([&] {
+        const std::scoped_lock lock(mutex);
+        return editDue;
+    });
+    if (due)
+        draft.Set(video, {{"is_morror", "1"}, {"volume", "0"}});
+    {
+        const std::scoped_lock lock(mutex);
+        edited = true;
+        changed.notify_all();
+    }
+    exporter.join();
+    U7Muxer::SetTestGathered({});
+    ASSERT_TRUE(due) << "no frame was gathered";
+    ASSERT_EQ(progress, U7Muxer::kFinished);
+
+    // Mirrored, the red quarter of the footage is on the right.
+    const std::vector<QImage> frames = test::DecodeFrames(film);
+    const auto mirrored = std::ranges::find_if(frames, [](const QImage& frame) {
+        const QColor left = frame.pixelColor(frame.width() / 8, frame.height() * 3 / 8);
+        return left.red() < left.green();
+    });
+    const test::Samples sound = test::DecodeSound(film);
+    constexpr std::ptrdiff_t kFrameSamples = 44100 / U7Time::kFrameRate;
+    std::ptrdiff_t silent = 0;
+    while ((silent + 1) * kFrameSamples <= std::ssize(sound) &&
+           test::LevelOf(std::span(sound).subspan(silent * kFrameSamples, kFrameSamples)) > 0.01)
+        ++silent;
+    const std::ptrdiff_t mirroredFrom = mirrored - frames.begin();
+    EXPECT_GE(mirroredFrom, kEditedAt - 1) << "the picture changed before the edit";
+    EXPECT_LE(mirroredFrom, kEditedAt + 1) << "the picture did not follow the edit";
+    EXPECT_LE(std::abs(silent - mirroredFrom), 1)
+        << "the sound fell silent at frame " << silent << ", the picture changed at frame " << mirroredFrom;
 }
 
 TEST_F(Export, ASoundCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
