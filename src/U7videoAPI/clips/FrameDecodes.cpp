@@ -111,6 +111,15 @@ QString SharedVideoMedia::SoundPath() const
     return m_held->soundPath;
 }
 
+bool SharedVideoMedia::ReadFailed() const
+{
+    std::optional<U7VideoContext::VersionLook> look = operator->()->VersionLookDue();
+    if (look)
+        look->Make();
+    const Locked media = operator->();
+    return media->Initialized() && media->ReadFailed(look);
+}
+
 void SharedVideoMedia::SetTestDecodeDelay(std::chrono::milliseconds delay)
 {
     DecodeDelay().Set(delay);

@@ -70,6 +70,11 @@ public:
     QString SoundPath() const;
     /// @}
 
+    /// Whether the open media could not be read as far as they were asked for (`ReadFailed`). A look at a file
+    /// replaced meanwhile, which describes it afresh, is made between two short holds of the media's lock: whoever
+    /// needs the media meanwhile, such as an edit under the scene's lock, waits for no such description.
+    bool ReadFailed() const;
+
     /// For tests, which need a decode that takes long: from now on each decode of a frame's collection waits this much
     /// longer holding the media's lock. Zero, the default, ends any such wait at once.
     static void SetTestDecodeDelay(std::chrono::milliseconds delay);

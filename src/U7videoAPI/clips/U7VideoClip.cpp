@@ -394,7 +394,7 @@ bool U7VideoClip::MediaReadFailed() const
         return true;
     if (m_materialLost)
         return IsUnopenedFileThere(GetFilepath());
-    return (m_media->Initialized() && m_media->ReadFailed()) || m_media->AudioReadFailed();
+    return m_media.ReadFailed() || m_media->AudioReadFailed();
 }
 
 std::int64_t U7VideoClip::FacePrivacyTimeMs(const U7FacePrivacyAnalysis* analysis) const

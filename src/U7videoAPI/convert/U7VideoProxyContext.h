@@ -3,6 +3,7 @@
 #include "media/U7VideoContext.h"
 
 #include <mutex>
+#include <optional>
 
 class U7Audio;
 class U7AudioContext;
@@ -50,6 +51,8 @@ public:
     bool HoldsFrame() const { return Active().HoldsFrame(); }
     bool PlayEnd() const { return Active().PlayEnd(); }
     bool ReadFailed() const { return Active().ReadFailed(); }
+    std::optional<U7VideoContext::VersionLook> VersionLookDue() const { return Active().VersionLookDue(); }
+    bool ReadFailed(const std::optional<U7VideoContext::VersionLook>& look) const { return Active().ReadFailed(look); }
     VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }
     U7Image GetPlayFrame() const { return Active().GetPlayFrame(); }
     std::int64_t GetPlayFrameTime() const { return Active().GetPlayFrameTime(); }

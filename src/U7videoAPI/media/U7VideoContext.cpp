@@ -240,13 +240,17 @@ bool U7VideoContext::PlayEnd() const
 
 bool U7VideoContext::ReadFailed() const
 {
-    if (!m_playhead)
-        return false;
-    const auto decoder = m_playhead->Open();
-    if (!decoder)
-        return m_playhead->FailedOnFile();
-    if (decoder->ReadFailed())
-        return true;
+    std::optional<VersionLook> look = VersionLookDue();
+    if (look)
+        look->Make();
+    return ReadFailed(look);
+}
+
+std::optional<U7VideoContext::VersionLook> U7VideoContext::VersionLookDue() const
+{
+    const auto decoder = m_playhead ? m_playhead->Open() : nullptr;
+    if (!decoder || decoder->ReadFailed())
+        return std::nullopt;
     // A file replaced by a shorter one would otherwise hold its last frame for the rest of the clip, or, read through
     // a decoder opened on the version before, give what lies where that one's frames were. It is looked at when the
     // frames end and every so often on the way, not at every frame.
@@ -254,29 +258,59 @@ bool U7VideoContext::ReadFailed() const
     // frame's own asking, without the lock, looks.
     const std::optional<std::int64_t> position = m_playhead->Position();
     if (!position || !scene_waits::SlowWorkAllowedHere())
-        return false;
+        return std::nullopt;
     const std::optional<std::int64_t> checked = std::exchange(m_versionCheckedAtMs, *position);
     const bool due =
         decoder->PlayEnd() || !checked || *position < *checked || *position - *checked >= kVersionCheckEveryMs;
-    if (!due)
+    if (!due) {
         m_versionCheckedAtMs = checked;
-    return due && EndsBeforeSinceDescribed(*position);
+        return std::nullopt;
+    }
+    return VersionLook{.path = m_path, .described = m_stamp};
 }
 
-bool U7VideoContext::EndsBeforeSinceDescribed(std::int64_t ms) const
+void U7VideoContext::VersionLook::Make()
 {
-    const FileStamp stamp = FileStamp::Of(m_path);
+    found = FileStamp::Of(path);
     // A file that is gone is a lost clip's, which is not read at all.
-    if (stamp == m_stamp || !stamp.isFile)
+    if (found == described || !found.isFile) {
+        steady = true;
+        return;
+    }
+    now = VideoProbe::Describe(path);
+    steady = FileStamp::Of(path) == found;
+}
+
+bool U7VideoContext::ReadFailed(const std::optional<VersionLook>& look) const
+{
+    if (!m_playhead)
         return false;
-    const std::optional<VideoParam> now = VideoProbe::Describe(m_path);
-    if (!now)
+    const auto decoder = m_playhead->Open();
+    if (!decoder)
+        return m_playhead->FailedOnFile();
+    if (decoder->ReadFailed())
+        return true;
+    const std::optional<std::int64_t> position = m_playhead->Position();
+    if (!look || !position || look->path != m_path || look->described != m_stamp)
+        return false;
+    if (!look->steady) {
+        m_versionCheckedAtMs.reset();
+        return false;
+    }
+    return EndsBefore(*look, *position);
+}
+
+bool U7VideoContext::EndsBefore(const VersionLook& look, std::int64_t ms) const
+{
+    if (look.found == m_stamp || !look.found.isFile)
+        return false;
+    if (!look.now)
         return true;
     // As short as before, give or take the rounding of a length to its frames: a clip may hold its last frame that
     // long.
     constexpr std::int64_t kFramesOfRounding = 2;
-    const std::int64_t tolerance = kFramesOfRounding * VideoProbe::FrameDurationMs(*now);
-    return now->durationMs + tolerance < std::min(m_param.durationMs, ms + 1);
+    const std::int64_t tolerance = kFramesOfRounding * VideoProbe::FrameDurationMs(*look.now);
+    return look.now->durationMs + tolerance < std::min(m_param.durationMs, ms + 1);
 }
 
 VideoFramePlanes U7VideoContext::GetFramePlanes() const

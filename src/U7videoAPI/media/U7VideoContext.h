@@ -85,8 +85,32 @@ public:
     /// Whether the last request lay past the frames that could be read of a file that goes on: one cut short or
     /// damaged; or past the end, by more than a frame or two, of a file that has been replaced by a shorter one since
     /// it was described; or whether the file, still there, no longer opened, as one cut before its index does.
-    /// Decodes nothing.
+    /// Decodes nothing. Where slow work is allowed, the look at the file's version may describe the file afresh.
     bool ReadFailed() const;
+
+    /// What `ReadFailed` learns of the file's version, made apart from the context: describing a changed file opens
+    /// it, which may take long (a large file, a slow drive), so that a caller that holds the context under a lock of
+    /// its own makes the look without that lock. Any thread.
+    struct VersionLook {
+        QString path;
+        /// The version that the context describes.
+        FileStamp described;
+        /// The version found, before the file was described again, and whether it was still that version after.
+        FileStamp found;
+        bool steady = false;
+        /// The file as it is now; nothing when it no longer describes.
+        std::optional<VideoParam> now;
+
+        /// Looks at the file, describing it where it is another version than the one described.
+        void Make();
+    };
+    /// The look that `ReadFailed` would make now, not yet made: nothing when none is due, the decoder failed already
+    /// or slow work is not allowed here. Asking notes that a look was made at this position.
+    std::optional<VersionLook> VersionLookDue() const;
+    /// `ReadFailed` with the look, if any, made elsewhere since `VersionLookDue` gave it. A look at another file or
+    /// version than the context's, or at a file that changed during it, tells nothing, and the next look is due at
+    /// once.
+    bool ReadFailed(const std::optional<VersionLook>& look) const;
 
     /// The current frame for the GPU, unconverted, unscaled and unturned; false when it has to be `GetPlayFrame`.
     VideoFramePlanes GetFramePlanes() const;
@@ -113,7 +137,7 @@ private:
     class Playhead;
 
     std::shared_ptr<U7VideoContextImpl> Decoder() const;
-    bool EndsBeforeSinceDescribed(std::int64_t ms) const;
+    bool EndsBefore(const VersionLook& look, std::int64_t ms) const;
 
     QString m_path;
     VideoParam m_param;

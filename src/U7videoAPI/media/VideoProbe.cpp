@@ -1,6 +1,7 @@
 #include "media/VideoProbe.h"
 
 #include "foundation/StampedCache.h"
+#include "foundation/StandInDelay.h"
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/StreamDecoder.h"
 
@@ -15,6 +16,12 @@ namespace VideoProbe {
 namespace {
 
 constexpr std::int64_t kDefaultFrameDurationMs = 33;
+
+StandInDelay& Delay()
+{
+    static StandInDelay delay;
+    return delay;
+}
 
 std::optional<VideoParam> Probe(const QString& path)
 {
@@ -61,10 +68,21 @@ std::optional<VideoParam> Describe(const QString& path)
     const FileStamp stamp = FileStamp::Of(path);
     if (std::optional<VideoParam> known = files.Find(path, stamp))
         return known;
+    Delay().Serve();
     std::optional<VideoParam> param = Probe(path);
     if (param)
         files.Insert(path, stamp, *param);
     return param;
+}
+
+void SetTestDelay(std::chrono::milliseconds delay)
+{
+    Delay().Set(delay);
+}
+
+bool InTestDelay()
+{
+    return Delay().Serving();
 }
 
 int CountKeyFrames(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "media/U7VideoContext.h"
 
+#include <chrono>
 #include <optional>
 
 /// What can be learnt about a video file without decoding it. Any thread.
@@ -13,6 +14,12 @@ std::optional<VideoParam> Describe(const QString& path);
 
 /// Reads through the file unless its index lists every frame.
 int CountKeyFrames(const QString& path);
+
+/// For tests, which need a description that takes long, as that of a large file on a slow drive does: from now on each
+/// file that `Describe` reads takes this much longer. Zero, the default, ends any such wait at once.
+void SetTestDelay(std::chrono::milliseconds delay);
+/// Whether a description is spending that delay now.
+bool InTestDelay();
 
 /// At least 1; 33 when the rate is unknown.
 std::int64_t FrameDurationMs(const VideoParam& param);

@@ -263,20 +263,22 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     const std::int64_t lengthMs = (end - start).toNormalTime();
 
     const auto began = DecoderPool::Clock::now();
-    for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs && !m_stopRequested;
-         ++count, ++m_framesWritten) {
+    for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs && !m_stopRequested; ++count) {
         // The timeline has only its own frames. Between two, a clip would show a frame beyond its cut.
         if (!WriteFrame(std::min(start + U7Time(writtenMs(), true), end - U7Time::FromFrame(1))))
+            return false;
+        ++m_framesWritten;
+        // The sound goes along with the pictures, so that it is encoded while the encoder's threads work on them
+        // rather than in a pass of its own after the last picture. It is read from the draft right after each picture:
+        // an edit made during the export then shows in the film's picture and sound from the same frame on, where
+        // the sound of a whole step read after its pictures would follow it up to a step's frames earlier.
+        if (!MixAudio(std::min(start + U7Time(writtenMs(), true), end)))
             return false;
     }
     // Clips that have ended give their memory back, so a long film needs no more than a short one.
     DecoderPool::Shared().CloseUnusedSince(began);
     m_progress =
         kFirstVideoProgress + static_cast<int>(kVideoProgressSpan * std::min(writtenMs(), lengthMs) / lengthMs);
-    // The sound goes along with the pictures, so that it is encoded while the encoder's threads work on them rather
-    // than in a pass of its own after the last picture.
-    if (!MixAudio(std::min(start + U7Time(writtenMs(), true), end)))
-        return false;
     if (writtenMs() < lengthMs)
         return true;
 
@@ -381,7 +383,7 @@ bool U7Muxer::WriteFrame(U7Time time)
     // was replaced by a shorter one meanwhile, which is looked at here, without the lock.
     if (!gathered.unread) {
         for (const auto& [media, path] : gathered.videos) {
-            if (media.Open() && media->ReadFailed()) {
+            if (media.Open() && media.ReadFailed()) {
                 gathered.unread = UnreadClip{path};
                 break;
             }

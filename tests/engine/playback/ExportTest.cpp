@@ -4,10 +4,13 @@
 
 #include "Audio/AudioStream.h"
 #include "clips/U7DecalClip.h"
+#include "clips/U7VideoClip.h"
 #include "compositor/TransitionPainter.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/commands/U7CropClipCommand.h"
+#include "editing/commands/U7SplitAudioFromVideoClipCommand.h"
 #include "media/U7VideoContext.h"
+#include "media/VideoProbe.h"
 #include "playback/U7PlayThread.h"
 #include "plugins/U7Transition.h"
 #include "session/U7TemplateScene.h"
@@ -26,10 +29,16 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1412,6 +1421,94 @@ TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
     EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
     EXPECT_EQ(test::ReadFile(film), "older");
     EXPECT_EQ(unreadMedia, footage);
+}
+
+// Describing a file replaced since its clip took it opens it, which may take long (a large file, a slow drive): an edit
+// that needs the clip's media meanwhile, as separating its sound does, does not wait for that, and the film still fails
+// on the shorter file.
+TEST_F(Export, AnEditDuringTheLookAtAFileReplacedByAShorterOneReturnsAndTheFilmFails)
+{
+    using namespace std::chrono_literals;
+    const QString footage = test::MakeVideo("footage.mp4", {.frames = 90, .sound = "sine=440"});
+    auto* video = dynamic_cast<U7VideoClip*>(draft.Add(footage));
+    ASSERT_TRUE(video);
+    const QString shorter = test::MakeVideo("shorter.mp4", {.frames = 30, .sound = "sine=440"});
+    ASSERT_TRUE(QFile::remove(footage));
+    ASSERT_TRUE(QFile::rename(shorter, footage));
+
+    VideoProbe::SetTestDelay(10s);
+    int progress = 0;
+    std::thread exporter([&] { progress = Run().back(); });
+    const bool looking = test::WaitUntil([] { return VideoProbe::InTestDelay(); });
+    const auto began = std::chrono::steady_clock::now();
+    const bool separated = looking && draft.Run(new U7SplitAudioFromVideoClipCommand(draft.Cutter(), {video}));
+    const auto waited = std::chrono::steady_clock::now() - began;
+    VideoProbe::SetTestDelay({});
+    exporter.join();
+    ASSERT_TRUE(looking) << "the export never looked at the replaced file";
+    EXPECT_TRUE(separated);
+    EXPECT_LT(waited, 3s) << "the edit waited for the description of the replaced file";
+    EXPECT_EQ(progress, U7Muxer::kFailed);
+    EXPECT_EQ(unreadMedia, footage);
+}
+
+// An edit made while an export runs shows in its film from one frame on, in the picture and in the sound alike: the
+// sound of a frame is read from the draft along with its picture, not ten frames later.
+TEST_F(Export, AnEditMadeDuringTheExportShowsInThePictureAndTheSoundFromTheSameFrame)
+{
+    using namespace std::chrono_literals;
+    auto* video = draft.Add(test::MakeVideo("footage.mp4", {.frames = 60, .sound = "sine=440"}));
+    ASSERT_TRUE(video);
+    // Mid-way through the frames that one step of the export writes.
+    constexpr int kEditedAt = 5;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool editDue = false;
+    bool edited = false;
+    int gathered = 0;
+    U7Muxer::SetTestGathered([&] {
+        if (++gathered != kEditedAt + 1)
+            return;
+        std::unique_lock lock(mutex);
+        editDue = true;
+        changed.notify_all();
+        changed.wait_for(lock, 30s, [&] { return edited; });
+    });
+    int progress = 0;
+    std::thread exporter([&] { progress = Run().back(); });
+    const bool due = test::WaitUntil([&] {
+        const std::scoped_lock lock(mutex);
+        return editDue;
+    });
+    if (due)
+        draft.Set(video, {{"is_morror", "1"}, {"volume", "0"}});
+    {
+        const std::scoped_lock lock(mutex);
+        edited = true;
+        changed.notify_all();
+    }
+    exporter.join();
+    U7Muxer::SetTestGathered({});
+    ASSERT_TRUE(due) << "no frame was gathered";
+    ASSERT_EQ(progress, U7Muxer::kFinished);
+
+    // Mirrored, the red quarter of the footage is on the right.
+    const std::vector<QImage> frames = test::DecodeFrames(film);
+    const auto mirrored = std::ranges::find_if(frames, [](const QImage& frame) {
+        const QColor left = frame.pixelColor(frame.width() / 8, frame.height() * 3 / 8);
+        return left.red() < left.green();
+    });
+    const test::Samples sound = test::DecodeSound(film);
+    constexpr std::ptrdiff_t kFrameSamples = 44100 / U7Time::kFrameRate;
+    std::ptrdiff_t silent = 0;
+    while ((silent + 1) * kFrameSamples <= std::ssize(sound) &&
+           test::LevelOf(std::span(sound).subspan(silent * kFrameSamples, kFrameSamples)) > 0.01)
+        ++silent;
+    const std::ptrdiff_t mirroredFrom = mirrored - frames.begin();
+    EXPECT_GE(mirroredFrom, kEditedAt - 1) << "the picture changed before the edit";
+    EXPECT_LE(mirroredFrom, kEditedAt + 1) << "the picture did not follow the edit";
+    EXPECT_LE(std::abs(silent - mirroredFrom), 1)
+        << "the sound fell silent at frame " << silent << ", the picture changed at frame " << mirroredFrom;
 }
 
 TEST_F(Export, ASoundCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
