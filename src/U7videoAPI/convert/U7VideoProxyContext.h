@@ -50,6 +50,10 @@ public:
     bool HoldsFrame() const { return Active().HoldsFrame(); }
     bool PlayEnd() const { return Active().PlayEnd(); }
     bool ReadFailed() const { return Active().ReadFailed(); }
+    /// Of the source, as `U7VideoContext::SetRecordedLength`; a proxy is made of the file as it is.
+    void SetRecordedLength(std::int64_t ms) { m_source.SetRecordedLength(ms); }
+    /// The length of the sound as `AudioInitialize` found it; 0 without one.
+    std::int64_t AudioDuration() const;
     VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }
     U7Image GetPlayFrame() const { return Active().GetPlayFrame(); }
     std::int64_t GetPlayFrameTime() const { return Active().GetPlayFrameTime(); }

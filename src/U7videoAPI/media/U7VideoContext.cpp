@@ -145,6 +145,7 @@ bool U7VideoContext::Initialize(const QString& path, int targetSize, bool /*forc
     Unitialize();
     // Before the description: a file changed meanwhile is then another version than the one described.
     m_stamp = FileStamp::Of(path);
+    m_recordedMs = 0;
     m_versionCheckedAtMs.reset();
     const std::optional<VideoParam> param = VideoProbe::Describe(path);
     m_path = path;
@@ -267,16 +268,18 @@ bool U7VideoContext::EndsBeforeSinceDescribed(std::int64_t ms) const
 {
     const FileStamp stamp = FileStamp::Of(m_path);
     // A file that is gone is a lost clip's, which is not read at all.
-    if (stamp == m_stamp || !stamp.isFile)
+    if (!stamp.isFile)
         return false;
-    const std::optional<VideoParam> now = VideoProbe::Describe(m_path);
+    // The version described at the open is the one read, unless it was already shorter than the draft recorded.
+    const std::optional<VideoParam> now = stamp == m_stamp ? m_param : VideoProbe::Describe(m_path);
     if (!now)
         return true;
     // As short as before, give or take the rounding of a length to its frames: a clip may hold its last frame that
     // long.
     constexpr std::int64_t kFramesOfRounding = 2;
     const std::int64_t tolerance = kFramesOfRounding * VideoProbe::FrameDurationMs(*now);
-    return now->durationMs + tolerance < std::min(m_param.durationMs, ms + 1);
+    const std::int64_t described = std::max(m_param.durationMs, m_recordedMs);
+    return now->durationMs + tolerance < std::min(described, ms + 1);
 }
 
 VideoFramePlanes U7VideoContext::GetFramePlanes() const
