@@ -50,6 +50,6 @@ private:
 
     mutable std::mutex m_mutex;
     QString m_projectPath;
-    /// Those of `IsFetchedCopy`, as cleaned absolute paths; forgotten when the draft changes.
+    /// Those of `IsFetchedCopy`, as absolute paths; forgotten when the draft changes.
     mutable std::set<QString> m_fetchedCopies;
 };

@@ -270,7 +270,8 @@ bool U7VideoContext::EndsBeforeSinceDescribed(std::int64_t ms) const
     // A file that is gone is a lost clip's, which is not read at all.
     if (!stamp.isFile)
         return false;
-    // The version described at the open is the one read, unless it was already shorter than the draft recorded.
+    // An unchanged file is the version described at the open, which may be shorter already than the length recorded
+    // before it.
     const std::optional<VideoParam> now = stamp == m_stamp ? m_param : VideoProbe::Describe(m_path);
     if (!now)
         return true;

@@ -124,6 +124,7 @@ private:
     VideoParam m_param;
     /// The version of the file that `m_param` describes.
     FileStamp m_stamp;
+    /// As `SetRecordedLength` gave it.
     std::int64_t m_recordedMs = 0;
     static constexpr std::int64_t kVersionCheckEveryMs = 500;
     /// The position at which `ReadFailed` last looked at the file's version.
