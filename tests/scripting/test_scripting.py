@@ -431,6 +431,33 @@ class Scripting(unittest.TestCase):
                 self.assertEqual(printed, "True\n", swapped)
                 self.assertAlmostEqual(float(probe(made)[0]["duration"]), 2, delta=0.05, msg=swapped)
 
+    def test_a_draft_whose_file_was_swapped_for_a_shorter_one_while_it_was_closed_fails_the_export(self):
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "1", self.folder / "clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "sine=440", "-t", "1", "-c:a", "aac", self.folder / "clip.m4a")
+        # As the editor saved them, each clip keeping the length of its file then: two seconds.
+        for media, track, kind, recorded, fails in (("clip.mp4", 1, 1, 2000, True), ("clip.m4a", 2, 2, 2000, True),
+                                                    ("clip.mp4", 1, 1, 1000, False), ("clip.m4a", 2, 2, 1000, False)):
+            draft = self.folder / "draft"
+            draft.mkdir(exist_ok=True)
+            properties = {"media_duration": str(recorded)}
+            if kind == 1:
+                properties.update(media_width="320", media_height="180")
+            clip = {"duration": recorded, "trackPos": 0, "type": kind, "subType": 1, "resource_id": -1,
+                    "media_path": str(self.folder / media), "properties": properties}
+            scene = {"doc": {"tracks": [{"type": track, "clips": [clip]}]}}
+            (draft / "draft.json").write_text(json.dumps(scene), encoding="utf-8")
+            (self.folder / "film.mp4").unlink(missing_ok=True)
+            printed = self.script("""
+            assert api.OpenProject("draft")
+            print(api.ExportAll("film.mp4"))
+            """)
+            if fails:
+                failure = f"导出失败: 无法读取“{self.folder / media}”，文件可能已损坏或不完整\n"
+                self.assertEqual(printed, f"Open project success\n{failure}False\n", media)
+                self.assertFalse((self.folder / "film.mp4").exists(), media)
+            else:
+                self.assertEqual(printed, "Open project success\nTrue\n", media)
+
     def test_a_retouch_that_cannot_run_is_told_once_a_clip_and_the_film_is_made_without_it(self):
         # No beauty model is installed under this home.
         self.footage("a.mp4", 1)

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 U7AudioClip::U7AudioClip(const U7Material* material)
@@ -115,6 +116,9 @@ std::optional<SoundingClip> U7AudioClip::SoundAt(std::int64_t timelineMs) const
         return std::nullopt;
     const U7Time time(timelineMs, true);
     const auto [fadeStart, fadeEnd] = FadeRange();
+    // The file was described afresh at the draft's open: one replaced by a shorter file while the draft was closed is
+    // told by the length that the draft recorded. Nothing is measured here, under the scene's lock.
+    const std::int64_t recorded = !m_measuredFile.isEmpty() && GetFilepath() == m_measuredFile ? m_measuredMs : 0;
     return SoundingClip{.clipId = GetIDString(),
                         .path = m_context.GetFilePath(),
                         .mediaMs = MaterialTimeAt(time),
@@ -127,7 +131,7 @@ std::optional<SoundingClip> U7AudioClip::SoundAt(std::int64_t timelineMs) const
                         .fadeStartMs = fadeStart,
                         .fadeEndMs = fadeEnd,
                         .fadeSpeed = m_playSpeed,
-                        .describedMs = m_context.GetDuration()};
+                        .describedMs = std::max(m_context.GetDuration(), recorded)};
 }
 
 std::vector<float> U7AudioClip::GetAudioData(int msPerValue)

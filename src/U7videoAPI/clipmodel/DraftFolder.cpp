@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <mutex>
 #include <tuple>
 
@@ -106,11 +105,16 @@ void DraftFolder::RemoveAutoSave() const
     DirectoryUtility::removeDirectory(AutoSaveFolder());
 }
 
-bool DraftFolder::HoldsMadeFiles() const
+bool DraftFolder::HoldsMadeFiles(const std::function<bool(const QString& file)>& fetchable) const
 {
-    return std::ranges::any_of(QStringList{MediaFolder(), VoiceActingFolder()}, [](const QString& folder) {
-        return QDirIterator(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories).hasNext();
-    });
+    for (const QString& folder : {MediaFolder(), VoiceActingFolder()}) {
+        for (QDirIterator files(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             files.hasNext();) {
+            if (const QString file = files.next(); !fetchable || !fetchable(file))
+                return true;
+        }
+    }
+    return false;
 }
 
 void DraftFolder::RemoveDraft(const QString& sceneFile) const

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 /// What lies where in a draft's folder. The folder may be one that the user picked and keeps other things in.
 class DraftFolder {
 public:
@@ -42,8 +44,9 @@ public:
     void KeepMedia() const;
     void RemoveAutoSave() const;
     /// Whether the media or voice folders hold a file: a copy, a result or a voice that the program made for the user,
-    /// which `RemoveDraft` would take along. Hidden files (a marker, a file not yet whole) do not count.
-    bool HoldsMadeFiles() const;
+    /// which `RemoveDraft` would take along. Hidden files (a marker, a file not yet whole) do not count, nor the files
+    /// that `fetchable` finds can be fetched again, as copies of the cloud's library can.
+    bool HoldsMadeFiles(const std::function<bool(const QString& file)>& fetchable) const;
     /// Removes the draft's own files, and the folder when that leaves it empty. Its template clips' files are the
     /// caller's to clear first (`TemplateClipFiles`), as only the scene file's reader knows them.
     void RemoveDraft(const QString& sceneFile) const;

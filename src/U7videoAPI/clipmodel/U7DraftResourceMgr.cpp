@@ -41,7 +41,10 @@ U7DraftResourceMgr& U7DraftResourceMgr::GetInstance()
 void U7DraftResourceMgr::SetProjectPath(const QString& folder)
 {
     const std::lock_guard lock(m_mutex);
-    m_projectPath = folder.isEmpty() ? folder : QDir(folder).absolutePath();
+    const QString path = folder.isEmpty() ? folder : QDir(folder).absolutePath();
+    if (path != m_projectPath)
+        m_fetchedCopies.clear();
+    m_projectPath = path;
 }
 
 QString U7DraftResourceMgr::GetProjectPath() const
@@ -84,7 +87,8 @@ QString U7DraftResourceMgr::ToDraftResource(const U7Material* material) const
     const QString address = material->GetOriginalFilePath();
     if (material->IsLocal())
         return address;
-    return DraftCopyOf(address, CloudMediaManager::GetInstance().TryGetLocalFilePath(material, true));
+    return DraftCopyOf(address, CloudMediaManager::GetInstance().TryGetLocalFilePath(material, true),
+                       material->GetResourceId() != U7Material::kNoResourceId);
 }
 
 void U7DraftResourceMgr::FetchDraftResource(const U7Material* material, QObject* context,
@@ -95,12 +99,14 @@ void U7DraftResourceMgr::FetchDraftResource(const U7Material* material, QObject*
     const QString address = material->GetOriginalFilePath();
     if (material->IsLocal())
         return then(address);
+    const bool fetchable = material->GetResourceId() != U7Material::kNoResourceId;
     CloudMediaManager::GetInstance().FetchLocalFile(
-        material, context,
-        [address, then = std::move(then)](const QString& cached) { then(GetInstance().DraftCopyOf(address, cached)); });
+        material, context, [address, fetchable, then = std::move(then)](const QString& cached) {
+            then(GetInstance().DraftCopyOf(address, cached, fetchable));
+        });
 }
 
-QString U7DraftResourceMgr::DraftCopyOf(const QString& address, const QString& cached) const
+QString U7DraftResourceMgr::DraftCopyOf(const QString& address, const QString& cached, bool fetchable) const
 {
     if (cached.isEmpty() || cached == address)
         return address;
@@ -113,7 +119,19 @@ QString U7DraftResourceMgr::DraftCopyOf(const QString& address, const QString& c
     // A name that no file can have (too long for the file system, say) leaves the cache's name, which always fits.
     if (copy == cached && !name.isEmpty())
         copy = CopyIntoDraft(cached, {});
-    return copy == cached ? address : copy;
+    if (copy == cached)
+        return address;
+    if (fetchable) {
+        const std::lock_guard lock(m_mutex);
+        m_fetchedCopies.insert(QFileInfo(copy).absoluteFilePath());
+    }
+    return copy;
+}
+
+bool U7DraftResourceMgr::IsFetchedCopy(const QString& path) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_fetchedCopies.contains(QFileInfo(path).absoluteFilePath());
 }
 
 QString U7DraftResourceMgr::AbsoluteToRelativePath(const QString& path) const

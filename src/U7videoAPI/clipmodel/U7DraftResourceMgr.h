@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 
 class QObject;
 class U7Material;
@@ -31,16 +32,24 @@ public:
     void FetchDraftResource(const U7Material* material, QObject* context,
                             std::function<void(const QString& path)> then) const;
 
+    /// Whether the file is a copy that the open draft took, since it was opened, of a file of the cloud's library or of
+    /// the user's cloud space (a material with a resource id): one that can be fetched again, unlike a result made for
+    /// the user, such as a generated video, whose material names no resource.
+    bool IsFetchedCopy(const QString& path) const;
+
     /// A path inside the draft becomes relative to it; addresses and other paths stay.
     QString AbsoluteToRelativePath(const QString& path) const;
     QString RelativeToAbsolutePath(const QString& path) const;
 
 private:
     /// What a clip of the cloud file at `address` uses, given the cache's copy of it (empty when it has none).
-    QString DraftCopyOf(const QString& address, const QString& cached) const;
+    /// `fetchable` tells a file that can be fetched again (`IsFetchedCopy`).
+    QString DraftCopyOf(const QString& address, const QString& cached, bool fetchable) const;
     /// ToDraftResource, with the copy named `name` (the file's own name when empty).
     QString CopyIntoDraft(const QString& path, const QString& name) const;
 
     mutable std::mutex m_mutex;
     QString m_projectPath;
+    /// Those of `IsFetchedCopy`, as absolute paths; forgotten when the draft changes.
+    mutable std::set<QString> m_fetchedCopies;
 };

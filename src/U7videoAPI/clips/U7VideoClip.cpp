@@ -110,6 +110,7 @@ bool U7VideoClip::OpenMedia(const U7Material& material, bool allowProxy)
     media->SetAutoProxy(allowProxy && g_generateProxies);
     if (!media->Initialize(material))
         return false;
+    media->SetRecordedLength(KnownLengthOf(material.GetFilePath()));
 
     const VideoParam& video = media->GetVideoParam();
     if (video.width > 0 && video.height > 0)

@@ -292,6 +292,9 @@ private:
     bool m_curveDirty = true;
 
     bool m_audioSplitted = false;
+    /// The length of the sound when the clip opened it: a file replaced since by one whose sound is shorter, even with
+    /// a picture as long, is told by it.
+    std::int64_t m_soundLengthMs = 0;
     float m_volumeScale = 1.0f;
     float m_fadeIn = 0;
     float m_fadeOut = 0;

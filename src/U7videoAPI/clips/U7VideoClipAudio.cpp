@@ -40,7 +40,8 @@ std::optional<SoundingClip> U7VideoClip::SoundAt(std::int64_t timelineMs) const
                         .fadeOut = m_fadeOut,
                         .fadeStartMs = MediaPositionAt(m_trackPos),
                         .fadeEndMs = MediaPositionAt(GetEndPos()),
-                        .fadeSpeed = m_playSpeed};
+                        .fadeSpeed = m_playSpeed,
+                        .describedMs = m_soundLengthMs};
 }
 
 /// The speed that takes the sound from this frame's media position to the next frame's.
@@ -75,6 +76,7 @@ void U7VideoClip::SetSoundOpen(bool open)
     else
         m_media->AudioUnitialize();
     m_hasAudio = m_media.SoundOpen();
+    m_soundLengthMs = m_media->AudioDuration();
 }
 
 void U7VideoClip::SetSoundSplit(bool split)

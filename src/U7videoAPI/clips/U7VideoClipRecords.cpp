@@ -110,6 +110,10 @@ bool U7VideoClip::LoadScene(const ClipData& record, U7SceneLoadContext& context)
         ReadCurvePoints(record.properties);
     }
     U7TrackClip::LoadScene(record, context);
+    // The file was opened before its record was read: one replaced by a shorter file while the draft was closed is
+    // told by the length that the record keeps.
+    if (m_media.Open())
+        m_media->SetRecordedLength(KnownLengthOf(GetFilepath()));
     RestoreSpeedCurve();
     SyncPlaybackMedia();
     const U7PreviewSetting& canvas = context.previewSetting;

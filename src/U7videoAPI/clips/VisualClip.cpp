@@ -158,6 +158,11 @@ MediaMeasure VisualClip::MeasuredMedia() const
     return file == m_measuredFile ? m_measured : MediaMeasure();
 }
 
+std::int64_t VisualClip::KnownLengthOf(const QString& file) const
+{
+    return !file.isEmpty() && file == m_measuredFile ? m_measured.durationMs : 0;
+}
+
 void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 {
     U7TrackClip::GetParameters(params, onlyIfChanged);

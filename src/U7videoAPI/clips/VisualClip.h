@@ -88,6 +88,9 @@ protected:
     TimedEffects CpuEffectsAt(std::shared_ptr<const U7FacePrivacyAnalysis> analysis, bool staticImage) const;
 
     virtual AnalysedMedia GetAnalysedMedia() const = 0;
+    /// The length that the clip knows the file by, as its record or its first measure gave it, without measuring it
+    /// now; 0 when it knows none, or knows another file.
+    std::int64_t KnownLengthOf(const QString& file) const;
     /// Takes the analysis that the records hold, or asks for one when face privacy is on without it.
     void RestoreFaceAnalysis(const ParamMap& params);
     void SerializeFaceSettings(QDataStream& stream) const;

@@ -136,6 +136,11 @@ QString U7VideoProxyContext::AudioFilePath() const
     return m_audio->GetFilePath();
 }
 
+std::int64_t U7VideoProxyContext::AudioDuration() const
+{
+    return m_audio->GetDuration();
+}
+
 void U7VideoProxyContext::AudioUnitialize()
 {
     m_audio->Unitialize();

@@ -53,6 +53,10 @@ public:
     bool ReadFailed() const { return Active().ReadFailed(); }
     std::optional<U7VideoContext::VersionLook> VersionLookDue() const { return Active().VersionLookDue(); }
     bool ReadFailed(const std::optional<U7VideoContext::VersionLook>& look) const { return Active().ReadFailed(look); }
+    /// Of the source, as `U7VideoContext::SetRecordedLength`; a proxy is made of the file as it is.
+    void SetRecordedLength(std::int64_t ms) { m_source.SetRecordedLength(ms); }
+    /// The length of the sound as `AudioInitialize` found it; 0 without one.
+    std::int64_t AudioDuration() const;
     VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }
     U7Image GetPlayFrame() const { return Active().GetPlayFrame(); }
     std::int64_t GetPlayFrameTime() const { return Active().GetPlayFrameTime(); }

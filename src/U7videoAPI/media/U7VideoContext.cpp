@@ -145,6 +145,7 @@ bool U7VideoContext::Initialize(const QString& path, int targetSize, bool /*forc
     Unitialize();
     // Before the description: a file changed meanwhile is then another version than the one described.
     m_stamp = FileStamp::Of(path);
+    m_recordedMs = 0;
     m_versionCheckedAtMs.reset();
     const std::optional<VideoParam> param = VideoProbe::Describe(path);
     m_path = path;
@@ -302,15 +303,19 @@ bool U7VideoContext::ReadFailed(const std::optional<VersionLook>& look) const
 
 bool U7VideoContext::EndsBefore(const VersionLook& look, std::int64_t ms) const
 {
-    if (look.found == m_stamp || !look.found.isFile)
+    if (!look.found.isFile)
         return false;
-    if (!look.now)
+    // An unchanged file is the version described at the open, which may be shorter already than the length recorded
+    // before it.
+    const std::optional<VideoParam> now = look.found == m_stamp ? std::optional<VideoParam>(m_param) : look.now;
+    if (!now)
         return true;
     // As short as before, give or take the rounding of a length to its frames: a clip may hold its last frame that
     // long.
     constexpr std::int64_t kFramesOfRounding = 2;
-    const std::int64_t tolerance = kFramesOfRounding * VideoProbe::FrameDurationMs(*look.now);
-    return look.now->durationMs + tolerance < std::min(m_param.durationMs, ms + 1);
+    const std::int64_t tolerance = kFramesOfRounding * VideoProbe::FrameDurationMs(*now);
+    const std::int64_t described = std::max(m_param.durationMs, m_recordedMs);
+    return now->durationMs + tolerance < std::min(described, ms + 1);
 }
 
 VideoFramePlanes U7VideoContext::GetFramePlanes() const

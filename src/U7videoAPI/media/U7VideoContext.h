@@ -87,6 +87,11 @@ public:
     /// it was described; or whether the file, still there, no longer opened, as one cut before its index does.
     /// Decodes nothing. Where slow work is allowed, the look at the file's version may describe the file afresh.
     bool ReadFailed() const;
+    /// The length that the file had when the clip took it, as the clip's draft recorded it before this open; 0, the
+    /// default, when unknown. A file found shorter than that, by more than the rounding of a length to its frames, has
+    /// been replaced by a shorter one since, as one put in its place while the draft was closed: `ReadFailed` then
+    /// holds past its end as it does for a file replaced while open. `Initialize` forgets it.
+    void SetRecordedLength(std::int64_t ms) { m_recordedMs = ms; }
 
     /// What `ReadFailed` learns of the file's version, made apart from the context: describing a changed file opens
     /// it, which may take long (a large file, a slow drive), so that a caller that holds the context under a lock of
@@ -143,6 +148,8 @@ private:
     VideoParam m_param;
     /// The version of the file that `m_param` describes.
     FileStamp m_stamp;
+    /// As `SetRecordedLength` gave it.
+    std::int64_t m_recordedMs = 0;
     static constexpr std::int64_t kVersionCheckEveryMs = 500;
     /// The position at which `ReadFailed` last looked at the file's version.
     mutable std::optional<std::int64_t> m_versionCheckedAtMs;

@@ -11,6 +11,7 @@
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/FileCompare.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clips/VisualClip.h"
 #include "convert/U7VideoProxyManager.h"
@@ -360,8 +361,11 @@ void U7ProjectManager::ClearProject()
 
 bool U7ProjectManager::HoldsNothing() const
 {
+    // A copy of a cloud library's file that a clip took, since removed, is no work of the user's: it can be fetched
+    // again.
+    const auto fetchable = [](const QString& file) { return U7DraftResourceMgr::GetInstance().IsFetchedCopy(file); };
     return U7Cutter::Instance().GetTrackCount() == 0 && AssetLibraryManager::GetInstance().SaveScene().empty() &&
-           (m_folder.isEmpty() || !DraftFolder(m_folder).HoldsMadeFiles());
+           (m_folder.isEmpty() || !DraftFolder(m_folder).HoldsMadeFiles(fetchable));
 }
 
 void U7ProjectManager::UseFolder(const QString& folder, const QString& sceneFile)

@@ -1,4 +1,5 @@
 #include "clipmodel/DraftFolder.h"
+#include "clipmodel/U7Material.h"
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7CommandManager.h"
 #include "kit/MessageBoxBase.h"
@@ -161,6 +162,25 @@ TEST(DraftsLeft, WithTheVideosRepairedForTheUserAreKeptWithThem)
     }
     EXPECT_FALSE(DraftFolder(folder).FindProjectJson().isEmpty());
     ASSERT_TRUE(editor.window.openProject(folder));
+}
+
+// The copy that a clip took of a file of the cloud's library can be fetched again: once the clip is gone, the new draft
+// holds nothing of the user's, and goes with it.
+TEST_F(Drafts, ANewDraftWhoseCloudClipWentIsDeletedWithTheCopyItTook)
+{
+    const CloudService service;
+    const U7Material library(ResourceType::Video, service.ServeFile("/files/b.mp4", MakeVideo("b.mp4")), "b",
+                             ResourceSubType::Network, 9);
+    const U7TrackClip* clip = editor.Add(library);
+    ASSERT_TRUE(clip);
+    const QString copy = clip->GetFilepath();
+    ASSERT_TRUE(copy.startsWith(folder + "/Medias/")) << copy.toStdString();
+    editor.Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(editor.Cutter()->GetTrackCount(), 0);
+    ASSERT_TRUE(QFileInfo(copy).isFile());
+    editor.window.close();
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_FALSE(QDir(folder).exists());
 }
 
 /// The ways out of the editor that keep or clear a new draft.

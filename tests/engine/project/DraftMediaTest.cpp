@@ -11,9 +11,12 @@
 #include "support/Wait.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+
+#include <functional>
 
 using testing::ElementsAre;
 
@@ -147,6 +150,61 @@ TEST_F(DraftMedia, ACloudMaterialWhoseDraftHasBeenLeftBeforeItsFileCameGoesIntoN
     EXPECT_THAT(ended, ElementsAre(false));
     EXPECT_EQ(U7Cutter::Instance().GetTrackCount(), 0);
     EXPECT_FALSE(UserInputHold::Active());
+}
+
+// A new draft whose clips all went is thrown away at its close unless it holds what cannot be had again: the copy of a
+// cloud library's file can be fetched again; a result made for the user (a material that names no resource) or a
+// repaired video cannot.
+TEST_F(DraftMedia, ANewDraftWhoseOnlyFilesAreCopiesOfTheCloudsLibraryIsClearedAtItsClose)
+{
+    const test::CloudService service;
+    const U7Material library(ResourceType::Video, service.ServeFile("/files/b.mp4", test::MakeVideo("b.mp4")), "b",
+                             ResourceSubType::Network, 9);
+    const U7TrackClip* added = draft.Add(library);
+    ASSERT_TRUE(added);
+    const QString copy = added->GetFilepath();
+    ASSERT_TRUE(copy.startsWith(folder + "/Medias/"));
+    EXPECT_FALSE(manager.HoldsNothing());
+    draft.Undo();
+    ASSERT_EQ(U7Cutter::Instance().GetTrackCount(), 0);
+    ASSERT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_TRUE(manager.HoldsNothing());
+    manager.ClearProject();
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
+TEST_F(DraftMedia, ANewDraftThatHoldsAResultOrARepairedVideoIsKept)
+{
+    const test::CloudService service;
+    const QString footage = test::MakeVideo("c.mp4");
+    const U7Material result(ResourceType::Video, service.ServeFile("/results/c.mp4", footage), "c",
+                            ResourceSubType::Network, U7Material::kNoResourceId);
+    const struct {
+        const char* name;
+        std::function<QString()> make;
+    } kept[] = {
+        {"a result",
+         [&] {
+             const U7TrackClip* added = draft.Add(result);
+             const QString copy = added ? added->GetFilepath() : QString();
+             draft.Undo();
+             return copy;
+         }},
+        {"a repaired video",
+         [&] {
+             const QString repaired = folder + "/Medias/已修复_c.mp4";
+             return QFile::copy(footage, repaired) ? repaired : QString();
+         }},
+    };
+    for (const auto& [name, make] : kept) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(manager.HoldsNothing());
+        const QString file = make();
+        ASSERT_TRUE(file.startsWith(folder + "/Medias/")) << file.toStdString();
+        ASSERT_EQ(U7Cutter::Instance().GetTrackCount(), 0);
+        EXPECT_FALSE(manager.HoldsNothing());
+        ASSERT_TRUE(QFile::remove(file));
+    }
 }
 
 TEST_F(DraftMedia, PathsAreRelativeOnlyInsideTheDraftAndComeBack)
