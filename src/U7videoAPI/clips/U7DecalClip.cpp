@@ -396,9 +396,12 @@ void U7DecalClip::Preview(const U7Time& time)
         return;
     if (m_animation) {
         if (const int index = m_animation->image->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex) {
-            if (!frame)
-                ShowFrame(index);
-            else if (!TakeFrameDecodedFor(*frame, index))
+            // Under a scene's lock outside a frame, as where an export puts the play head back, the decode is left to
+            // the next frame gathered, whose work makes it: the picture shown is that frame's.
+            if (!frame) {
+                if (scene_waits::SlowWorkAllowedHere())
+                    ShowFrame(index);
+            } else if (!TakeFrameDecodedFor(*frame, index))
                 return;
         }
     }
