@@ -1618,6 +1618,23 @@ TEST_P(TheRestOfALibraryFile, ThatComesAfterTheAddWasUndoneChangesNothing)
     EXPECT_EQ(draft.Layout(), "0-180 180-240") << before;
 }
 
+// A file that comes after its draft was closed finds no clip to change, and the next draft is left as it opened.
+TEST_P(TheRestOfALibraryFile, ThatComesAfterTheDraftClosedChangesNothing)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    ASSERT_TRUE(AddBeforeAVideoAt160(late));
+    ASSERT_TRUE(manager.SaveProject());
+    manager.CloseProject();
+    ASSERT_EQ(Reopen(), LoadError::None);
+    const std::string opened = draft.Saved();
+
+    late.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return late.service.Requests(late.path).size() >= 1; }));
+    test::RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(draft.Saved(), opened);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo()) << "the file's coming made a step in the next draft";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, TheRestOfALibraryFile, testing::ValuesIn(kLongLibraryMedia),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -1676,6 +1693,7 @@ TEST_P(RestOfALibraryVideosFile, ComesWithoutStoppingPlay)
     late.Release();
     ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
     EXPECT_EQ(draft.Layout(), GetParam().layout);
+    EXPECT_EQ(draft->GetTimeLength(), Frame(240));
     EXPECT_TRUE(draft->IsPlaying()) << "the file's coming stopped play";
     const U7Time at = draft->GetCurTime();
     EXPECT_TRUE(test::WaitUntil([&] { return draft->GetCurTime() > at; })) << "play stands at frame " << at.frameNum();
