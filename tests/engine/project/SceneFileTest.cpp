@@ -1518,6 +1518,10 @@ const LateFailure kLateFailures[] = {
      ResourceType::Decal,
      [] { return test::MakePicture("sticker.png"); },
      {.status = 500, .delayMs = 600, .times = test::Fault::kAlways}},
+    {"VideoCutOff",
+     ResourceType::Video,
+     [] { return test::MakeVideo("film.mp4", {.frames = 180}); },
+     {.delayMs = 600, .cut = true, .times = test::Fault::kAlways}},
     {"AnimatedStickerCutOff",
      ResourceType::Decal,
      SixSecondGif,
@@ -1633,6 +1637,43 @@ TEST_P(TheRestOfALibraryFile, ThatComesAfterTheDraftClosedChangesNothing)
     test::RunEventsFor(std::chrono::milliseconds(500));
     EXPECT_EQ(draft.Saved(), opened);
     EXPECT_FALSE(U7CommandManager::Instance()->CanUndo()) << "the file's coming made a step in the next draft";
+}
+
+// Added twice while its file is on its way, the medium is downloaded once and both clips take the whole of it.
+TEST_P(TheRestOfALibraryFile, AddedTwiceComesOnceToBoth)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    for (int add = 0; add < 2; ++add) {
+        std::optional<bool> added;
+        draft->FetchAndAddClip(late.material, add, true, 0, [&](bool result) { added = result; });
+        ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+        ASSERT_TRUE(*added);
+    }
+    ASSERT_EQ(draft.Layout(), "0-150 | 0-150");
+
+    late.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return draft.Layout() == "0-180 | 0-180"; })) << draft.Layout();
+    EXPECT_EQ(late.service.Requests(late.path).size(), 1) << "the file was downloaded twice";
+}
+
+// Added twice one after the other on one track, each takes the whole and the first pushes the second; the first's rest,
+// no longer in the latest step, is a step of its own.
+TEST_P(TheRestOfALibraryFile, AddedTwiceOnOneTrackBothTakeTheWhole)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    for (const int at : {0, 150}) {
+        std::optional<bool> added;
+        draft->FetchAndAddClip(late.material, 0, at == 0, Frame(at).toNormalTime(),
+                               [&](bool result) { added = result; });
+        ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+        ASSERT_TRUE(*added);
+    }
+    ASSERT_EQ(draft.Layout(), "0-150 150-300");
+
+    late.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return draft.Layout() == "0-180 180-360"; })) << draft.Layout();
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-150 150-330");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TheRestOfALibraryFile, testing::ValuesIn(kLongLibraryMedia),
