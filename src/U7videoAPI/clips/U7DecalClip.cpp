@@ -183,6 +183,7 @@ void U7DecalClip::ClearMovieSource()
 {
     m_fetch.Drop();
     m_takesOwnLength = false;
+    m_ownLengthCut = 0;
     m_materialLost = true;
     m_animation.reset();
     m_cutoutAnimation.reset();
@@ -200,14 +201,22 @@ void U7DecalClip::ReloadMovieSource(const std::optional<U7PreviewSetting>& canva
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
     const auto local = m_fetch.Fetch(m_material, [this, canvas](const QString& arrived) {
         OpenSource(arrived);
+        const bool standsIn = std::exchange(m_takesOwnLength, false);
+        // A file that could not be had, or does not open, leaves the sticker lost at the length it has: one that took
+        // no length from it would be gone from sight, and would stand where no other clip can.
+        if (!canvas || m_materialLost)
+            return;
         // Made while its file was on its way, and given no length since (as a library material looked at).
-        if (canvas && std::exchange(m_takesOwnLength, false)) {
-            // Its own length, up to the clip after it on its track, which stays where the user left it.
+        if (standsIn) {
+            // Its own length, up to the clip after it on its track, which stays where it is unless the editing facade
+            // gives the sticker the rest (TakeOwnLengthCut) and pushes it, as an add with the file at hand does.
             TakeSizeAndLength(*canvas);
             if (const auto room = GetTrack() ? GetTrack()->RoomFor(this) : std::nullopt;
-                room && GetRawDuration() > *room)
+                room && GetRawDuration() > *room) {
+                m_ownLengthCut = GetRawDuration();
                 SetRawDuration(*room);
-        } else if (canvas && GetRawDuration() == 0) {
+            }
+        } else if (GetRawDuration() == 0) {
             TakeSizeAndLength(*canvas);
         }
     });
@@ -396,9 +405,12 @@ void U7DecalClip::Preview(const U7Time& time)
         return;
     if (m_animation) {
         if (const int index = m_animation->image->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex) {
-            if (!frame)
-                ShowFrame(index);
-            else if (!TakeFrameDecodedFor(*frame, index))
+            // Under a scene's lock outside a frame, as where an export puts the play head back, the decode is left to
+            // the next frame gathered, whose work makes it: the picture shown is that frame's.
+            if (!frame) {
+                if (scene_waits::SlowWorkAllowedHere())
+                    ShowFrame(index);
+            } else if (!TakeFrameDecodedFor(*frame, index))
                 return;
         }
     }

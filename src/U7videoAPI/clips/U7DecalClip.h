@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class AnimatedImage;
 class FrameDecodes;
@@ -23,6 +24,10 @@ public:
     /// For a sticker just made of a material whose picture is on its way: it is `PendingMedia::kLengthUntilItComesMs`
     /// long meanwhile, and takes the picture's own length once it has come. False, with nothing changed, for any other.
     bool TakeOwnLengthWhenItComes();
+    /// The own length that the picture which came to such a sticker gave it, where the clip after it on its track left
+    /// less room and the sticker ends there; 0 where it was not cut. Told once, to whoever then gives the sticker the
+    /// rest of its length.
+    std::int64_t TakeOwnLengthCut() { return std::exchange(m_ownLengthCut, 0); }
     std::span<const ParamSpec* const> ParamSpecs() const override;
     /// Keeps the clip's place, length and placement. Always true.
     bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
@@ -177,6 +182,8 @@ private:
     PendingMedia m_fetch{*this};
     /// Whether the length is a stand-in until the picture comes (`TakeOwnLengthWhenItComes`).
     bool m_takesOwnLength = false;
+    /// See TakeOwnLengthCut.
+    std::int64_t m_ownLengthCut = 0;
 
     Cutout m_cutout;
     int m_enhanceLevel = 0;

@@ -44,8 +44,8 @@ bool TimelineEditor::Transact(const std::function<bool()>& edit)
 void TimelineEditor::ForgetJournal(const EditJournal& journal)
 {
     // A clip made in a rolled-back edit is gone as well, and another may be made where it was.
-    if (m_awaitedVideo.journal == &journal)
-        m_awaitedVideo = {};
+    if (m_awaitedMedia.journal == &journal)
+        m_awaitedMedia = {};
 }
 
 bool TimelineEditor::Rewind(EditJournal& journal)

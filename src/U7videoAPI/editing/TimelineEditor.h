@@ -54,16 +54,16 @@ public:
     void ForgetSubScene(U7TrackClip& clip);
 
     void ChangeRatio(U7PreviewSetting::RatioType ratio);
-    /// A video added while its cloud file was on its way does, once the file has come, what its add would have done
-    /// with the file at hand: a draft's first video turns the canvas to its shape, when the canvas was to take the
-    /// shape of its first video, and a clip that took the whole file but was cut short at the clip after it takes the
-    /// rest and pushes the clips behind. Both go into the add's undo step while that is the latest step. Once the user
-    /// has gone on, the canvas stays as it is, and the rest of the file is a step of its own. Called when the clip's
-    /// file has been put in place, outside any edit.
-    void FinishArrivedVideo(U7TrackClip& clip);
-    /// Gives a video whose file came after its add the rest of its file, pushing the clips behind as an add does;
-    /// false when it has nothing more to take, or the draft could not hold it.
-    bool DoTakeRestOfFile(U7VideoClip& video);
+    /// A video or sticker added while its cloud file was on its way does, once the file has come, what its add would
+    /// have done with the file at hand: a draft's first video turns the canvas to its shape, when the canvas was to
+    /// take the shape of its first video, and a clip that took the whole file (a sticker, its own length) but was cut
+    /// short at the clip after it takes the rest and pushes the clips behind. Both go into the add's undo step while
+    /// that is the latest step. Once the user has gone on, the canvas stays as it is, and the rest is a step of its
+    /// own. Called when the clip's file has been put in place, outside any edit.
+    void FinishArrivedMedia(U7TrackClip& clip);
+    /// Gives a clip whose file came after its add the `whole` length that the file gave it, pushing the clips behind as
+    /// an add does; false when it has nothing more to take, or the draft could not hold it.
+    bool DoTakeRestOfFile(U7TrackClip& clip, const U7Time& whole);
 
     /// @name Tracks
     /// @{
@@ -138,10 +138,11 @@ private:
     /// Sets the canvas to the video's way up, if it has one; the video's aspect ratio, 0 when its shape is not known.
     float TurnCanvasTo(U7VideoClip& video);
 
-    /// The latest video added while its file was on its way: while the history's count of changes is `atChange`,
-    /// the add that made it is the latest step, and `journal` that step's. Cleared when the clip or the journal goes,
-    /// as with an add that is rolled back, or a step that is not recorded: a count of changes says nothing of those.
-    struct AwaitedVideo {
+    /// The latest video or sticker added while its file was on its way: while the history's count of changes is
+    /// `atChange`, the add that made it is the latest step, and `journal` that step's. Cleared when the clip or the
+    /// journal goes, as with an add that is rolled back, or a step that is not recorded: a count of changes says
+    /// nothing of those.
+    struct AwaitedMedia {
         const U7TrackClip* clip = nullptr;
         std::uint64_t atChange = 0;
         EditJournal* journal = nullptr;
@@ -152,5 +153,5 @@ private:
     U7Cutter& m_cutter;
     /// Null outside `Transact` and while rewinding.
     EditJournal* m_journal = nullptr;
-    AwaitedVideo m_awaitedVideo;
+    AwaitedMedia m_awaitedMedia;
 };

@@ -98,22 +98,21 @@ U7TrackClip* TimelineEditor::DoAddClip(U7Track* track, std::unique_ptr<U7TrackCl
     return added;
 }
 
-bool TimelineEditor::DoTakeRestOfFile(U7VideoClip& video)
+bool TimelineEditor::DoTakeRestOfFile(U7TrackClip& clip, const U7Time& whole)
 {
-    U7Track* track = video.GetTrack();
-    const U7Time whole(video.GetMaxDuration() - video.GetMaterialStartPos());
-    const U7Time growth = whole - video.GetDuration();
+    U7Track* track = clip.GetTrack();
+    const U7Time growth = whole - clip.GetDuration();
     if (!track || growth <= U7Time())
         return false;
     if (!FitsADraft((track->GetTrackLength() + growth).toNormalTime())) {
         Q_EMIT m_cutter.timelinePrompt(U7Cutter::PastTheLongestDraft());
         return false;
     }
-    const PushWatch pushes(*track, &video);
-    RememberState(&video);
-    video.SetDuration(whole, false);
+    const PushWatch pushes(*track, &clip);
+    RememberState(&clip);
+    clip.SetDuration(whole, false);
     // Where it stands, so that the clips behind it move by as much as it overlaps them.
-    track->MoveClip(&video, video.GetTrackPos());
+    track->MoveClip(&clip, clip.GetTrackPos());
     Note(pushes.Inverse(m_cutter));
     m_cutter.RefreshLength();
     return true;
@@ -183,8 +182,8 @@ void TimelineEditor::DeleteClip(U7TrackClip* clip)
 void TimelineEditor::Forget(U7TrackClip* clip)
 {
     ForgetSubScene(*clip);
-    if (m_awaitedVideo.clip == clip)
-        m_awaitedVideo = {};
+    if (m_awaitedMedia.clip == clip)
+        m_awaitedMedia = {};
     m_cutter.DropFromSelection({clip}, {clip->GetTransition(true), clip->GetTransition(false)});
     if (m_cutter.m_pendingPropertyClip == clip)
         m_cutter.m_pendingPropertyClip = nullptr;

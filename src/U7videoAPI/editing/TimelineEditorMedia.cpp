@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -74,6 +75,19 @@ void ShiftFollowers(U7Track& track, const U7TrackClip& clip, const U7Time& oldEn
     }
 }
 
+/// The length that a clip whose file came after its add took from that file, where the clip after it left less room
+/// and it ends there: a video's whole file, a sticker's own length. Told once.
+std::optional<U7Time> WholeLengthCutShort(U7TrackClip& clip)
+{
+    if (auto* video = dynamic_cast<U7VideoClip*>(&clip); video && video->TakeRestOfFileCut())
+        return U7Time(video->GetMaxDuration() - video->GetMaterialStartPos());
+    if (auto* sticker = dynamic_cast<U7DecalClip*>(&clip)) {
+        if (const std::int64_t own = sticker->TakeOwnLengthCut(); own > 0)
+            return U7Time(own);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 U7TrackClip* TimelineEditor::DoAddClip(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time)
@@ -120,9 +134,10 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
     if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()))
         video->TakeWholeFileWhenItComes();
     if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()); video && video->AwaitsMedia() && m_journal)
-        m_awaitedVideo = {clip.get(), U7CommandManager::Instance()->Changes() + 1, m_journal, shapeUnknown};
-    else if (auto* sticker = dynamic_cast<U7DecalClip*>(clip.get()))
-        sticker->TakeOwnLengthWhenItComes();
+        m_awaitedMedia = {clip.get(), U7CommandManager::Instance()->Changes() + 1, m_journal, shapeUnknown};
+    else if (auto* sticker = dynamic_cast<U7DecalClip*>(clip.get());
+             sticker && sticker->TakeOwnLengthWhenItComes() && m_journal)
+        m_awaitedMedia = {clip.get(), U7CommandManager::Instance()->Changes() + 1, m_journal, false};
     if (composite) {
         composite->SetParentSceneContainer(&m_cutter);
         const U7PreviewSetting own = composite->GetSubSceneContainer()->GetPreviewSettings();
@@ -146,30 +161,30 @@ float TimelineEditor::TurnCanvasTo(U7VideoClip& video)
     return aspect;
 }
 
-void TimelineEditor::FinishArrivedVideo(U7TrackClip& clip)
+void TimelineEditor::FinishArrivedMedia(U7TrackClip& clip)
 {
-    const AwaitedVideo awaited = m_awaitedVideo.clip == &clip ? std::exchange(m_awaitedVideo, {}) : AwaitedVideo();
-    auto* video = dynamic_cast<U7VideoClip*>(&clip);
-    if (!video || video->IsMaterialLost() || m_journal || !m_cutter.GetContainer(&clip))
+    const AwaitedMedia awaited = m_awaitedMedia.clip == &clip ? std::exchange(m_awaitedMedia, {}) : AwaitedMedia();
+    const auto* visual = dynamic_cast<const VisualClip*>(&clip);
+    if (!visual || visual->IsMaterialLost() || m_journal || !m_cutter.GetContainer(&clip))
         return;
-    const bool restCut = video->TakeRestOfFileCut();
+    const std::optional<U7Time> whole = WholeLengthCutShort(clip);
     // The add's command, and with it its journal, lives while it is the latest step.
     if (awaited.clip && U7CommandManager::Instance()->Changes() == awaited.atChange) {
         // An edit as any other: the play thread and an export read the draft under its lock.
         const SceneEditScope edit(m_cutter);
         m_journal = awaited.journal;
-        if (awaited.turnsCanvas) {
+        if (auto* video = dynamic_cast<U7VideoClip*>(&clip); video && awaited.turnsCanvas) {
             TurnCanvasTo(*video);
             // The draft's own size, to which the ratio "original" returns, is the one its first video gave it.
             m_cutter.m_canvas.original = m_cutter.GetPreviewSettings();
         }
-        if (restCut)
-            DoTakeRestOfFile(*video);
+        if (whole)
+            DoTakeRestOfFile(clip, *whole);
         m_journal = nullptr;
         return;
     }
-    if (restCut)
-        U7CommandManager::Instance()->CallCommand(new U7TakeRestOfFileCommand(&m_cutter, video));
+    if (whole)
+        U7CommandManager::Instance()->CallCommand(new U7TakeRestOfFileCommand(&m_cutter, &clip, *whole));
 }
 
 U7Track* TimelineEditor::DoAddSubtitles(const U7TrackClip& clip, const std::vector<Subtitle>& subtitles,

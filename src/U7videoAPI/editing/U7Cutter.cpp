@@ -55,7 +55,7 @@ U7Cutter::U7Cutter()
             const std::lock_guard lock(Mutex());
             change();
         }
-        m_editor->FinishArrivedVideo(clip);
+        m_editor->FinishArrivedMedia(clip);
         if (!GetContainer(&clip)) {
             // A library material that the monitor shows instead of the draft.
             if (auto* shown = dynamic_cast<U7MaterialPreview*>(s_playedScene.load());

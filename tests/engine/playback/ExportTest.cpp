@@ -1229,6 +1229,27 @@ TEST_F(Export, ATranslucentVideoThatCannotBeLaidInTheSamplesIsMixedWithTheVideoB
     }
 }
 
+// Where the export puts the play head back, the draft is still held: the sticker's frame there is decoded by the next
+// frame drawn, not under the lock, and the film ends as done.
+TEST_F(Export, AnAnimatedStickerEndsAsDoneAndTheMonitorShowsItsFrameAtThePlayHeadAgain)
+{
+    auto* sticker = dynamic_cast<U7DecalClip*>(draft.Add(
+        test::MakeVideo("wave.gif", {.frames = 20, .rate = "10", .options = {"-c:v", "gif", "-pix_fmt", "rgb8"}})));
+    ASSERT_TRUE(sticker);
+    draft->Preview(Frame(3));
+
+    EXPECT_EQ(Run().back(), 100);
+    // A sticker is at least five seconds long, its animation looping.
+    EXPECT_NEAR(test::ProbedSeconds(film), 5.0, 0.1);
+    EXPECT_EQ(draft->GetCurTime(), Frame(3));
+    draft->Preview(Frame(3));
+    draft.Cutter()->GetPlayThread()->WaitForRequests();
+    const int shown = sticker->GetFrameGeneration();
+    draft->Preview(Frame(3));
+    draft.Cutter()->GetPlayThread()->WaitForRequests();
+    EXPECT_EQ(sticker->GetFrameGeneration(), shown) << "the picture at the play head is not the one shown";
+}
+
 TEST_F(Export, AFilmExportedRightAfterACutEndsAtTheCut)
 {
     const QString footage = test::MakeVideo("footage.mp4", {.frames = 30});

@@ -12,6 +12,7 @@
 #include "clips/VisualClip.h"
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
+#include "editing/U7CommandManager.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
@@ -46,9 +47,9 @@ namespace {
 
 class SceneFile : public DraftFixture {
 protected:
-    /// A video at frame 160 and, before it on the same track, `late`'s video added from the library while its file is
+    /// A video at frame 160 and, before it on the same track, `late`'s medium added from the library while its file is
     /// held: the clip that awaits it, cut short at the video after it. Null where either add failed.
-    U7VideoClip* AddBeforeAVideoAt160(const test::LateLibraryFile& late)
+    U7TrackClip* AddBeforeAVideoAt160(const test::LateLibraryFile& late)
     {
         U7TrackClip* after = draft.Add(test::MakeVideo("after.mp4"));
         if (!after)
@@ -58,7 +59,7 @@ protected:
         draft->FetchAndAddClip(late.material, 0, false, 0, [&](bool result) { added = result; });
         if (!test::WaitUntil([&] { return added.has_value(); }) || !*added)
             return nullptr;
-        return dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+        return draft->GetClip(0, 0);
     }
 
     void AddEveryKind()
@@ -1411,6 +1412,12 @@ TEST_F(SceneFile, ACloudVideoCopiedAndRemovedWhileItsFileComesTakesItUpInThePast
 
 namespace {
 
+/// An animated sticker of 60 frames at 10 a second: 6 s, longer than a sticker waits for its file.
+QString SixSecondGif()
+{
+    return test::MakeVideo("wave.gif", {.frames = 60, .rate = "10", .options = {"-c:v", "gif", "-pix_fmt", "rgb8"}});
+}
+
 /// A cloud material of the library whose file comes after the cache has stopped waiting for it.
 struct SlowLibraryMaterial {
     const char* name;
@@ -1428,6 +1435,12 @@ const SlowLibraryMaterial kSlowLibraryMaterials[] = {
      "0-180 180-240", "160-220"},
     // A still picture is as long as a picture added from a local file.
     {"Sticker", ResourceType::Decal, [] { return test::MakePicture("sticker.png"); }, "0-150", ""},
+    // ... and stays so before another clip, which it leaves where it is, as an add of the picture at hand does.
+    {"StickerBeforeAnother", ResourceType::Decal, [] { return test::MakePicture("sticker.png"); }, "0-150 160-220",
+     "160-220"},
+    // An animated one is as long as its animation, and pushes the clip after it.
+    {"AnimatedSticker", ResourceType::Decal, SixSecondGif, "0-180", ""},
+    {"AnimatedStickerBeforeAnother", ResourceType::Decal, SixSecondGif, "0-180 180-240", "160-220"},
 };
 
 class LibraryMaterialSlowerThanTheCacheWaits : public SceneFile,
@@ -1486,13 +1499,92 @@ TEST_P(LibraryMaterialSlowerThanTheCacheWaits, IsAddedAndTakesTheFileLengthWhenI
     EXPECT_EQ(draft.Layout(), GetParam().layout);
 }
 
+namespace {
+
+/// How a library file that comes after the cache has stopped waiting for it fails.
+struct LateFailure {
+    const char* name;
+    ResourceType type;
+    std::function<QString()> make;
+    test::Fault fault;
+};
+
+const LateFailure kLateFailures[] = {
+    {"VideoRefused",
+     ResourceType::Video,
+     [] { return test::MakeVideo("film.mp4", {.frames = 180}); },
+     {.status = 500, .delayMs = 600, .times = test::Fault::kAlways}},
+    {"StickerRefused",
+     ResourceType::Decal,
+     [] { return test::MakePicture("sticker.png"); },
+     {.status = 500, .delayMs = 600, .times = test::Fault::kAlways}},
+    {"VideoCutOff",
+     ResourceType::Video,
+     [] { return test::MakeVideo("film.mp4", {.frames = 180}); },
+     {.delayMs = 600, .cut = true, .times = test::Fault::kAlways}},
+    {"AnimatedStickerCutOff",
+     ResourceType::Decal,
+     SixSecondGif,
+     {.delayMs = 600, .cut = true, .times = test::Fault::kAlways}},
+};
+
+class LateLibraryFileThatFails : public SceneFile, public testing::WithParamInterface<LateFailure> {};
+
+} // namespace
+
+// The clip stays where the user put it, at the length it waited at, and shows as a clip whose file is lost.
+TEST_P(LateLibraryFileThatFails, LeavesTheClipAtItsLengthAndLost)
+{
+    const test::ShortCacheWait wait;
+    const test::CloudService service;
+    const QString path = "/files/late";
+    const U7Material material(GetParam().type, service.ServeFile(path, GetParam().make()), "m",
+                              ResourceSubType::Network, 7);
+    service.Script(path, GetParam().fault);
+    std::optional<bool> added;
+    draft->FetchAndAddClip(material, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    ASSERT_TRUE(*added);
+    const auto* clip = dynamic_cast<const VisualClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(clip && clip->IsMaterialLost());
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+
+    test::RunEventsFor(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(clip->IsMaterialLost());
+    EXPECT_EQ(draft.Layout(), "0-150");
+    EXPECT_EQ(draft->GetTimeLength(), Frame(150));
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LateLibraryFileThatFails, testing::ValuesIn(kLateFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// A library medium of 6 s, longer than the room before a video at frame 160.
+struct LongLibraryMedium {
+    const char* name;
+    ResourceType type;
+    std::function<QString()> make;
+};
+
+const LongLibraryMedium kLongLibraryMedia[] = {
+    {"Video", ResourceType::Video, [] { return test::MakeVideo("film.mp4", {.frames = 180}); }},
+    {"AnimatedSticker", ResourceType::Decal, SixSecondGif},
+};
+
+class TheRestOfALibraryFile : public SceneFile, public testing::WithParamInterface<LongLibraryMedium> {};
+
+} // namespace
+
 // A file that comes once the user has gone on from the add gives the clip the rest of it in a step of its own: its undo
 // leaves the clip ending at the clip after it, and the user's edit in between stays.
-TEST_F(SceneFile, TheRestOfALibraryVideosFileThatComesAfterAnotherEditIsAStepOfItsOwn)
+TEST_P(TheRestOfALibraryFile, ThatComesAfterAnotherEditIsAStepOfItsOwn)
 {
-    const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("film.mp4", {.frames = 180}));
-    U7VideoClip* video = AddBeforeAVideoAt160(late);
-    ASSERT_TRUE(video && video->AwaitsMedia());
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    auto* video = dynamic_cast<VisualClip*>(AddBeforeAVideoAt160(late));
+    ASSERT_TRUE(video && video->IsMaterialLost());
     ASSERT_TRUE(draft.AddText("title", Frame(10)));
     const std::string edited = draft.Layout();
 
@@ -1507,6 +1599,85 @@ TEST_F(SceneFile, TheRestOfALibraryVideosFileThatComesAfterAnotherEditIsAStepOfI
     draft.Undo();
     EXPECT_EQ(draft.Layout(), "0-160 160-220") << edited;
 }
+
+// An add taken back before its file comes leaves the file nothing to change; its redo adds the file whole.
+TEST_P(TheRestOfALibraryFile, ThatComesAfterTheAddWasUndoneChangesNothing)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    ASSERT_TRUE(AddBeforeAVideoAt160(late));
+    const std::string before = draft.Saved();
+    draft.Undo();
+    const std::string undone = draft.Saved();
+    ASSERT_EQ(draft.Layout(), "160-220");
+
+    late.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !late.service.Requests(late.path).isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(draft.Saved(), undone);
+    EXPECT_TRUE(U7CommandManager::Instance()->CanRedo()) << "the file's coming made a step of its own";
+    draft.Redo();
+    const auto* clip = dynamic_cast<const VisualClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(clip);
+    EXPECT_TRUE(test::WaitUntil([&] { return !clip->IsMaterialLost(); }));
+    EXPECT_EQ(draft.Layout(), "0-180 180-240") << before;
+}
+
+// A file that comes after its draft was closed finds no clip to change, and the next draft is left as it opened.
+TEST_P(TheRestOfALibraryFile, ThatComesAfterTheDraftClosedChangesNothing)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    ASSERT_TRUE(AddBeforeAVideoAt160(late));
+    ASSERT_TRUE(manager.SaveProject());
+    manager.CloseProject();
+    ASSERT_EQ(Reopen(), LoadError::None);
+    const std::string opened = draft.Saved();
+
+    late.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return late.service.Requests(late.path).size() >= 1; }));
+    test::RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(draft.Saved(), opened);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo()) << "the file's coming made a step in the next draft";
+}
+
+// Added twice while its file is on its way, the medium is downloaded once and both clips take the whole of it.
+TEST_P(TheRestOfALibraryFile, AddedTwiceComesOnceToBoth)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    for (int add = 0; add < 2; ++add) {
+        std::optional<bool> added;
+        draft->FetchAndAddClip(late.material, add, true, 0, [&](bool result) { added = result; });
+        ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+        ASSERT_TRUE(*added);
+    }
+    ASSERT_EQ(draft.Layout(), "0-150 | 0-150");
+
+    late.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return draft.Layout() == "0-180 | 0-180"; })) << draft.Layout();
+    EXPECT_EQ(late.service.Requests(late.path).size(), 1) << "the file was downloaded twice";
+}
+
+// Added twice one after the other on one track, each takes the whole and the first pushes the second; the first's rest,
+// no longer in the latest step, is a step of its own.
+TEST_P(TheRestOfALibraryFile, AddedTwiceOnOneTrackBothTakeTheWhole)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    for (const int at : {0, 150}) {
+        std::optional<bool> added;
+        draft->FetchAndAddClip(late.material, 0, at == 0, Frame(at).toNormalTime(),
+                               [&](bool result) { added = result; });
+        ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+        ASSERT_TRUE(*added);
+    }
+    ASSERT_EQ(draft.Layout(), "0-150 150-300");
+
+    late.Release();
+    EXPECT_TRUE(test::WaitUntil([&] { return draft.Layout() == "0-180 180-360"; })) << draft.Layout();
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-150 150-330");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TheRestOfALibraryFile, testing::ValuesIn(kLongLibraryMedia),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
@@ -1531,7 +1702,7 @@ class RestOfALibraryVideosFile : public SceneFile, public testing::WithParamInte
 TEST_P(RestOfALibraryVideosFile, IsTakenUnderTheDraftsLock)
 {
     const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("film.mp4", {.frames = 180}));
-    U7VideoClip* video = AddBeforeAVideoAt160(late);
+    auto* video = dynamic_cast<U7VideoClip*>(AddBeforeAVideoAt160(late));
     ASSERT_TRUE(video && video->AwaitsMedia());
     if (GetParam().editsMeanwhile)
         ASSERT_TRUE(draft.AddText("title", Frame(10)));
@@ -1546,6 +1717,29 @@ TEST_P(RestOfALibraryVideosFile, IsTakenUnderTheDraftsLock)
     EXPECT_EQ(draft.Layout(), GetParam().layout);
     ASSERT_FALSE(locked.empty());
     EXPECT_TRUE(locked.front()) << "the clips behind were pushed while another thread could read the draft";
+}
+
+// A file that comes while the user watches the draft is put in place as play goes on: the user did not make the edit.
+TEST_P(RestOfALibraryVideosFile, ComesWithoutStoppingPlay)
+{
+    const test::LateLibraryFile late(ResourceType::Video, test::MakeVideo("film.mp4", {.frames = 180}));
+    auto* video = dynamic_cast<U7VideoClip*>(AddBeforeAVideoAt160(late));
+    ASSERT_TRUE(video && video->AwaitsMedia());
+    if (GetParam().editsMeanwhile)
+        ASSERT_TRUE(draft.AddText("title", Frame(10)));
+    ASSERT_TRUE(draft->InitializeOutput(nullptr));
+    draft->StartPlay(PlayContent::All);
+    ASSERT_TRUE(test::WaitUntil([&] { return draft->IsPlaying() && draft->GetCurTime() > Frame(3); }));
+
+    late.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !video->IsMaterialLost(); }));
+    EXPECT_EQ(draft.Layout(), GetParam().layout);
+    EXPECT_EQ(draft->GetTimeLength(), Frame(240));
+    EXPECT_TRUE(draft->IsPlaying()) << "the file's coming stopped play";
+    const U7Time at = draft->GetCurTime();
+    EXPECT_TRUE(test::WaitUntil([&] { return draft->GetCurTime() > at; })) << "play stands at frame " << at.frameNum();
+    EXPECT_TRUE(draft->IsPlaying());
+    draft->StopPlay();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RestOfALibraryVideosFile, testing::ValuesIn(kBeforeTheRestComes),

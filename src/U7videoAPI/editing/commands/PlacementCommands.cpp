@@ -60,15 +60,15 @@ bool U7AddClipCommand::Apply(TimelineEditor& editor)
     return editor.DoAddClip(m_material, m_trackIndex, m_newTrack, m_time);
 }
 
-U7TakeRestOfFileCommand::U7TakeRestOfFileCommand(U7Cutter* cutter, U7VideoClip* video)
-    : TimelineCommand(cutter), m_clip(*cutter, video)
+U7TakeRestOfFileCommand::U7TakeRestOfFileCommand(U7Cutter* cutter, U7TrackClip* clip, const U7Time& whole)
+    : TimelineCommand(cutter), m_clip(*cutter, clip), m_whole(whole)
 {
 }
 
 bool U7TakeRestOfFileCommand::Apply(TimelineEditor& editor)
 {
-    auto* video = dynamic_cast<U7VideoClip*>(m_clip.TopLevel());
-    return video && editor.DoTakeRestOfFile(*video);
+    U7TrackClip* clip = m_clip.TopLevel();
+    return clip && editor.DoTakeRestOfFile(*clip, m_whole);
 }
 
 U7InsertClipCommand::U7InsertClipCommand(U7Cutter* cutter, U7TrackClip* clip, const U7Time& time, int trackIndex)
