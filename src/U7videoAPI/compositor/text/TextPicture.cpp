@@ -241,7 +241,9 @@ class LayersAhead {
 public:
     static LayersAhead& Instance()
     {
-        static LayersAhead ahead;
+        // Never destroyed: a play thread's own end still lets go of its slots through `HeldByThisThread` after the
+        // thread has been waited for, which may be while the program's statics are torn down.
+        static LayersAhead& ahead = *new LayersAhead;
         return ahead;
     }
 
@@ -498,7 +500,7 @@ private:
 
 HeldByThisThread::~HeldByThisThread()
 {
-    // The store was made before the first ask, and so outlives this even on the thread that ends the program.
+    // The store was made before the first ask and is never destroyed, so it outlives this on every thread.
     if (m_armed)
         LayersAhead::Instance().ThreadEnds();
 }
