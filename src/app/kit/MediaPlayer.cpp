@@ -6,6 +6,7 @@
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QMovie>
 #include <QUrl>
 
 QMediaPlayer* MakeMediaPlayer(QObject* parent)
@@ -23,4 +24,15 @@ QMediaPlayer* MakeMediaPlayer(QObject* parent)
 void SetLocalSource(QMediaPlayer& player, const QString& path)
 {
     player.setSource(platform::IsRegularFile(path) ? QUrl::fromLocalFile(path) : QUrl());
+}
+
+QMovie* MakeMovie(const QString& path, QObject* parent)
+{
+    auto* movie = new QMovie(parent);
+    // The movie reads the file again each time it loops; the file goes with it.
+    if (std::unique_ptr<QFile> file = platform::OpenForReading(path)) {
+        file->setParent(movie);
+        movie->setDevice(file.release());
+    }
+    return movie;
 }
