@@ -23,7 +23,18 @@ QMediaPlayer* MakeMediaPlayer(QObject* parent)
 
 void SetLocalSource(QMediaPlayer& player, const QString& path)
 {
-    player.setSource(platform::IsRegularFile(path) ? QUrl::fromLocalFile(path) : QUrl());
+    // Read through the descriptor that looked at the file, which goes with the player or with the next source: a pipe
+    // put in the file's place after a look at its name would hold the player's open for good.
+    static constexpr char kSourceName[] = "localSource";
+    QFile* const previous = player.findChild<QFile*>(kSourceName, Qt::FindDirectChildrenOnly);
+    if (std::unique_ptr<QFile> file = platform::OpenForReading(path)) {
+        file->setObjectName(kSourceName);
+        file->setParent(&player);
+        player.setSourceDevice(file.release(), QUrl::fromLocalFile(path));
+    } else {
+        player.setSource(QUrl());
+    }
+    delete previous;
 }
 
 QMovie* MakeMovie(const QString& path, QObject* parent)

@@ -10,8 +10,9 @@ class QString;
 /// made. GUI thread.
 QMediaPlayer* MakeMediaPlayer(QObject* parent);
 
-/// Gives `player` the local file `path` to play; what is not a regular file (a pipe, a device, a socket) is given no
-/// source, as the player opens its source on the calling thread and a pipe that nobody writes would hold it for good.
+/// Gives `player` the local file `path` to play, through the one descriptor that looked at it; what is not a regular
+/// file (a pipe, a device, a socket) is given no source, as the player opens its source on the calling thread and a
+/// pipe that nobody writes would hold it for good.
 void SetLocalSource(QMediaPlayer& player, const QString& path);
 
 /// An animation of the local file `path`, child of `parent`, which reads it through the one descriptor that looked at
