@@ -202,7 +202,8 @@ class AtAnotherRate : public testing::TestWithParam<Resampled> {};
 INSTANTIATE_TEST_SUITE_P(AudioReader, AtAnotherRate,
                          testing::Values(Resampled{"stereo48.flac", {"-ac", "2"}},
                                          Resampled{"music.opus", {"-ac", "2"}},
-                                         Resampled{"speech.opus", {"-ac", "1", "-b:a", "24k"}, 1}),
+                                         Resampled{"speech.opus", {"-ac", "1", "-b:a", "24k"}, 1},
+                                         Resampled{"film.webm", {"-ac", "2"}}),
                          [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
 
 } // namespace
