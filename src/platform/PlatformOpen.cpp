@@ -28,11 +28,6 @@ bool IsRegularFile(const QString& path)
     return !path.isEmpty() && stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-QString RegularFileOrNone(const QString& path)
-{
-    return IsRegularFile(path) ? path : QString();
-}
-
 int OpenRegularFile(const QString& path)
 {
     // Without O_NONBLOCK an open of a pipe waits for a writer; with it, the open returns at once whatever it names, and
@@ -69,6 +64,12 @@ bool OpenForReading(QFile& file, QIODevice::OpenMode extra)
         return true;
     close(descriptor);
     return false;
+}
+
+std::unique_ptr<QFile> OpenForReading(const QString& path, QIODevice::OpenMode extra)
+{
+    auto file = std::make_unique<QFile>(path);
+    return OpenForReading(*file, extra) ? std::move(file) : nullptr;
 }
 
 } // namespace platform

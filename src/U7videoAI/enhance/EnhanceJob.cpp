@@ -259,7 +259,8 @@ bool enhance::EnhanceVideo(const U7EnhanceRequest& request, QString* detail)
 bool enhance::EnhanceStill(const U7EnhanceRequest& request, QString* detail)
 {
     const QString& outputFile = request.output;
-    QImageReader reader(platform::RegularFileOrNone(request.source));
+    const auto source = platform::OpenForReading(request.source);
+    QImageReader reader(source.get());
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())

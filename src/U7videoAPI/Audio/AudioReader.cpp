@@ -3,6 +3,7 @@
 #include <atomic>
 #include <ctime>
 #include <mutex>
+#include <numeric>
 
 using namespace u7video::av;
 
@@ -10,6 +11,10 @@ namespace {
 
 /// Compressed frames build on those before them, so decoding starts this much before the sample wanted.
 constexpr int kPrerollMs = 200;
+/// Opus carries far more from frame to frame: each band's level is predicted from the frame before, and its speech
+/// coder's filters run on, so a decoder that starts afresh comes to the state of one that decoded all along only
+/// after about a second, and then at most a level off in a sound coded at a low rate.
+constexpr int kOpusPrerollMs = 1000;
 /// A later timestamp is a hole in the sound; a smaller difference is rounding in the container.
 constexpr int kHoleMs = 50;
 /// How much a reader that took up decodes at once, at the least: what it holds while it has let go of its decoding
@@ -31,6 +36,11 @@ std::int64_t ThreadTimeNs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+int PrerollMsOf(const StreamDecoder& decoder)
+{
+    return decoder.Stream()->codecpar->codec_id == AV_CODEC_ID_OPUS ? kOpusPrerollMs : kPrerollMs;
 }
 
 std::int64_t OriginOf(const StreamDecoder& decoder)
@@ -131,8 +141,10 @@ AudioReader::AudioReader(const QString& path, int sampleRate)
 {
     const Use use(*this);
     m_opened = Reopen();
-    if (m_opened)
+    if (m_opened) {
         m_origin = OriginOf(m_decoding->decoder);
+        m_prerollMs = PrerollMsOf(m_decoding->decoder);
+    }
 }
 
 AudioReader::~AudioReader()
@@ -221,7 +233,7 @@ bool AudioReader::TakeUp()
     // converted; it goes further back when the container lands after the time asked for.
     const AVRational timeBase = m_decoding->decoder.Stream()->time_base;
     bool fresh = true;
-    for (std::int64_t preroll = av_rescale_q(kPrerollMs, {1, 1000}, timeBase);; preroll *= 4) {
+    for (std::int64_t preroll = av_rescale_q(m_prerollMs, {1, 1000}, timeBase);; preroll *= 4) {
         const bool fromStart = *m_lastConverted - preroll <= m_origin;
         if (fromStart && !std::exchange(fresh, false) && !ReopenAsItWas())
             return false;
@@ -303,7 +315,7 @@ void AudioReader::Seek(std::int64_t sample)
     m_decoded.Initialize(0);
     m_decodedStart.reset();
     // Some containers land after the time asked for: then go further back.
-    for (std::int64_t preroll = m_sampleRate * kPrerollMs / 1000; m_decoding; preroll *= 4) {
+    for (std::int64_t preroll = std::int64_t{m_sampleRate} * m_prerollMs / 1000; m_decoding; preroll *= 4) {
         m_decoded.Initialize(0);
         m_decodedStart.reset();
         // Nor is there anything to take up after, should the reader let go before it reads.
@@ -360,6 +372,23 @@ std::optional<std::int64_t> AudioReader::StartOf(const AVFrame& frame) const
                         {1, m_sampleRate});
 }
 
+bool AudioReader::AlignConversion(AVFrame& frame) const
+{
+    if (frame.sample_rate == m_sampleRate || frame.sample_rate <= 0 || frame.best_effort_timestamp == AV_NOPTS_VALUE)
+        return true;
+    // 48 kHz meets 44.1 kHz every 160 samples of its own. A conversion begun between two such samples would give its
+    // samples a fraction of a sample away from those of one that went on from the start, by where the seek landed.
+    const AVRational timeBase = m_decoding->decoder.Stream()->time_base;
+    const std::int64_t step = frame.sample_rate / std::gcd(frame.sample_rate, m_sampleRate);
+    const std::int64_t first = av_rescale_q(frame.best_effort_timestamp - m_origin, timeBase, {1, frame.sample_rate});
+    const std::int64_t past = ((first % step) + step) % step;
+    const std::int64_t dropped = past == 0 ? 0 : step - past;
+    if (dropped >= frame.nb_samples)
+        return false;
+    DropLeading(frame, dropped, timeBase);
+    return true;
+}
+
 bool AudioReader::SettleLanding()
 {
     Decoding& decoding = *m_decoding;
@@ -406,6 +435,10 @@ bool AudioReader::DecodeFrame()
         if (!decoding.frameWaiting) {
             m_ended = !decoding.decoder.Receive(decoding.frame.get());
             decoding.frameWaiting = !m_ended;
+        }
+        if (!m_decodedStart && !m_ended && !AlignConversion(*decoding.frame)) {
+            decoding.frameWaiting = false;
+            continue;
         }
         // Samples are counted on from the first frame, because timestamps are often rounded to milliseconds.
         const auto start = m_ended ? std::nullopt : StartOf(*decoding.frame);

@@ -71,6 +71,9 @@ private:
     /// the next one follows on from, and leaves that next one waiting. False when none is left to count from.
     bool SettleLanding();
     std::optional<std::int64_t> StartOf(const AVFrame& frame) const;
+    /// Where a conversion to another rate begins, drops the first samples of `frame` up to one that falls on a sample
+    /// of the rate delivered. False when none of it does.
+    bool AlignConversion(AVFrame& frame) const;
     /// Under the lock of the readers.
     bool MayLetGo() const;
     void LetGoLocked(std::vector<std::unique_ptr<Decoding>>& freed);
@@ -83,6 +86,8 @@ private:
     AudioResampler m_resampler;
     /// The stream's timestamp of sample 0.
     std::int64_t m_origin = 0;
+    /// How far before the sample wanted decoding starts, for this file's coding.
+    int m_prerollMs = 0;
     std::int64_t m_position = 0;
 
     /// Samples decoded ahead, and where the first of them lies; nowhere just after a seek.

@@ -46,11 +46,10 @@ bool IsStillImage(const QString& path)
 
 QImage LoadPicture(const QString& path)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     QImage picture = reader.read();
-    if (picture.isNull())
-        picture.load(platform::RegularFileOrNone(path));
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return {};
     return picture.convertToFormat(QImage::Format_RGBA8888);

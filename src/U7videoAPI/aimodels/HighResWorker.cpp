@@ -71,7 +71,8 @@ bool HighResWorker::IsStillImagePath(const QString& path)
 
 QImage HighResWorker::FirstPicture(const QString& path)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     if (QImage picture = reader.read(); !picture.isNull())
         return picture;

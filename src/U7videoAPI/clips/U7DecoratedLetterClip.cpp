@@ -7,6 +7,7 @@
 #include "text/TextStyle.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QObject>
 
 #include <atomic>
@@ -42,7 +43,9 @@ QImage StyleImage(const QString& name)
 {
     if (name.isEmpty())
         return {};
-    return QImage(platform::RegularFileOrNone(StyleFile(name))).convertToFormat(QImage::Format_RGBA8888);
+    return QImageReader(platform::OpenForReading(StyleFile(name)).get())
+        .read()
+        .convertToFormat(QImage::Format_RGBA8888);
 }
 
 int Scaled(int length, double factor)

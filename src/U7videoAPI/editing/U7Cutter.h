@@ -22,7 +22,6 @@
 
 class CanvasTransformer;
 class ImageRingBuffer;
-class RenderImageBuffer;
 class TimelineEditor;
 class U7Image;
 class U7MarkableClip;
@@ -87,8 +86,6 @@ public:
     void FrameChanged(bool forward);
     void EnablePreview(bool enable);
     bool IsUserMediaBusy() const;
-    /// Queues one export frame.
-    void PlayClips(std::shared_ptr<RenderImageBuffer> buffer);
     /// Queues that many frames, evenly spaced over the timeline.
     void RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring);
     /// Invalid without a play thread.

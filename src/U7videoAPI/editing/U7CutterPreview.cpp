@@ -6,7 +6,6 @@
 #include "foundation/SceneLock.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7PlayThread.h"
-#include "render/RenderImageBuffer.h"
 
 #include <QDebug>
 
@@ -165,15 +164,6 @@ void U7Cutter::EnablePreview(bool enable)
 bool U7Cutter::IsUserMediaBusy() const
 {
     return _playThread && _playThread->IsUserMediaBusy();
-}
-
-void U7Cutter::PlayClips(std::shared_ptr<RenderImageBuffer> buffer)
-{
-    if (OutputReady())
-        _playThread->PlayClips(std::move(buffer));
-    else if (buffer)
-        // Nothing will draw it, so the driver is told at once instead of waiting for an answer that never comes.
-        buffer->PushImageData(nullptr);
 }
 
 void U7Cutter::RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring)

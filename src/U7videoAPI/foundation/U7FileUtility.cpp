@@ -205,7 +205,8 @@ std::int64_t GetDirectorySize(const QString& folder)
 
 std::pair<int, int> GetImageResolution(const QString& path)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     if (!reader.canRead()) {
         qWarning() << "Cannot read image:" << path << reader.errorString();
         return {0, 0};

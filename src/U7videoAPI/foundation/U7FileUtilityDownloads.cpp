@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -103,8 +104,10 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
         qWarning("DownloadImage: URL is empty");
         return false;
     }
-    if (IsLocalPath(pathOrUrl))
-        return image.load(platform::RegularFileOrNone(pathOrUrl));
+    if (IsLocalPath(pathOrUrl)) {
+        image = QImageReader(platform::OpenForReading(pathOrUrl).get()).read();
+        return !image.isNull();
+    }
     if (!QUrl(pathOrUrl).isValid()) {
         qWarning() << "DownloadImage: Invalid URL:" << ShownFile(pathOrUrl);
         return false;

@@ -104,7 +104,8 @@ void FitLargePicture(QImageReader& reader)
 QImage LoadOrWarn(const QString& path, const char* warning)
 {
     // Upright, as a sticker shows it.
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     QImage image = reader.read();
     if (image.isNull())

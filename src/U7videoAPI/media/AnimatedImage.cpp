@@ -52,13 +52,17 @@ bool AnimatedImage::Scan(int fallbackDelayMs)
             m_frames.clear();
     }
     m_reader.reset();
+    m_file.reset();
     return !m_frameEnds.empty();
 }
 
 void AnimatedImage::Rewind()
 {
-    // Opened by name, each time: what is not a regular file (a pipe that nobody writes) is not read at all.
-    m_reader = std::make_unique<QImageReader>(platform::RegularFileOrNone(m_path));
+    // Opened again each time, through a descriptor that looks at what it opened: what is not a regular file (a pipe
+    // that nobody writes) is not read at all.
+    m_reader.reset();
+    m_file = platform::OpenForReading(m_path);
+    m_reader = std::make_unique<QImageReader>(m_file.get());
     m_reader->setAutoTransform(true);
     U7ImageUtility::FitLargePicture(*m_reader);
     m_lastReadIndex = -1;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QFile;
 class QImageReader;
 
 /// The frames of one picture file, still or animated, in RGBA8888. A small animation is decoded once and kept; a large
@@ -43,6 +44,8 @@ private:
     /// Every frame, or none when they are too many to keep.
     std::vector<QImage> m_frames;
 
+    /// What `m_reader` reads from, which outlives it.
+    std::unique_ptr<QFile> m_file;
     std::unique_ptr<QImageReader> m_reader;
     QImage m_lastRead;
     int m_lastReadIndex = -1;

@@ -12,11 +12,11 @@
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "convert/U7VideoProxyContext.h"
-#include "editing/U7Cutter.h"
 #include "foundation/SceneLock.h"
 #include "foundation/U7FileUtility.h"
 #include "media/DecoderPool.h"
 #include "playback/U7PlayThread.h"
+#include "playback/U7PreviewScene.h"
 #include "playback/export/ExportStage.h"
 #include "playback/export/U7VideoEncode.h"
 #include "playback/sound/SoundPlan.h"
@@ -159,7 +159,7 @@ GatheredFrame ReadGathered(const std::vector<U7TrackClip*>& clips, U7Time time, 
 
 } // namespace
 
-U7Muxer::U7Muxer(U7Cutter& cutter, const QString& path, const U7ExportSetting& settings, const U7Image& cover)
+U7Muxer::U7Muxer(U7PreviewScene& cutter, const QString& path, const U7ExportSetting& settings, const U7Image& cover)
     : m_cutter(cutter), m_path(path), m_settings(settings), m_cover(cover)
 {
 }

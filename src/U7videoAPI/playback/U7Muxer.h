@@ -20,7 +20,7 @@
 
 class ExportStage;
 class SoundVoices;
-class U7Cutter;
+class U7PreviewScene;
 class U7TrackClip;
 class U7VideoEncode;
 
@@ -41,7 +41,7 @@ public:
     };
 
     /// An empty `cover` is none.
-    U7Muxer(U7Cutter& cutter, const QString& path, const U7ExportSetting& settings, const U7Image& cover = {});
+    U7Muxer(U7PreviewScene& cutter, const QString& path, const U7ExportSetting& settings, const U7Image& cover = {});
     /// Cancels an export that has not ended.
     ~U7Muxer();
     Q_DISABLE_COPY_MOVE(U7Muxer)
@@ -114,7 +114,7 @@ private:
     bool WriteAudio(U7Time end);
     int End(int result);
 
-    U7Cutter& m_cutter;
+    U7PreviewScene& m_cutter;
     QString m_path;
     U7ExportSetting m_settings;
     U7Image m_cover;

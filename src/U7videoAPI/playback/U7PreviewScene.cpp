@@ -2,6 +2,7 @@
 
 #include "foundation/SceneLock.h"
 #include "playback/U7PlayThread.h"
+#include "render/RenderImageBuffer.h"
 
 #include <QDebug>
 
@@ -39,6 +40,15 @@ void U7PreviewScene::StopPlay()
 {
     if (_playThread)
         _playThread->Stop();
+}
+
+void U7PreviewScene::PlayClips(std::shared_ptr<RenderImageBuffer> buffer)
+{
+    if (OutputReady())
+        _playThread->PlayClips(std::move(buffer));
+    else if (buffer)
+        // Nothing will draw it, so the driver is told at once instead of waiting for an answer that never comes.
+        buffer->PushImageData(nullptr);
 }
 
 bool U7PreviewScene::StopPlayAndWait(std::chrono::milliseconds longest)

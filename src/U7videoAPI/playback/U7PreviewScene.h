@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 
+class RenderImageBuffer;
 class U7PlayThread;
 
 /// A scene that can be played in the monitor. All of them share one play thread, which plays the scene
@@ -26,6 +28,8 @@ public:
     /// or all its tracks away. False when it still does after `longest`, and at once on a thread that holds a scene's
     /// lock, which the play thread may be waiting for: the caller must then not take the scene away.
     bool StopPlayAndWait(std::chrono::milliseconds longest = std::chrono::seconds(30));
+    /// Queues one export frame; without an output, `buffer` is answered at once with no picture.
+    void PlayClips(std::shared_ptr<RenderImageBuffer> buffer);
     /// Stops running playback, but lets a pending preview through.
     void StopIfPlaying();
     void Pause();

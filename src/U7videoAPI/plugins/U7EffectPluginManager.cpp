@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 
 #include <nlohmann/json.hpp>
@@ -174,7 +175,7 @@ TextureCache::Textures U7EffectPluginManager::EnsureTexturesLoaded(IU7RenderDevi
 {
     const auto load = [&](const QString& file) {
         const QString path = PluginFiles::Resolve(file, AssetFolders(desc.folder));
-        const QImage image(platform::RegularFileOrNone(path));
+        const QImage image = QImageReader(platform::OpenForReading(path).get()).read();
         if (image.isNull())
             PrintLine("Effect texture load failed: ", path);
         return CreateImageTexture(device, image);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QtDebug>
 
 #include <nlohmann/json.hpp>
@@ -106,7 +107,7 @@ TextureCache::Textures LoadTextures(IU7RenderDevice& device, const LutFilterDesc
     for (const QString& path : RequiredFiles(desc)) {
         textures.push_back(desc.mode == LutFilterMode::Cube3D
                                ? LoadTexture3D(device, path)
-                               : CreateImageTexture(device, QImage(platform::RegularFileOrNone(path))));
+                               : CreateImageTexture(device, QImageReader(platform::OpenForReading(path).get()).read()));
         if (!textures.back()) {
             qWarning("%s: cannot load '%s'", kLogName, qUtf8Printable(path));
             for (U7GpuHandle& texture : textures)
@@ -115,8 +116,10 @@ TextureCache::Textures LoadTextures(IU7RenderDevice& device, const LutFilterDesc
         }
     }
     if (textures.size() > 1)
-        textures.push_back(desc.hasMask ? CreateImageTexture(device, QImage(platform::RegularFileOrNone(desc.maskPath)))
-                                        : U7GpuHandle());
+        textures.push_back(
+            desc.hasMask
+                ? CreateImageTexture(device, QImageReader(platform::OpenForReading(desc.maskPath).get()).read())
+                : U7GpuHandle());
     return textures;
 }
 

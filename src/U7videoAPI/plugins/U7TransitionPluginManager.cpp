@@ -74,7 +74,7 @@ void ReadMask(const Json& json, const QStringList& assetFolders, TransitionPlugi
     for (const QString& frame : std::as_const(desc.maskFrames)) {
         if (!desc.maskSize.isEmpty())
             break;
-        desc.maskSize = QImageReader(platform::RegularFileOrNone(frame)).size().expandedTo({0, 0});
+        desc.maskSize = QImageReader(platform::OpenForReading(frame).get()).size().expandedTo({0, 0});
     }
 }
 
@@ -98,7 +98,7 @@ TextureCache::Textures LoadMaskTextures(IU7RenderDevice& device, const Transitio
 {
     TextureCache::Textures textures;
     for (const QString& path : desc.maskFrames) {
-        const QImage image(platform::RegularFileOrNone(path));
+        const QImage image = QImageReader(platform::OpenForReading(path).get()).read();
         if (image.isNull())
             PrintLine("Transition mask load failed: ", path);
         textures.push_back(CreateImageTexture(device, image));

@@ -2,6 +2,7 @@
 
 #include "PlatformOpen.h"
 
+#include <QImageReader>
 #include <QObject>
 
 #include <cmath>
@@ -62,7 +63,9 @@ void TextStyle::EnsureGradientStops()
 bool TextStyle::SetFontTextureImage(const QString& path)
 {
     m_fontTextureImage =
-        path.isEmpty() ? QImage() : QImage(platform::RegularFileOrNone(path)).convertToFormat(QImage::Format_RGBA8888);
+        path.isEmpty()
+            ? QImage()
+            : QImageReader(platform::OpenForReading(path).get()).read().convertToFormat(QImage::Format_RGBA8888);
     m_fontTexture = m_loadedFontTexture = m_fontTextureImage.isNull() ? QString() : path;
     return !m_fontTextureImage.isNull();
 }

@@ -5,6 +5,7 @@
 #include "text/clip/TextFxVideo.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -106,7 +107,8 @@ U7TextFxMediaCache::Media* U7TextFxMediaCache::OpenUnlocked(const QString& path)
     if (IsVideoFile(path))
         media->video = TextFxVideo::Open(path);
     else
-        media->picture = QImage(platform::RegularFileOrNone(path)).convertToFormat(QImage::Format_RGBA8888);
+        media->picture =
+            QImageReader(platform::OpenForReading(path).get()).read().convertToFormat(QImage::Format_RGBA8888);
     if (!media->video && media->picture.isNull()) {
         m_infos.insert(path, new Info);
         return nullptr;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <nlohmann/json.hpp>
 
@@ -109,7 +110,7 @@ void U7TextTemplateClip::ApplySlotContent(TextSlot& slot, const Json& entry) con
         const auto loaded = std::ranges::find(previous, image->file, &ImageDef::file);
         slot.images.push_back({*image, loaded != previous.end() && !loaded->image.isNull()
                                            ? loaded->image
-                                           : QImage(platform::RegularFileOrNone(image->file))});
+                                           : QImageReader(platform::OpenForReading(image->file).get()).read()});
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QBoxLayout>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QToolButton>
 
 #include <utility>
@@ -23,7 +24,7 @@ QPixmap ThumbnailOf(const QString& folder)
 {
     // Not through QPixmap's loader, which would remember the picture of an earlier save; and only from a regular file,
     // as a pipe in its place would hold the start window until someone wrote into it.
-    QImage picture(platform::RegularFileOrNone(U7ProjectManager::GetThumbnailFile(folder)));
+    QImage picture = QImageReader(platform::OpenForReading(U7ProjectManager::GetThumbnailFile(folder)).get()).read();
     if (const int spare = picture.width() - picture.height(); spare > 0)
         picture = picture.copy(spare / 2, 0, picture.height(), picture.height());
     return U7PixmapUtil::CreateRoundedPixmapWithRatio(QPixmap::fromImage(picture), kThumbnailSize, Theme::kPanelRadius);

@@ -1,8 +1,7 @@
 #include "resources/ManagerItem.h"
 
-#include "PlatformOpen.h"
-
 #include "editing/U7Cutter.h"
+#include "kit/MediaPlayer.h"
 #include "kit/RoundMenu.h"
 #include "kit/Theme.h"
 #include "resources/DragPayload.h"
@@ -278,7 +277,7 @@ void ManagerItem::enterEvent(QEnterEvent* /*event*/)
     if (!m_animationPath.isEmpty() && !m_animation) {
         // A plug-in's preview: what is no longer a regular file there (a pipe) is not played, as it would hold the
         // window.
-        m_animation = new QMovie(platform::RegularFileOrNone(m_animationPath), {}, this);
+        m_animation = MakeMovie(m_animationPath, this);
         connect(m_animation, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
         m_animation->start();
     }

@@ -33,7 +33,8 @@ void Observe(const QString& path)
 
 QImage ReadPicture(const QString& path)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     U7ImageUtility::FitLargePicture(reader);

@@ -68,7 +68,8 @@ QImage RefMaterialPanel::thumbnailOf(const Item& item)
     if (item.kind != Image)
         return item.tile->picture;
     // The whole picture, upright, as the service is to see it; the tile's is only a small copy.
-    QImageReader reader(platform::RegularFileOrNone(item.filePath));
+    const auto file = platform::OpenForReading(item.filePath);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     return reader.read();
 }

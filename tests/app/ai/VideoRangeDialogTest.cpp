@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPushButton>
@@ -148,6 +149,25 @@ TEST(VideoRangeDialog, APipeInPlaceOfTheVideoOpensTheDialogAtOnceAndCannotBeConf
         QTest::qWait(500);
     }));
     EXPECT_FALSE(open->confirm->isEnabled());
+}
+
+// A video swapped for a pipe between the look at its name and the player's open of it, as another program may do, is
+// played as the video that was looked at, and the window does not wait.
+TEST(VideoRangeDialog, AVideoSwappedForAPipeAfterItsLookPlaysAsTheVideoLookedAt)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    const QString video =
+        QFileInfo(MakeVideo("swapped.mp4", {.size = {64, 48}, .frames = 60, .rate = "10"})).absoluteFilePath();
+    const PipeAtWaitingOpen swap(video);
+    std::optional<OpenDialog> open;
+    EXPECT_TRUE(ReturnsWhileThePipeIsSilent(video, [&] {
+        open.emplace(video, 1, 15);
+        QTest::qWait(500);
+    }));
+    EXPECT_FALSE(swap.Swapped()) << "the video was opened by its name again";
+    ASSERT_TRUE(open->WaitForLength());
+    EXPECT_EQ(open->dialog.findChild<QMediaPlayer*>()->duration(), 6000);
 }
 
 TEST(VideoRangeDialog, PlaybackStopsAtTheSpanEndAndRewindsToItsStart)

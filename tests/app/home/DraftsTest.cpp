@@ -3,9 +3,11 @@
 #include "home/DraftFiles.h"
 
 #include "support/Media.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QToolButton>
 
@@ -194,6 +196,27 @@ TEST_P(Drafts, ShowTheirThumbnailsOnceTheStartWindowShowsAndReadNoneWhileItIsHid
 
     const Home home;
     const QImage shown = thumbnail(home.Items().first());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
+}
+
+// A draft's picture swapped for a pipe between the look at its name and its reading, as another program may do, shows
+// as the picture that was looked at, and the start window does not wait.
+TEST_P(DraftFaults, WhosePictureIsSwappedForAPipeAfterItsLookShowsThePictureWithoutWaiting)
+{
+    const QString folder = MakeDraft("Trip");
+    QImage cover(160, 90, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    const QString picture = QFileInfo(U7ProjectManager::GetThumbnailFile(folder)).absoluteFilePath();
+    ASSERT_TRUE(cover.save(picture));
+    const PipeAtWaitingOpen swap(picture);
+    QImage shown;
+    EXPECT_TRUE(ReturnsWhileThePipeIsSilent(picture, [&] {
+        const Home home;
+        const QIcon icon = home.Items().first()->findChild<QToolButton*>("thumbnail")->icon();
+        shown = icon.isNull() ? QImage() : icon.pixmap(110, 110).toImage();
+    }));
+    EXPECT_FALSE(swap.Swapped()) << "the picture was opened by its name again";
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
 }

@@ -19,8 +19,10 @@
 #include "support/Sandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMovie>
 
 #include <sys/stat.h>
 
@@ -170,6 +172,39 @@ TEST(Lists, APreviewThatBecameAPipeIsNotPlayedOnHoverAndTheWindowDoesNotWait)
             QCoreApplication::sendEvent(tiles[0], &enter);
             RunEventsFor(std::chrono::milliseconds(200));
         }));
+    }
+    U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
+}
+
+TEST(Lists, APreviewSwappedForAPipeAfterItsLookPlaysOnHoverAndTheWindowDoesNotWait)
+{
+    const QString program = ScratchPath("program");
+    const QString shipped = platform::ProgramFolder() + "/effect_plugin";
+    const QString gif = QFileInfo(program + "/effect_plugin/blur/soft_blur/soft_blur.gif").absoluteFilePath();
+    WriteFile(program + "/effect_plugin/category.json", ReadFile(shipped + "/category.json"));
+    WriteFile(program + "/effect_plugin/blur/soft_blur/soft_blur.json",
+              ReadFile(shipped + "/blur/soft_blur/soft_blur.json"));
+    WriteFile(gif, ReadFile(shipped + "/blur/soft_blur/soft_blur.gif"));
+    U7EffectLocalPluginManager::OpenInstance(program);
+    {
+        Panel panel;
+        QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Effect, PageSubType::Shader_Effect));
+        tiles.removeIf(
+            [](ManagerItem* item) { return item->GetMaterial()->GetSubType() != ResourceSubType::LocalPlugin; });
+        ASSERT_EQ(tiles.size(), 1);
+        ASSERT_TRUE(WaitUntil([&] { return !tiles[0]->picture.isNull(); }));
+        const PipeAtWaitingOpen swap(gif);
+        EXPECT_TRUE(ReturnsWhileThePipeIsSilent(gif, [&] {
+            const QPointF inside(5, 5);
+            QEnterEvent enter(inside, inside, tiles[0]->mapToGlobal(inside));
+            QCoreApplication::sendEvent(tiles[0], &enter);
+            RunEventsFor(std::chrono::milliseconds(200));
+        }));
+        EXPECT_FALSE(swap.Swapped()) << "the preview was opened by its name again";
+        const auto* movie = tiles[0]->findChild<QMovie*>();
+        ASSERT_NE(movie, nullptr);
+        EXPECT_TRUE(movie->isValid());
+        EXPECT_GT(movie->frameCount(), 1);
     }
     U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
 }

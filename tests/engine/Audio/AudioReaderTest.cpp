@@ -41,6 +41,9 @@ struct Source {
     int channels;
     /// More for the encoder.
     QStringList options = {};
+    /// How many levels a sample taken up after a let-go may be off, for a decoder whose state only comes close to the
+    /// one of a decoder that went on.
+    int levels = 0;
 };
 
 class EveryFormat : public testing::TestWithParam<Source> {};
@@ -50,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Source{"mono.wav", 44100, 1}, Source{"surround.wav", 48000, 6}, Source{"stereo.flac", 48000, 2},
                     Source{"stereo.mp3", 44100, 2}, Source{"surround.m4a", 48000, 6}, Source{"mono.m4a", 44100, 1},
                     Source{"stereo.ogg", 44100, 2}, Source{"stereo.m4a", 22050, 2},
+                    // Delivered at a rate of its own. Its decoder carries its state far from frame to frame, and at a
+                    // low rate comes close to, not onto, the one that went on.
+                    Source{"stereo.opus", 48000, 2}, Source{"speech.opus", 48000, 1, {"-b:a", "24k"}, 1},
                     // Timestamps in milliseconds, with holes in the sound.
                     Source{"holes.mka", 44100, 2, {"-af", "asetpts='PTS+if(gte(T,2),0.5/TB,0)'", "-c:a", "flac"}},
                     // Frames whose timestamps the demuxer works out, as a raw stream's, or that only some packets
@@ -72,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 // samples that it gives when it keeps it.
 TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
 {
-    const auto& [name, rate, channels, more] = GetParam();
+    const auto& [name, rate, channels, more, levels] = GetParam();
     // A sweep under a steady tone: every block differs, so a sample off anywhere shows.
     // Noise coded as such is drawn anew by a decoder that starts again, so the encoder codes none.
     QStringList options = QStringList{"-ac", QString::number(channels), "-ar", QString::number(rate)} + more;
@@ -95,7 +101,7 @@ TEST_P(EveryFormat, AReaderLetGoOfTakesUpAtTheVerySample)
         ASSERT_EQ(heard.size(), expected.size());
         std::size_t differing = 0;
         for (std::size_t at = 0; at < heard.size(); ++at)
-            differing += heard[at] != expected[at];
+            differing += std::abs(heard[at] - expected[at]) > levels;
         EXPECT_EQ(differing, 0u) << "of " << heard.size() << " values";
     }
 }
@@ -128,7 +134,7 @@ void ExpectEndsWhereTheSoundEnds(const QString& path)
 
 TEST_P(EveryFormat, AReaderEndsWhereTheSoundEnds)
 {
-    const auto& [name, rate, channels, more] = GetParam();
+    const auto& [name, rate, channels, more, levels] = GetParam();
     ExpectEndsWhereTheSoundEnds(test::MakeSound(
         name, 3, "sine=440", QStringList{"-ac", QString::number(channels), "-ar", QString::number(rate)} + more));
 }
@@ -179,6 +185,56 @@ TEST_P(LandingMidFrame, AReaderTakesUpBeforeEveryBlockWithoutASampleLostOrDouble
 TEST_P(LandingMidFrame, AReaderEndsWhereTheSoundEnds)
 {
     ExpectEndsWhereTheSoundEnds(test::MakeSound(GetParam().name, 3, "sine=440", GetParam().options));
+}
+
+namespace {
+
+struct Resampled {
+    const char* name;
+    QStringList options;
+    /// How many levels a sample may be off: Opus at a low rate comes close to, not onto, the state of a decoder that
+    /// went on.
+    int levels = 0;
+};
+
+class AtAnotherRate : public testing::TestWithParam<Resampled> {};
+
+INSTANTIATE_TEST_SUITE_P(AudioReader, AtAnotherRate,
+                         testing::Values(Resampled{"stereo48.flac", {"-ac", "2"}},
+                                         Resampled{"music.opus", {"-ac", "2"}},
+                                         Resampled{"speech.opus", {"-ac", "1", "-b:a", "24k"}, 1},
+                                         Resampled{"film.webm", {"-ac", "2"}}),
+                         [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+
+} // namespace
+
+// A sound of 48 kHz delivered at the engine's 44.1 kHz gives, after a seek and however often its reader lets go and
+// takes up, the very samples of a reader that went on from the start. Wherever the seek or the take-up lands, and
+// though an Opus decoder carries its state from frame to frame far longer than others, as at the file's own rate.
+TEST_P(AtAnotherRate, AReaderSoughtAndTakenUpBeforeEveryBlockGivesTheSamplesOfAStraightRead)
+{
+    const auto& [name, options, levels] = GetParam();
+    const QString path = test::MakeSound(name, 4, "aevalsrc=0.3*sin(2*PI*(200+900*t)*t)+0.2*sin(2*PI*440*t)",
+                                         QStringList{"-ar", "48000"} + options);
+    for (const int rate : {U7Audio::kSampleRate, 48000}) {
+        SCOPED_TRACE(rate);
+        AudioReader straight(path, rate);
+        const std::vector<std::int16_t> whole = ReadBlocks(straight, 0, 4 * rate / kBlock + 4);
+        // Once to the end and back, as a reader that plays a sound again is.
+        AudioReader reader(path, rate);
+        for (const std::int64_t start : {5111, 44807, 77777, 0, 12345, 100003}) {
+            SCOPED_TRACE(start);
+            const int blocks = static_cast<int>((4 * rate - start) / kBlock) + 4;
+            std::vector<int> everyBlock(blocks);
+            std::iota(everyBlock.begin(), everyBlock.end(), 0);
+            const std::vector<std::int16_t> heard = ReadBlocks(reader, start, blocks, everyBlock);
+            ASSERT_EQ(std::ssize(heard), std::ssize(whole) - 2 * start);
+            std::size_t differing = 0;
+            for (std::size_t at = 0; at < heard.size(); ++at)
+                differing += std::abs(heard[at] - whole[2 * start + at]) > levels;
+            EXPECT_EQ(differing, 0u) << "of " << heard.size() << " values";
+        }
+    }
 }
 
 // A sound coded with noise in it, as AAC's noise substitution codes hiss, has that noise drawn by the decoder from a

@@ -108,6 +108,28 @@ TEST_F(LutFilters, AMaskThatBecameAPipeIsLeftOutAndNothingWaits)
     EXPECT_FALSE(textures.maskTexture);
 }
 
+// A mask swapped for a pipe between the look at its name and its reading, as another program may do, is read as the
+// picture that was looked at, and nothing waits.
+TEST_F(LutFilters, AMaskSwappedForAPipeAfterItsLookIsReadAsThePictureLookedAt)
+{
+    Add("c/a/lut.json", R"({"type": "dualstrip"})");
+    folder.AddPicture("lut_filter/c/a/bgfilter.png", 2);
+    folder.AddPicture("lut_filter/c/a/filter_skin.png", 3);
+    folder.AddPicture("lut_filter/c/a/facemask.png", 4);
+    ASSERT_THAT(registry.GetPluginList(), ElementsAre("a"));
+    const QString mask = QFileInfo(folder.Path("lut_filter/c/a/facemask.png")).absoluteFilePath();
+    const test::PipeAtWaitingOpen swap(mask);
+    Gpu gpu;
+
+    LutFilterTextures textures;
+    EXPECT_TRUE(
+        test::ReturnsWhileThePipeIsSilent(mask, [&] { textures = registry.GetGpuTextures(gpu.Device(), "a"); }));
+    EXPECT_FALSE(swap.Swapped()) << "the mask was opened by its name again";
+    EXPECT_THAT(
+        (std::array{gpu.RedOf(textures.bgTexture), gpu.RedOf(textures.skinTexture), gpu.RedOf(textures.maskTexture)}),
+        ElementsAre(2, 3, 4));
+}
+
 TEST_F(LutFilters, MalformedCubeIsReportedOnceAndTheOthersLoad)
 {
     Add("c/bad/lut.json", "{}");

@@ -1,5 +1,6 @@
 #include "TextFixture.h"
 #include "session/U7VideoAPI.h"
+#include "support/PipeSwap.h"
 #include "text/TextBlock.h"
 
 #include <QJsonArray>
@@ -412,6 +413,22 @@ TEST_F(Fonts, ALineLaidOutFromAdvancesAloneGetsItsBoxesWhenDrawn)
             << code;
         EXPECT_EQ(quick.Glyph(code).Image().size(), QSize(glyph.width, glyph.rows)) << "drawn without its box";
     }
+}
+
+// A font file that a draft names may be swapped for a pipe between a look at its name and its opening: the face is the
+// font that was looked at, and nothing waits.
+TEST_F(Fonts, AFontSwappedForAPipeAfterItsLookOpensAsTheFontLookedAt)
+{
+    const QString path =
+        QFileInfo(test::WriteFile(test::ScratchPath("swap/own.ttf"), FontNamed({{3, 1, 1033, "Own Family"}})))
+            .absoluteFilePath();
+    GlyphCache cache(8000);
+    const test::PipeAtWaitingOpen swap(path);
+    std::shared_ptr<FontFace> face;
+    EXPECT_TRUE(swap.ReturnsWithoutWaiting([&] { face = cache.OpenFace(path); }));
+    EXPECT_FALSE(swap.Swapped()) << "the font was opened by its name again";
+    ASSERT_NE(face, nullptr);
+    EXPECT_GT(cache.Measure(face, 24, 'A')->width, 0);
 }
 
 TEST_F(Fonts, TheGlyphCacheSharesFacesAndBitmapsAndKeepsItsBound)

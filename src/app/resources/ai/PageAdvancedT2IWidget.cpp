@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -703,7 +704,7 @@ QList<MentionPopup::Candidate> PageAdvancedT2ISubWidget::MentionCandidates() con
         candidates.append({.label = tr("图片%1").arg(index + 1),
                            .path = path,
                            .mention = tr("@图片%1 ").arg(index + 1),
-                           .thumbnail = [path] { return QImage(platform::RegularFileOrNone(path)); }});
+                           .thumbnail = [path] { return QImageReader(platform::OpenForReading(path).get()).read(); }});
     }
     return candidates;
 }

@@ -271,7 +271,7 @@ void PageI2VExampleWidget::onProcess()
         Prompts::Information(this, tr("提示"), tr("请上传视频的首帧图片"));
         return;
     }
-    const QSize size = QImageReader(platform::RegularFileOrNone(first)).size();
+    const QSize size = QImageReader(platform::OpenForReading(first).get()).size();
     qDebug() << "Image resolution:" << size.width() << "x" << size.height();
     QString ratio = size.width() > size.height() ? "16:9" : "9:16";
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();

@@ -2,6 +2,7 @@
 
 #include "PlatformOpen.h"
 
+#include "kit/MediaPlayer.h"
 #include "kit/Theme.h"
 #include "shell/controls/ElideLabel.h"
 
@@ -19,7 +20,8 @@ constexpr int kRadius = 8;
 
 QPixmap StillOf(const QString& path)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     QImage still;
     for (int frame = 0; frame <= kStillFrame && reader.canRead(); ++frame) {
@@ -76,7 +78,7 @@ void AnimPresetCard::SetHovered(bool hovered)
         delete std::exchange(m_movie, nullptr);
         update();
     } else if (hovered && !m_movie && !m_still.isNull()) {
-        m_movie = new QMovie(platform::RegularFileOrNone(m_gifPath), {}, this);
+        m_movie = MakeMovie(m_gifPath, this);
         connect(m_movie, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
         m_movie->start();
     }

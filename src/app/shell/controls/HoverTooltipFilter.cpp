@@ -4,9 +4,11 @@
 
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
+#include "kit/MediaPlayer.h"
 #include "kit/Theme.h"
 
 #include <QEvent>
+#include <QImageReader>
 #include <QMovie>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -27,12 +29,12 @@ QLabel* MakeSwatch(const QSize& size, const QColor& color)
 QLabel* MakePicture(const QString& path)
 {
     auto* label = new QLabel;
-    const QString file = platform::RegularFileOrNone(path);
-    if (auto* movie = new QMovie(file, {}, label); movie->isValid()) {
+    if (auto* movie = MakeMovie(path, label); movie->isValid()) {
         label->setMovie(movie);
         movie->start();
     } else {
-        label->setPixmap(QPixmap(file));
+        delete movie;
+        label->setPixmap(QPixmap::fromImage(QImageReader(platform::OpenForReading(path).get()).read()));
     }
     return label;
 }

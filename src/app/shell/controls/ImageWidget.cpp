@@ -11,7 +11,8 @@
 
 QImage ImageWidget::LoadImageWithAutoTransform(const QString& path)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     return path.isEmpty() ? QImage() : reader.read();

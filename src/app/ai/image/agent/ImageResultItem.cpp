@@ -51,7 +51,7 @@ const QPixmap& Icon(const char* path)
     static std::map<QString, QPixmap> cache;
     auto [entry, added] = cache.try_emplace(path);
     if (added)
-        entry->second = QPixmap(platform::RegularFileOrNone(path));
+        entry->second = QPixmap::fromImage(QImageReader(platform::OpenForReading(path).get()).read());
     return entry->second;
 }
 

@@ -43,7 +43,8 @@ QString InFolder(const QString& dir, const char* name)
 
 QImage ReadThumbnail(const QString& path, QSize size)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     const QSize full = reader.size();

@@ -290,7 +290,8 @@ void ImageStackWidget::onImageRemoved(const QString& original)
 
 QPixmap ImageStackWidget::Load(const QString& path) const
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     // Twice the thumbnail, for dense screens.

@@ -37,7 +37,8 @@ ThumbnailLoader::~ThumbnailLoader()
 
 QImage ThumbnailLoader::Read(const QString& path, QSize bound)
 {
-    QImageReader reader(platform::RegularFileOrNone(path));
+    const auto file = platform::OpenForReading(path);
+    QImageReader reader(file.get());
     reader.setAutoTransform(true);
     reader.setDecideFormatFromContent(true);
     const QSize full = reader.size();
