@@ -28,6 +28,7 @@
 #include "support/CloudService.h"
 #include "support/DecimalComma.h"
 #include "support/EngineLateFiles.h"
+#include "support/EngineTemplates.h"
 #include "support/StreamServer.h"
 #include "support/Wait.h"
 
@@ -1051,6 +1052,37 @@ TEST_P(ScriptsCloudVideosNotHad, KeepTheOpenWaitingOnceAndTheExportFailsNamingOn
     EXPECT_LT(RunToEnd(muxer), 0);
     EXPECT_TRUE(addresses.contains(muxer.UnreadMedia())) << qPrintable(muxer.UnreadMedia());
     EXPECT_FALSE(QFileInfo::exists(film));
+}
+
+// The same for a script's open of a template whose clips name cloud files: it waits once, not once a clip, and the
+// new draft holds them all as lost.
+TEST_P(ScriptsCloudVideosNotHad, KeepATemplatesOpenWaitingOnce)
+{
+    const test::CloudService service;
+    const test::StreamServer stream;
+    TrackData track{.type = static_cast<int>(ResourceType::Video)};
+    for (int index = 0; index < 5; ++index) {
+        const QString address = GetParam().serve(service, stream, QString("film%1.mp4").arg(index));
+        track.clips.push_back({.type = static_cast<int>(ResourceType::Video),
+                               .subType = static_cast<int>(ResourceSubType::Network),
+                               .duration = 1000,
+                               .trackPos = 1000 * index,
+                               .media_path = address.toStdString(),
+                               .resource_id = -1});
+    }
+    SceneDocument scene;
+    scene.tracks = {track};
+    const QString file = test::TemplateOf("clouds", scene, 5000);
+    constexpr std::chrono::milliseconds kLongest(2000);
+    // Five waits one after another would take 10 s.
+    EXPECT_LT(OpenAsAScript([&] { return manager.OpenTemplate("from clouds", file, {}); }, kLongest), 3 * kLongest);
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    for (U7TrackClip* clip : draft->GetClips()) {
+        auto* video = dynamic_cast<U7VideoClip*>(clip);
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(video->IsMaterialLost());
+    }
+    EXPECT_EQ(draft.Layout(), "0-30 30-60 60-90 90-120 120-150");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ScriptsCloudVideosNotHad, testing::ValuesIn(kFilesNotHad),
