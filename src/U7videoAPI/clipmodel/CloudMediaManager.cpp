@@ -441,7 +441,9 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
         }
         return *t_sharedDeadline;
     };
-    while (!endsSoon() && !deadline().hasExpired()) {
+    // Once the deadline has passed, a wait ends at once: a load of a thousand files that do not come waits for none
+    // of them after the first.
+    while (!deadline().hasExpired() && !endsSoon()) {
         if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested() ||
             WorkQueue::RunningWaitsAborted())
             return;
