@@ -56,19 +56,22 @@ constexpr int kStartsAtMost = 3;
 /// runs on, but lets the next one start.
 constexpr int kTurnsAWait = 12;
 /// How long one that has not been heard from keeps it (of a minute, 1 s): a file that answers is then started within a
-/// second for every few files ahead of it that never come, so that a draft of a hundred of them has its good files
+/// second for every eight files ahead of it that never come, so that a draft of a hundred of them has its good files
 /// within its minute.
 constexpr int kSilencesAWait = 60;
+/// However short a test makes the longest wait, the turns' timers do not spin.
+constexpr std::chrono::milliseconds kShortestTurn(20);
 
 std::chrono::milliseconds TurnLength()
 {
-    return std::max(CloudMediaManager::LongestWait() / kTurnsAWait, std::chrono::milliseconds(1));
+    return std::max(CloudMediaManager::LongestWait() / kTurnsAWait, kShortestTurn);
 }
 
 std::chrono::milliseconds SilenceLength()
 {
-    return std::max(CloudMediaManager::LongestWait() / kSilencesAWait, std::chrono::milliseconds(1));
+    return std::max(CloudMediaManager::LongestWait() / kSilencesAWait, kShortestTurn);
 }
+
 /// The deadline that the waits of this thread share, inside a WaitsTogether.
 thread_local std::optional<QDeadlineTimer> t_sharedDeadline;
 /// How many downloads have brought their files, and how many had when this thread's shared deadline was last set:
