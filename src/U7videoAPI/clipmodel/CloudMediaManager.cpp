@@ -584,7 +584,8 @@ bool CloudMediaManager::PutBackTheLongestSilent()
     const auto now = std::chrono::steady_clock::now();
     State::Download* silent = nullptr;
     for (auto& [key, download] : m_state->pending) {
-        const bool mayGo = download.Open() && !download.hasTurn && now - download.heard >= SilenceLength();
+        // Not heard from for a whole turn: a server slow to begin has had its time.
+        const bool mayGo = download.Open() && !download.hasTurn && now - download.heard >= TurnLength();
         if (mayGo && (!silent || download.heard < silent->heard))
             silent = &download;
     }

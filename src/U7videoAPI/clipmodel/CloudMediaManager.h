@@ -152,8 +152,8 @@ private:
     /// that gave its turn up and is not heard from is put back to wait for another turn. With the state's mutex held.
     void NextTurn();
     /// Stops the download without a turn that has not been heard from for longest, if one has not been heard from for
-    /// a while, to wait for its turn again at the end of the queue; one that has been started often enough is given up
-    /// and fails. False when none may go. With the state's mutex held.
+    /// a whole turn, to wait for its turn again at the end of the queue; one that has been started often enough is
+    /// given up and fails. False when none may go. With the state's mutex held.
     bool PutBackTheLongestSilent();
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
