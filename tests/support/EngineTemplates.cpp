@@ -35,6 +35,20 @@ void FoldIntoATemplate(Draft& draft, const QString& name, U7Time at)
     ASSERT_NE(draft.Add(U7Material(ResourceType::Template, path, name), at), nullptr);
 }
 
+QString TemplateOf(const QString& name, const SceneDocument& scene, std::int64_t length)
+{
+    const QString path = ScratchPath(name + ".tpl");
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile out(path);
+    QString noMedia;
+    using namespace U7TemplateUtil;
+    // The summary: the length, and no media.
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && WriteTemplateHeader(out) && WriteInt64(out, length) &&
+                WriteInt32(out, 0) && WriteInt32(out, 0) && WriteTextBlock(out, SceneDocumentToText(scene)) &&
+                WriteTextBlock(out, {}) && SaveResources({}, noMedia, out) && SaveVideoFirstFrames({}, out));
+    return path;
+}
+
 QString TemplateNamingACloudPicture(const QString& name, int resourceId)
 {
     SceneDocument scene;
@@ -43,16 +57,7 @@ QString TemplateNamingACloudPicture(const QString& name, int resourceId)
                                 .subType = static_cast<int>(ResourceSubType::Network),
                                 .duration = 1000,
                                 .resource_id = resourceId}}}};
-    const QString path = ScratchPath(name + ".tpl");
-    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile out(path);
-    QString noMedia;
-    using namespace U7TemplateUtil;
-    // The summary: the length, and no media.
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && WriteTemplateHeader(out) && WriteInt64(out, 1000) &&
-                WriteInt32(out, 0) && WriteInt32(out, 0) && WriteTextBlock(out, SceneDocumentToText(scene)) &&
-                WriteTextBlock(out, {}) && SaveResources({}, noMedia, out) && SaveVideoFirstFrames({}, out));
-    return path;
+    return TemplateOf(name, scene, 1000);
 }
 
 } // namespace test

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -44,18 +45,39 @@ std::atomic<std::chrono::milliseconds::rep> s_longestWait = std::chrono::millise
 thread_local bool t_downloadStillRuns = false;
 /// How often a waiting thread looks whether it is asked to stop.
 constexpr auto kStopInterval = 20ms;
-/// How many downloads run at once: a draft of a thousand cloud clips asks for them all at its open, and each running
-/// one holds a connection and a part file.
+/// How many downloads have a turn at once: a draft of a thousand cloud clips asks for them all at its open.
 constexpr std::size_t kDownloadsAtOnce = 8;
-/// How long a download keeps its turn: one whose server never answers, or sends a byte now and then, runs on, but lets
-/// the next one start.
-constexpr auto kTurnLength = 5s;
+/// How many hold a connection and a part file at once, those that gave their turn up included: a thousand files that
+/// do not come hold no thousand sockets.
+constexpr std::size_t kOpenAtOnce = 4 * kDownloadsAtOnce;
+/// How often a download that did not answer is started before it fails while others wait for room.
+constexpr int kStartsAtMost = 3;
+/// How long a download keeps its turn, in parts of the longest wait (a minute: 5 s): one whose server sends slowly
+/// runs on, but lets the next one start.
+constexpr int kTurnsAWait = 12;
+/// How long one that has not been heard from keeps it (of a minute, 1 s): a file that answers is then started within a
+/// second for every eight files ahead of it that never come, so that a draft of a hundred of them has its good files
+/// within its minute.
+constexpr int kSilencesAWait = 60;
+/// However short a test makes the longest wait, the turns' timers do not spin.
+constexpr std::chrono::milliseconds kShortestTurn(20);
+
+std::chrono::milliseconds TurnLength()
+{
+    return std::max(CloudMediaManager::LongestWait() / kTurnsAWait, kShortestTurn);
+}
+
+std::chrono::milliseconds SilenceLength()
+{
+    return std::max(CloudMediaManager::LongestWait() / kSilencesAWait, kShortestTurn);
+}
+
 /// The deadline that the waits of this thread share, inside a WaitsTogether.
 thread_local std::optional<QDeadlineTimer> t_sharedDeadline;
-/// How many downloads have ended, and how many had when this thread's shared deadline was last set: while they go on
-/// ending, the waits that share a deadline go on waiting.
-std::atomic<std::uint64_t> s_endings = 0;
-thread_local std::uint64_t t_endingsSeen = 0;
+/// How many downloads have brought their files, and how many had when this thread's shared deadline was last set:
+/// while files go on coming, the waits that share a deadline go on waiting.
+std::atomic<std::uint64_t> s_arrivals = 0;
+thread_local std::uint64_t t_arrivalsSeen = 0;
 
 const char* FolderOf(ResourceType type)
 {
@@ -116,11 +138,25 @@ struct CloudMediaManager::State {
 
     /// A download gets its real name only when it is whole.
     struct Download {
+        QString address;
+        DownloadKind kind;
+        Asked asked;
         QString savePath;
         /// Null while it waits for its turn.
         std::unique_ptr<PartialFile> file;
         /// Whether it counts among the few that run at once.
         bool hasTurn = false;
+        /// What runs it, on the download thread, while it runs; handed over only with the state's mutex held.
+        DownloadWorker* worker = nullptr;
+        /// Of its start that runs: what a worker of an earlier start, put back since, says is not heard.
+        std::uint64_t ticket = 0;
+        int starts = 0;
+        /// When it started, or when its last bytes came.
+        std::chrono::steady_clock::time_point heard;
+        /// It is being stopped for never answering while others waited; its end is told as a timeout.
+        bool givenUp = false;
+
+        bool Open() const { return file && !givenUp; }
     };
     /// A download that waits for its turn.
     struct Turn {
@@ -135,8 +171,9 @@ struct CloudMediaManager::State {
     std::map<QString, Download> pending;
     /// Those of `pending` that wait for a running one to end, oldest first.
     std::deque<Turn> turns;
-    /// How many of `pending` run.
+    /// How many of `pending` have a turn.
     std::size_t running = 0;
+    std::uint64_t tickets = 0;
     /// Why the last download of a key failed, by cache key.
     std::map<QString, QString> failures;
     std::condition_variable downloadEnded;
@@ -365,7 +402,7 @@ CloudMediaManager::WaitsTogether::WaitsTogether() : m_outermost(!t_sharedDeadlin
 {
     if (m_outermost) {
         t_sharedDeadline.emplace(LongestWait());
-        t_endingsSeen = s_endings;
+        t_arrivalsSeen = s_arrivals;
     }
 }
 
@@ -396,18 +433,20 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
     // wait, and no slot runs under the caller. A work queue that aborts its running waits is a stop request too; the
     // download goes on for whoever else waits for the copy.
     const QDeadlineTimer own(LongestWait());
-    // A shared deadline is the longest wait counted from the last download that ended: a draft of more files than
+    // A shared deadline is the longest wait counted from the last file that came: a draft of more files than
     // download at once waits as long as they keep coming, and once for files that all do not come.
     const auto deadline = [&] {
         if (!t_sharedDeadline)
             return own;
-        if (const std::uint64_t endings = s_endings; endings != t_endingsSeen) {
-            t_endingsSeen = endings;
+        if (const std::uint64_t arrivals = s_arrivals; arrivals != t_arrivalsSeen) {
+            t_arrivalsSeen = arrivals;
             t_sharedDeadline.emplace(LongestWait());
         }
         return *t_sharedDeadline;
     };
-    while (!endsSoon() && !deadline().hasExpired()) {
+    // Once the deadline has passed, a wait ends at once: a load of a thousand files that do not come waits for none
+    // of them after the first.
+    while (!deadline().hasExpired() && !endsSoon()) {
         if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested() ||
             WorkQueue::RunningWaitsAborted())
             return;
@@ -455,12 +494,10 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
     const auto [download, added] = m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address));
     if (!added)
         return true;
-    download->second = {savePath, nullptr};
+    download->second = {.address = address, .kind = kind, .asked = asked, .savePath = savePath};
     m_state->failures.erase(download->first);
-    if (m_state->running >= kDownloadsAtOnce)
-        m_state->turns.push_back({address, kind, asked});
-    else
-        Begin(address, kind, asked);
+    m_state->turns.push_back({address, kind, asked});
+    NextTurn();
     return true;
 }
 
@@ -469,58 +506,120 @@ void CloudMediaManager::Begin(const QString& address, DownloadKind kind, Asked a
     State::Download& download = m_state->pending.at(U7FileUtility::GetFilePathFromUrl(address));
     download.file = std::make_unique<PartialFile>(download.savePath);
     download.hasTurn = true;
+    download.ticket = ++m_state->tickets;
+    ++download.starts;
+    download.heard = std::chrono::steady_clock::now();
     ++m_state->running;
     const QString partialPath = download.file->Path();
+    const std::uint64_t ticket = download.ticket;
 
     DownloadWorker* worker = DownloadWorker::Make().release();
+    download.worker = worker;
     worker->moveToThread(&m_state->downloadThread);
     connect(&m_state->downloadThread, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &DownloadWorker::downloadFinished, worker,
-            [this, worker, address, partialPath, asked](bool ok, const QString&, const QString& message) {
+            [this, worker, address, ticket, partialPath, asked](bool ok, const QString&, const QString& message) {
                 QString failure = ok ? QString() : message.isEmpty() ? tr("下载失败") : message;
                 // A medium cut on the way would look whole; one whose index is missing does not open, and is no copy
                 // of it: it is told as a download whose server closed before the end.
                 if (ok && asked == Asked::ForMedium && worker->EndedAtClose() && !OpensAsMedium(partialPath))
                     failure = worker->CutText();
-                handleDownloadFinished(address, failure, asked);
+                handleDownloadFinished(address, ticket, failure, asked);
                 worker->deleteLater();
             });
+    connect(worker, &DownloadWorker::progressChanged, worker, [this, address, ticket](qint64 received, qint64) {
+        if (received > 0)
+            Heard(address, ticket);
+    });
     QMetaObject::invokeMethod(
         worker,
         [=, this] {
             worker->startDownload(address, partialPath, kind);
-            // It dies with the worker, at the download's end.
-            QTimer::singleShot(kTurnLength, worker, [this, address] { EndTurn(address); });
+            // They die with the worker, at the download's end.
+            QTimer::singleShot(TurnLength(), worker, [this, address, ticket] { EndTurn(address, ticket, false); });
+            auto* silence = new QTimer(worker);
+            connect(silence, &QTimer::timeout, worker, [this, address, ticket] { EndTurn(address, ticket, true); });
+            silence->start(SilenceLength());
         },
         Qt::QueuedConnection);
     m_state->downloadThread.start();
 }
 
-void CloudMediaManager::EndTurn(const QString& address)
+void CloudMediaManager::Heard(const QString& address, std::uint64_t ticket)
 {
     const std::lock_guard lock(m_state->mutex);
     const auto download = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(address));
-    if (download == m_state->pending.end() || !std::exchange(download->second.hasTurn, false))
+    if (download != m_state->pending.end() && download->second.ticket == ticket)
+        download->second.heard = std::chrono::steady_clock::now();
+}
+
+void CloudMediaManager::EndTurn(const QString& address, std::uint64_t ticket, bool ifSilent)
+{
+    const std::lock_guard lock(m_state->mutex);
+    const auto download = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(address));
+    if (download == m_state->pending.end() || download->second.ticket != ticket)
         return;
-    --m_state->running;
+    const bool silent = std::chrono::steady_clock::now() - download->second.heard >= SilenceLength();
+    if ((!ifSilent || silent) && std::exchange(download->second.hasTurn, false))
+        --m_state->running;
+    // One that gave its turn up and went silent meanwhile may now make room.
     NextTurn();
 }
 
 void CloudMediaManager::NextTurn()
 {
-    if (m_state->turns.empty() || m_state->running >= kDownloadsAtOnce)
-        return;
-    const State::Turn next = m_state->turns.front();
-    m_state->turns.pop_front();
-    Begin(next.address, next.kind, next.asked);
+    while (!m_state->turns.empty() && m_state->running < kDownloadsAtOnce) {
+        const auto open =
+            std::ranges::count_if(m_state->pending, [](const auto& entry) { return entry.second.Open(); });
+        if (static_cast<std::size_t>(open) >= kOpenAtOnce && !PutBackTheLongestSilent())
+            return;
+        const State::Turn next = m_state->turns.front();
+        m_state->turns.pop_front();
+        Begin(next.address, next.kind, next.asked);
+    }
 }
 
-void CloudMediaManager::handleDownloadFinished(const QString& address, const QString& failure, Asked asked)
+bool CloudMediaManager::PutBackTheLongestSilent()
+{
+    const auto now = std::chrono::steady_clock::now();
+    State::Download* silent = nullptr;
+    for (auto& [key, download] : m_state->pending) {
+        // Not heard from for a whole turn: a server slow to begin has had its time.
+        const bool mayGo = download.Open() && !download.hasTurn && now - download.heard >= TurnLength();
+        if (mayGo && (!silent || download.heard < silent->heard))
+            silent = &download;
+    }
+    if (!silent)
+        return false;
+    DownloadWorker* worker = std::exchange(silent->worker, nullptr);
+    std::shared_ptr<PartialFile> written;
+    if (silent->starts >= kStartsAtMost) {
+        // Its end, heard from its worker, tells why.
+        silent->givenUp = true;
+    } else {
+        // Started again when its turn comes once more. What its worker wrote goes once the worker has let go of it,
+        // and what the worker says is no longer heard.
+        written = std::move(silent->file);
+        silent->ticket = ++m_state->tickets;
+        m_state->turns.push_back({silent->address, silent->kind, silent->asked});
+    }
+    QMetaObject::invokeMethod(
+        worker, [worker, written] { worker->cancelDownload(); }, Qt::QueuedConnection);
+    return true;
+}
+
+void CloudMediaManager::handleDownloadFinished(const QString& address, std::uint64_t ticket, const QString& failure,
+                                               Asked asked)
 {
     QString told = failure;
     {
         const std::lock_guard lock(m_state->mutex);
-        auto ended = m_state->pending.extract(U7FileUtility::GetFilePathFromUrl(address));
+        const auto found = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(address));
+        // Put back to wait for another turn meanwhile: the next start tells how it ends.
+        if (found != m_state->pending.end() && found->second.ticket != ticket)
+            return;
+        auto ended =
+            found == m_state->pending.end() ? decltype(m_state->pending)::node_type() : m_state->pending.extract(found);
         // Gone when the manager was closed meanwhile, which removed what was written: nobody is left to tell.
         if (!ended)
             told.clear();
@@ -528,14 +627,16 @@ void CloudMediaManager::handleDownloadFinished(const QString& address, const QSt
             m_state->index.Add(address, ended.mapped().savePath);
         else if (failure.isEmpty())
             told = tr("无法保存文件：%1").arg(QDir::toNativeSeparators(ended.mapped().savePath));
+        else if (ended.mapped().givenUp)
+            told = tr("下载超时");
         if (!told.isEmpty())
             m_state->failures.insert_or_assign(ended.key(), told);
-        ++s_endings;
+        else if (ended)
+            ++s_arrivals;
         // The next one's turn; those that the close dropped are gone from the turns too.
-        if (ended && ended.mapped().hasTurn) {
+        if (ended && ended.mapped().hasTurn)
             --m_state->running;
-            NextTurn();
-        }
+        NextTurn();
         m_state->downloadEnded.notify_all();
     }
     if (!told.isEmpty() && asked != Asked::ByCaller) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -62,10 +63,10 @@ public:
     static void SetLongestWait(std::chrono::milliseconds wait);
 
     /// While it lives, every wait of its thread for a copy ends by one deadline, the longest wait counted from its
-    /// start, or from the last download that ended since: a load that waits for the files of many clips, one after
-    /// another, then waits once in all for files that do not come, not once for each, and as long as files keep
-    /// coming for a draft of more of them than download at once. Scopes inside it keep the outer deadline. Lives on the
-    /// stack of one thread.
+    /// start, or from the last download that brought its file since: a load that waits for the files of many clips,
+    /// one after another, then waits once in all for files that do not come, not once for each, and as long as files
+    /// keep coming for a draft of more of them than download at once. Scopes inside it keep the outer deadline. Lives
+    /// on the stack of one thread.
     class WaitsTogether {
     public:
         WaitsTogether();
@@ -135,16 +136,25 @@ private:
         ForMedium,
     };
 
-    /// `failure` is empty after a success.
-    void handleDownloadFinished(const QString& address, const QString& failure, Asked asked);
-    /// As DownloadFile. A few downloads run at a time; the others wait for their turn, in the order asked.
+    /// `failure` is empty after a success. What a start of the download that has been put back since says (`ticket`) is
+    /// not heard.
+    void handleDownloadFinished(const QString& address, std::uint64_t ticket, const QString& failure, Asked asked);
+    /// As DownloadFile. A few downloads have a turn at a time; the others wait for theirs, in the order asked.
     bool StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked);
     /// Starts the download whose turn has come, with the state's mutex held.
     void Begin(const QString& address, DownloadKind kind, Asked asked);
-    /// Lets the next download start beside one that has run for a while. Download thread.
-    void EndTurn(const QString& address);
-    /// Starts the download that waited longest, if there is room. With the state's mutex held.
+    /// Bytes of that start of the download have come. Download thread.
+    void Heard(const QString& address, std::uint64_t ticket);
+    /// Lets the next download start beside one that has run for a while, or, `ifSilent`, has not been heard from for a
+    /// while; the one that gave its turn up runs on. Download thread.
+    void EndTurn(const QString& address, std::uint64_t ticket, bool ifSilent);
+    /// Starts the downloads that waited longest while there are turns and room: when as many are open as may be, one
+    /// that gave its turn up and is not heard from is put back to wait for another turn. With the state's mutex held.
     void NextTurn();
+    /// Stops the download without a turn that has not been heard from for longest, if one has not been heard from for
+    /// a whole turn, to wait for its turn again at the end of the queue; one that has been started often enough is
+    /// given up and fails. False when none may go. With the state's mutex held.
+    bool PutBackTheLongestSilent();
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;

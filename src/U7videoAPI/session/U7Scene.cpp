@@ -192,18 +192,23 @@ void AddCloudMediaOf(const SceneDocument& document, const std::map<QString, QStr
     }
 }
 
-/// Under a script, which waits for each cloud file where its clip is made, has every cloud medium of the draft
-/// downloaded at once, before the first clip waits: with the waits ending together, a draft of many files that do not
-/// come waits once. The clips' records are `document`'s, or when it has none, those of `text`.
-void FetchCloudMediaAhead(const SceneDocument* document, std::string_view text, const U7SceneLoadContext& context)
+/// Under a script, which waits for each cloud file where its clip is made, has every cloud medium of the draft or
+/// template downloaded at once, before the first clip waits, and the waits of the load end together while `waits`
+/// lives: a load of many files that do not come waits once. Elsewhere, nothing. The clips' records are `document`'s,
+/// or when it has none, those of `text`; what a template packs (the context's resources) needs no download.
+void WaitForCloudMediaTogether(std::optional<CloudMediaManager::WaitsTogether>& waits, const SceneDocument* document,
+                               std::string_view text, const U7SceneLoadContext& context)
 {
+    if (!ArrivedMedia::Current().waitForFiles)
+        return;
+    waits.emplace();
     std::vector<std::pair<QString, ResourceType>> media;
     std::set<QString> seen;
     std::optional<SceneData> whole;
     if (!document && (MayNameCloudAddress(text) || MayNameCloudMedia(text)) && (whole = SceneJson::SceneFromText(text)))
         document = &whole->doc;
     if (document)
-        AddCloudMediaOf(*document, {}, media, seen);
+        AddCloudMediaOf(*document, context.resourceMap, media, seen);
     for (const auto& content : context.templateClipContents)
         AddCloudMediaOf(content.document, content.resourceMap, media, seen);
     CloudMediaManager::GetInstance().FetchAhead(media);
@@ -290,10 +295,7 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     MeasureAhead(records == RecordsRead::Already ? &scene.doc : nullptr, text);
     const FileStamp::Batch files;
     std::optional<CloudMediaManager::WaitsTogether> waitsTogether;
-    if (ArrivedMedia::Current().waitForFiles) {
-        waitsTogether.emplace();
-        FetchCloudMediaAhead(records == RecordsRead::Already ? &scene.doc : nullptr, text, context);
-    }
+    WaitForCloudMediaTogether(waitsTogether, records == RecordsRead::Already ? &scene.doc : nullptr, text, context);
     assets.LoadScene(scene.medias, token);
     if (!loadTimeline(context)) {
         assets.ClearScene();
@@ -348,6 +350,8 @@ U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QStr
 
     const U7NetWorkResourceUtil::LookupBatch lookups(AskAhead({}, &*document, {}, context, token, {}));
     const FileStamp::Batch files;
+    std::optional<CloudMediaManager::WaitsTogether> waitsTogether;
+    WaitForCloudMediaTogether(waitsTogether, &*document, {}, context);
     // A template whose times lie beyond what a draft can hold is as damaged as such a draft.
     return U7Cutter::Instance().LoadScene(std::move(*document), token, context) ? LoadError::None
                                                                                 : LoadError::Unreadable;

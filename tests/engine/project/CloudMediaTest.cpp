@@ -10,6 +10,7 @@
 #include "foundation/DownloadWorker.h"
 #include "foundation/WorkQueue.h"
 #include "support/CloudService.h"
+#include "support/EngineLateFiles.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
 
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -555,6 +557,78 @@ TEST_F(CloudMedia, FilesThatNeverComeDoNotKeepTheOthersFromTheirTurn)
     EXPECT_FALSE(come(slow));
     service.Release();
     EXPECT_TRUE(test::WaitUntil([&] { return come(slow); }));
+}
+
+namespace {
+
+/// How many sockets the process holds.
+int OpenSockets()
+{
+    int sockets = 0;
+    for (const QFileInfo& entry : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        sockets += entry.symLinkTarget().contains("socket:") ? 1 : 0;
+    return sockets;
+}
+
+} // namespace
+
+// Files whose server never answers give their turns up, and then their room, to the files asked for after them: one
+// asked for after a hundred of them comes within a script's wait, while no more than a few dozen downloads hold a
+// socket and a part file. While others wait for room, each of the hundred is tried a few times, then fails as timed
+// out.
+TEST_F(CloudMedia, AFileBehindAHundredThatNeverComeArrivesWithinOneWait)
+{
+    constexpr int kStuck = 100;
+    constexpr std::chrono::milliseconds kWait(2000);
+    const test::ShortCacheWait wait(kWait);
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kStuck; ++index) {
+        const QString path = QString("/files/stuck%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, "stuck"), ResourceType::Video);
+        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
+    }
+    const QString good = service.Serve("/files/good.mp4", "good");
+    media.emplace_back(good, ResourceType::Video);
+    const auto files = [&] { return QDir(folder + "/Video").entryList(QDir::Files | QDir::Hidden).size(); };
+
+    const int before = OpenSockets();
+    std::atomic<int> mostSockets = 0;
+    std::atomic<qsizetype> mostFiles = 0;
+    std::atomic<bool> done = false;
+    std::thread watch([&] {
+        while (!done) {
+            mostSockets = std::max(mostSockets.load(), OpenSockets() - before);
+            mostFiles = std::max(mostFiles.load(), files());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const auto stop = qScopeGuard([&] {
+        done = true;
+        watch.join();
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const CloudMediaManager::WaitsTogether together;
+        Cache().FetchAhead(media);
+        EXPECT_EQ(test::ReadFile(Fetch(good)), "good");
+    }
+    EXPECT_LT(clock.elapsed(), kWait.count());
+
+    // Once none waits for room, those still open run on to their own limit.
+    const auto timedOut = [&] {
+        return std::ranges::count_if(media, [](const auto& medium) {
+            return Cache().FailureOf(medium.first) == CloudMediaManager::tr("下载超时");
+        });
+    };
+    EXPECT_TRUE(test::WaitUntil([&] { return timedOut() >= kStuck - 32; }, std::chrono::seconds(20))) << timedOut();
+    done = true;
+    EXPECT_LE(mostSockets, 40) << "32 downloads, and a few closing";
+    EXPECT_LE(mostFiles, 2 * 32 + 1) << "a part file and its record for each open download, and the good copy";
+    for (int index = 0; index < kStuck; ++index)
+        EXPECT_LE(service.Requests(QString("/files/stuck%1.mp4").arg(index)).size(), 3) << index;
+    EXPECT_EQ(service.Requests(QString("/files/stuck0.mp4")).size(), 3);
 }
 
 // With no length announced and no chunks, a body that the server cut by closing looks whole to the network layer: a

@@ -29,6 +29,7 @@
 #include "support/CloudService.h"
 #include "support/DecimalComma.h"
 #include "support/EngineLateFiles.h"
+#include "support/EngineTemplates.h"
 #include "support/StreamServer.h"
 #include "support/Wait.h"
 
@@ -1018,6 +1019,7 @@ const SlowAddress kFilesNotHad[] = {
          return address;
      }},
     {"NobodyListens", [](auto&, auto&, const QString& name) { return test::CloudService::ClosedUrl() + '/' + name; }},
+    {"AFloodOfTinyPieces", [](auto&, auto& stream, const QString& name) { return stream.Url("/trickle/0/1/" + name); }},
 };
 
 class ScriptsCloudVideosNotHad : public SceneFile, public testing::WithParamInterface<SlowAddress> {};
@@ -1053,6 +1055,121 @@ TEST_P(ScriptsCloudVideosNotHad, KeepTheOpenWaitingOnceAndTheExportFailsNamingOn
     EXPECT_TRUE(addresses.contains(muxer.UnreadMedia())) << qPrintable(muxer.UnreadMedia());
     EXPECT_FALSE(QFileInfo::exists(film));
 }
+
+// The same for a script's open of a template whose clips name cloud files: it waits once, not once a clip, and the
+// new draft holds them all as lost.
+TEST_P(ScriptsCloudVideosNotHad, KeepATemplatesOpenWaitingOnce)
+{
+    const test::CloudService service;
+    const test::StreamServer stream;
+    TrackData track{.type = static_cast<int>(ResourceType::Video)};
+    for (int index = 0; index < 5; ++index) {
+        const QString address = GetParam().serve(service, stream, QString("film%1.mp4").arg(index));
+        track.clips.push_back({.type = static_cast<int>(ResourceType::Video),
+                               .subType = static_cast<int>(ResourceSubType::Network),
+                               .duration = 1000,
+                               .trackPos = 1000 * index,
+                               .media_path = address.toStdString(),
+                               .resource_id = -1});
+    }
+    SceneDocument scene;
+    scene.tracks = {track};
+    const QString file = test::TemplateOf("clouds", scene, 5000);
+    constexpr std::chrono::milliseconds kLongest(2000);
+    // Five waits one after another would take 10 s.
+    EXPECT_LT(OpenAsAScript([&] { return manager.OpenTemplate("from clouds", file, {}); }, kLongest), 3 * kLongest);
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    for (U7TrackClip* clip : draft->GetClips()) {
+        auto* video = dynamic_cast<U7VideoClip*>(clip);
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(video->IsMaterialLost());
+    }
+    EXPECT_EQ(draft.Layout(), "0-30 30-60 60-90 90-120 120-150");
+}
+
+// A template of hundreds of cloud clips whose files never come, and one whose file comes, last: a script's open of it
+// waits about once, and has the good file.
+TEST_F(SceneFile, AScriptsOpenOfAHugeCloudTemplateHasItsGoodFileBehindTheStuckOnes)
+{
+    constexpr int kStuck = 200;
+    const test::CloudService service;
+    TrackData track{.type = static_cast<int>(ResourceType::Video)};
+    const auto add = [&](const QString& address) {
+        const auto at = static_cast<std::int64_t>(track.clips.size());
+        track.clips.push_back({.type = static_cast<int>(ResourceType::Video),
+                               .subType = static_cast<int>(ResourceSubType::Network),
+                               .duration = 1000,
+                               .trackPos = 1000 * at,
+                               .media_path = address.toStdString(),
+                               .resource_id = -1});
+    };
+    for (int index = 0; index < kStuck; ++index) {
+        const QString path = QString("/files/stuck%1.mp4").arg(index);
+        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
+        add(service.Url(path));
+    }
+    add(service.ServeFile("/files/good.mp4", test::MakeVideo("good.mp4")));
+    SceneDocument scene;
+    scene.tracks = {track};
+    const QString file = test::TemplateOf("huge", scene, 1000 * (kStuck + 1));
+    constexpr std::chrono::milliseconds kLongest(2000);
+    EXPECT_LT(OpenAsAScript([&] { return manager.OpenTemplate("from huge", file, {}); }, kLongest), 3 * kLongest);
+    ASSERT_EQ(draft->GetClips().size(), kStuck + 1u);
+    auto* good = dynamic_cast<U7VideoClip*>(draft->GetClips().back());
+    ASSERT_TRUE(good);
+    EXPECT_FALSE(good->IsMaterialLost());
+}
+
+namespace {
+
+/// How the service refuses to give the address of a medium named by its id.
+struct LookUpRefused {
+    const char* name;
+    test::Fault fault;
+};
+
+const LookUpRefused kLookUpsRefused[] = {
+    {"LoginExpired", {.code = 40301, .msg = "请先登录", .times = test::Fault::kAlways}},
+    {"ServerError", {.status = 500, .times = test::Fault::kAlways}},
+    {"NeverAnswers", {.hang = true, .times = test::Fault::kAlways}},
+};
+
+class ScriptsTemplateOfIdsRefused : public SceneFile, public testing::WithParamInterface<LookUpRefused> {};
+
+} // namespace
+
+// A template whose clips name their cloud media by ids that the service does not resolve opens under a script without
+// a wait for each, with every clip lost.
+TEST_P(ScriptsTemplateOfIdsRefused, OpensWithinAboutOneWait)
+{
+    const test::CloudService service;
+    service.Script("/material/getMaterialInfo", GetParam().fault);
+    TrackData track{.type = static_cast<int>(ResourceType::Video)};
+    for (int index = 0; index < 5; ++index)
+        track.clips.push_back({.type = static_cast<int>(ResourceType::Video),
+                               .subType = static_cast<int>(ResourceSubType::Network),
+                               .duration = 1000,
+                               .trackPos = 1000 * index,
+                               .resource_id = 21 + index});
+    SceneDocument scene;
+    scene.tracks = {track};
+    const QString file = test::TemplateOf("ids", scene, 5000);
+    // A service that never answers is given up after its call's limit of 10 s, once for all five; one that refuses is
+    // asked for each id once.
+    const auto took =
+        OpenAsAScript([&] { return manager.OpenTemplate("from ids", file, {}); }, std::chrono::milliseconds(2000));
+    EXPECT_LT(took, std::chrono::seconds(GetParam().fault.hang ? 16 : 6));
+    EXPECT_LE(service.Requests("/material/getMaterialInfo").size(), GetParam().fault.hang ? 1 : 5);
+    ASSERT_EQ(draft->GetClips().size(), 5u);
+    for (U7TrackClip* clip : draft->GetClips()) {
+        auto* video = dynamic_cast<U7VideoClip*>(clip);
+        ASSERT_TRUE(video);
+        EXPECT_TRUE(video->IsMaterialLost());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ScriptsTemplateOfIdsRefused, testing::ValuesIn(kLookUpsRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Roads, ScriptsCloudVideosNotHad, testing::ValuesIn(kFilesNotHad),
                          [](const auto& info) { return std::string(info.param.name); });
