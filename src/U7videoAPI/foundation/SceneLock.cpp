@@ -89,12 +89,13 @@ void SceneLock::Took()
 void SceneLock::unlock()
 {
     const bool lastOfThread = --t_sceneHolds == 0;
-    const bool free = --m_holds == 0;
-    if (free)
+    if (--m_holds == 0) {
         m_holder.store(std::thread::id(), std::memory_order_relaxed);
-    m_mutex.unlock();
-    if (free)
+        // Told while it is still held: once another thread can take it, that one may end it, and this one is to touch
+        // nothing of it.
         Changed();
+    }
+    m_mutex.unlock();
     if (lastOfThread && !t_runningAfterHolds)
         RunAfterHolds();
 }

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -244,6 +250,39 @@ TEST(SceneLock, LettingWaitersInReturnsOnceTheWaiterHasTheLockOrNoneWaits)
     const auto alone = std::chrono::steady_clock::now();
     scene.LetWaitersIn(10s);
     EXPECT_LT(std::chrono::steady_clock::now() - alone, 5s) << "no one waited, and it waited all the same";
+}
+
+// As any lock, it may be ended by the thread that takes it last, once that lets go of it, as the owner of what it
+// keeps may then be: the holder before it touches nothing of the lock once another thread can take it. The two threads
+// share a processor, so that the taker, woken, often runs before the holder's letting go returns.
+TEST(SceneLock, MayBeEndedByTheThreadThatTookItOnceItsHolderLetsGo)
+{
+    cpu_set_t before;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof(before), &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(one), &one), 0);
+    const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> restore(
+        &before, [](cpu_set_t* set) { pthread_setaffinity_np(pthread_self(), sizeof(*set), set); });
+
+    // What was the lock is at once put to other use, as freed memory is.
+    alignas(SceneLock) std::array<std::byte, sizeof(SceneLock)> storage{};
+    constexpr int kRounds = 500;
+    int round = 0;
+    for (; round < kRounds && !HasFailure(); ++round) {
+        auto* scene = new (storage.data()) SceneLock;
+        scene->lock();
+        const std::jthread last([&] {
+            scene->lock();
+            scene->unlock();
+            scene->~SceneLock();
+            storage.fill(std::byte{0xff});
+        });
+        EXPECT_TRUE(Within(5s, [&] { return scene->OthersWait(); }));
+        scene->unlock();
+    }
+    EXPECT_EQ(round, kRounds);
 }
 
 TEST(SceneLock, AThreadThatHoldsNoSceneMayWait)
