@@ -13,6 +13,7 @@
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/U7CommandManager.h"
+#include "editing/commands/U7AdjustClipPosCommand.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
@@ -1674,6 +1675,31 @@ TEST_P(TheRestOfALibraryFile, AddedTwiceOnOneTrackBothTakeTheWhole)
     EXPECT_TRUE(test::WaitUntil([&] { return draft.Layout() == "0-180 180-360"; })) << draft.Layout();
     draft.Undo();
     EXPECT_EQ(draft.Layout(), "0-150 150-330");
+}
+
+// A clip that the user trimmed while its file was on its way keeps the length the user gave it: the file's own length
+// only stands in for one that no one has given a length, and pushes nothing.
+TEST_P(TheRestOfALibraryFile, ThatComesAfterATrimKeepsTheTrim)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    U7TrackClip* clip = AddBeforeAVideoAt160(late);
+    ASSERT_TRUE(clip);
+    auto* trim = new U7AdjustClipPosCommand(draft.Cutter(), clip, U7Time(), Frame(150), false);
+    draft->SetClipDuration(clip, U7Time(), Frame(60), false, false);
+    trim->SetNewPos(U7Time(), Frame(60));
+    ASSERT_TRUE(draft.Run(trim));
+    ASSERT_EQ(draft.Layout(), "0-60 160-220");
+
+    late.Release();
+    const auto* visual = dynamic_cast<const VisualClip*>(clip);
+    ASSERT_TRUE(visual);
+    ASSERT_TRUE(test::WaitUntil([&] { return !visual->IsMaterialLost(); }));
+    test::RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(draft.Layout(), "0-60 160-220");
+    EXPECT_EQ(draft->GetTimeLength(), Frame(220));
+    // The trim is still the latest step.
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-150 160-220");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TheRestOfALibraryFile, testing::ValuesIn(kLongLibraryMedia),
