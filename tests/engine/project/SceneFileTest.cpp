@@ -1702,6 +1702,34 @@ TEST_P(TheRestOfALibraryFile, ThatComesAfterATrimKeepsTheTrim)
     EXPECT_EQ(draft.Layout(), "0-150 160-220");
 }
 
+// The rest that comes while the user watches is played to its new end, and its undo while play goes on ends play at the
+// old one.
+TEST_P(TheRestOfALibraryFile, ThatComesDuringPlayIsPlayedToTheNewEnd)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    auto* clip = dynamic_cast<VisualClip*>(AddBeforeAVideoAt160(late));
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(draft.AddText("title", Frame(10)));
+    ASSERT_TRUE(draft->InitializeOutput(nullptr));
+    draft->Preview(Frame(120));
+    draft->StartPlay(PlayContent::All);
+    ASSERT_TRUE(test::WaitUntil([&] { return draft->IsPlaying() && draft->GetCurTime() > Frame(122); }));
+
+    late.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip->IsMaterialLost(); }));
+    ASSERT_EQ(draft.Layout(), "0-180 180-240 | 10-85");
+    ASSERT_LT(draft->GetCurTime(), Frame(219)) << "the file came too late to tell";
+    EXPECT_TRUE(test::WaitUntil([&] { return draft->GetCurTime() > Frame(225); }))
+        << "play stood at frame " << draft->GetCurTime().frameNum();
+    EXPECT_TRUE(draft->IsPlaying());
+
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-160 160-220 | 10-85");
+    EXPECT_EQ(draft->GetTimeLength(), Frame(220));
+    EXPECT_TRUE(test::WaitUntil([&] { return !draft->IsPlaying(); })) << "play ran on past the end";
+    draft->StopPlay();
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, TheRestOfALibraryFile, testing::ValuesIn(kLongLibraryMedia),
                          [](const auto& info) { return std::string(info.param.name); });
 
