@@ -1702,6 +1702,28 @@ TEST_P(TheRestOfALibraryFile, ThatComesAfterATrimKeepsTheTrim)
     EXPECT_EQ(draft.Layout(), "0-150 160-220");
 }
 
+// Split while its file was on its way, the clip leaves the file's own length to neither part: the first takes no rest
+// of the file over the second.
+TEST_P(TheRestOfALibraryFile, ThatComesAfterASplitKeepsBothParts)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    U7TrackClip* clip = AddBeforeAVideoAt160(late);
+    ASSERT_TRUE(clip);
+    draft->CutClip(Frame(60), {clip}, U7Cutter::kCutSplit);
+    ASSERT_EQ(draft.Layout(), "0-60 60-150 160-220");
+
+    late.Release();
+    for (U7TrackClip* part : {draft->GetClip(0, 0), draft->GetClip(0, 1)}) {
+        const auto* visual = dynamic_cast<const VisualClip*>(part);
+        ASSERT_TRUE(visual);
+        ASSERT_TRUE(test::WaitUntil([&] { return !visual->IsMaterialLost(); }));
+    }
+    test::RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(draft.Layout(), "0-60 60-150 160-220");
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-150 160-220");
+}
+
 // The rest that comes while the user watches is played to its new end, and its undo while play goes on ends play at the
 // old one.
 TEST_P(TheRestOfALibraryFile, ThatComesDuringPlayIsPlayedToTheNewEnd)
