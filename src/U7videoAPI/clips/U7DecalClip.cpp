@@ -206,11 +206,17 @@ void U7DecalClip::ReloadMovieSource(const std::optional<U7PreviewSetting>& canva
         // no length from it would be gone from sight, and would stand where no other clip can.
         if (!canvas || m_materialLost)
             return;
-        // Made while its file was on its way, and given no length since (as a library material looked at).
+        // Made while its file was on its way (or a library material looked at, which has no length).
         if (standsIn) {
+            // A length that the user gave it meanwhile, as with a trim, stays; only its size comes from the picture.
+            const std::int64_t given = GetRawDuration();
+            TakeSizeAndLength(*canvas);
+            if (given != PendingMedia::kLengthUntilItComesMs) {
+                SetRawDuration(given);
+                return;
+            }
             // Its own length, up to the clip after it on its track, which stays where it is unless the editing facade
             // gives the sticker the rest (TakeOwnLengthCut) and pushes it, as an add with the file at hand does.
-            TakeSizeAndLength(*canvas);
             if (const auto room = GetTrack() ? GetTrack()->RoomFor(this) : std::nullopt;
                 room && GetRawDuration() > *room) {
                 m_ownLengthCut = GetRawDuration();

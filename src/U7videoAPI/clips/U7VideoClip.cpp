@@ -151,7 +151,9 @@ void U7VideoClip::TakeArrivedMedia(const QString& local, const U7PreviewSetting&
         return;
     }
     m_awaitsMedia = false;
-    if (std::exchange(m_takesWholeFile, false)) {
+    // A trim made meanwhile is the user's: the clip keeps it, as a clip of a file at hand keeps its played range.
+    const bool untouched = m_materialStartPos == 0 && m_rawDuration == PendingMedia::kLengthUntilItComesMs;
+    if (std::exchange(m_takesWholeFile, false) && untouched) {
         // The whole file, up to the clip after it on its track, which stays where it is unless the editing facade
         // takes the rest of the file (TakeRestOfFileCut) and pushes it, as an add with the file at hand does.
         m_maxDuration = m_media.Duration();

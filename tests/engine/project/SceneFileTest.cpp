@@ -13,6 +13,7 @@
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/U7CommandManager.h"
+#include "editing/commands/U7AdjustClipPosCommand.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
 #include "editing/commands/U7RemoveClipCommand.h"
@@ -1791,6 +1792,81 @@ TEST_P(TheRestOfALibraryFile, AddedTwiceOnOneTrackBothTakeTheWhole)
     EXPECT_TRUE(test::WaitUntil([&] { return draft.Layout() == "0-180 180-360"; })) << draft.Layout();
     draft.Undo();
     EXPECT_EQ(draft.Layout(), "0-150 150-330");
+}
+
+// A clip that the user trimmed while its file was on its way keeps the length the user gave it: the file's own length
+// only stands in for one that no one has given a length, and pushes nothing.
+TEST_P(TheRestOfALibraryFile, ThatComesAfterATrimKeepsTheTrim)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    U7TrackClip* clip = AddBeforeAVideoAt160(late);
+    ASSERT_TRUE(clip);
+    auto* trim = new U7AdjustClipPosCommand(draft.Cutter(), clip, U7Time(), Frame(150), false);
+    draft->SetClipDuration(clip, U7Time(), Frame(60), false, false);
+    trim->SetNewPos(U7Time(), Frame(60));
+    ASSERT_TRUE(draft.Run(trim));
+    ASSERT_EQ(draft.Layout(), "0-60 160-220");
+
+    late.Release();
+    const auto* visual = dynamic_cast<const VisualClip*>(clip);
+    ASSERT_TRUE(visual);
+    ASSERT_TRUE(test::WaitUntil([&] { return !visual->IsMaterialLost(); }));
+    test::RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(draft.Layout(), "0-60 160-220");
+    EXPECT_EQ(draft->GetTimeLength(), Frame(220));
+    // The trim is still the latest step.
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-150 160-220");
+}
+
+// Split while its file was on its way, the clip leaves the file's own length to neither part: the first takes no rest
+// of the file over the second.
+TEST_P(TheRestOfALibraryFile, ThatComesAfterASplitKeepsBothParts)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    U7TrackClip* clip = AddBeforeAVideoAt160(late);
+    ASSERT_TRUE(clip);
+    draft->CutClip(Frame(60), {clip}, U7Cutter::kCutSplit);
+    ASSERT_EQ(draft.Layout(), "0-60 60-150 160-220");
+
+    late.Release();
+    for (U7TrackClip* part : {draft->GetClip(0, 0), draft->GetClip(0, 1)}) {
+        const auto* visual = dynamic_cast<const VisualClip*>(part);
+        ASSERT_TRUE(visual);
+        ASSERT_TRUE(test::WaitUntil([&] { return !visual->IsMaterialLost(); }));
+    }
+    test::RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(draft.Layout(), "0-60 60-150 160-220");
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-150 160-220");
+}
+
+// The rest that comes while the user watches is played to its new end, and its undo while play goes on ends play at the
+// old one.
+TEST_P(TheRestOfALibraryFile, ThatComesDuringPlayIsPlayedToTheNewEnd)
+{
+    const test::LateLibraryFile late(GetParam().type, GetParam().make());
+    auto* clip = dynamic_cast<VisualClip*>(AddBeforeAVideoAt160(late));
+    ASSERT_TRUE(clip);
+    ASSERT_TRUE(draft.AddText("title", Frame(10)));
+    ASSERT_TRUE(draft->InitializeOutput(nullptr));
+    draft->Preview(Frame(120));
+    draft->StartPlay(PlayContent::All);
+    ASSERT_TRUE(test::WaitUntil([&] { return draft->IsPlaying() && draft->GetCurTime() > Frame(122); }));
+
+    late.Release();
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip->IsMaterialLost(); }));
+    ASSERT_EQ(draft.Layout(), "0-180 180-240 | 10-85");
+    ASSERT_LT(draft->GetCurTime(), Frame(219)) << "the file came too late to tell";
+    EXPECT_TRUE(test::WaitUntil([&] { return draft->GetCurTime() > Frame(225); }))
+        << "play stood at frame " << draft->GetCurTime().frameNum();
+    EXPECT_TRUE(draft->IsPlaying());
+
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-160 160-220 | 10-85");
+    EXPECT_EQ(draft->GetTimeLength(), Frame(220));
+    EXPECT_TRUE(test::WaitUntil([&] { return !draft->IsPlaying(); })) << "play ran on past the end";
+    draft->StopPlay();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TheRestOfALibraryFile, testing::ValuesIn(kLongLibraryMedia),
