@@ -1,6 +1,7 @@
 // Export against the ffmpeg program with the same encoder settings, on 10 s of 1080p, the two by turns; a script's
 // export against the program as whole processes, with the settings of a new draft's export; and the cost of stacked
-// layers of one video, of one still picture and of still pictures of different files.
+// layers of one video, of one still picture and of still pictures of different files; and an export under many tracks
+// of sound, with the longest wait for the draft's lock meanwhile.
 
 #include "PlatformPaths.h"
 #include "playback/U7Muxer.h"
@@ -21,7 +22,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -325,6 +330,36 @@ void ExportLayersOfDifferentStills(benchmark::State& state)
     ExportLayers(state, [](int layer) { return LayerPictures().at(layer); });
 }
 
+/// A 2 s draft of a video under as many tracks of one sound as the argument says: its export time, and the longest
+/// that another thread waited for the draft's lock meanwhile, as an edit or the autosave would.
+void ExportSoundTracks(benchmark::State& state)
+{
+    using namespace std::chrono;
+    for ([[maybe_unused]] auto _ : state) {
+        test::Draft draft;
+        draft.Add(FootageOf(2));
+        const QString sound = test::MakeSound("tone.wav", 2);
+        for (int track = 0; track < state.range(0); ++track)
+            draft.Add(sound);
+        std::atomic<bool> exported = false;
+        steady_clock::duration longest{};
+        std::thread editor([&] {
+            while (!exported) {
+                const auto asked = steady_clock::now();
+                {
+                    const std::scoped_lock lock(draft->Mutex());
+                }
+                longest = std::max(longest, steady_clock::now() - asked);
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        state.SetIterationTime(bench::SecondsOf([&] { ExportDraft(draft); }));
+        exported = true;
+        editor.join();
+        state.counters["longest_wait_ms"] = duration<double, std::milli>(longest).count();
+    }
+}
+
 double PeakMegabytesOfExportOf(int clips)
 {
     malloc_trim(0);
@@ -378,6 +413,7 @@ BENCHMARK(ExportLayersOfDifferentStills)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(ExportSoundTracks)->Arg(300)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportMemoryOfATenfoldDraft)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace

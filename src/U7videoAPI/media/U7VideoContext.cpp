@@ -147,6 +147,7 @@ bool U7VideoContext::Initialize(const QString& path, int targetSize, bool /*forc
     m_stamp = FileStamp::Of(path);
     m_recordedMs = 0;
     m_versionCheckedAtMs.reset();
+    m_unsteadyLooks = 0;
     const std::optional<VideoParam> param = VideoProbe::Describe(path);
     m_path = path;
     m_param = param.value_or(VideoParam{});
@@ -294,10 +295,14 @@ bool U7VideoContext::ReadFailed(const std::optional<VersionLook>& look) const
     const std::optional<std::int64_t> position = m_playhead->Position();
     if (!look || !position || look->path != m_path || look->described != m_stamp)
         return false;
-    if (!look->steady) {
+    // A file that changed during the look may have been described half written; it is looked at again at once. One
+    // that something goes on changing never holds still, though, and would pass for good to the film's end: after a
+    // few such looks in a row, the latest is taken as it stands.
+    if (!look->steady && ++m_unsteadyLooks < kUnsteadyLooksAtMost) {
         m_versionCheckedAtMs.reset();
         return false;
     }
+    m_unsteadyLooks = 0;
     return EndsBefore(*look, *position);
 }
 

@@ -114,7 +114,7 @@ public:
     std::optional<VersionLook> VersionLookDue() const;
     /// `ReadFailed` with the look, if any, made elsewhere since `VersionLookDue` gave it. A look at another file or
     /// version than the context's, or at a file that changed during it, tells nothing, and the next look is due at
-    /// once.
+    /// once; only after a few looks in a row at a file that changed during each is the latest taken as it stands.
     bool ReadFailed(const std::optional<VersionLook>& look) const;
 
     /// The current frame for the GPU, unconverted, unscaled and unturned; false when it has to be `GetPlayFrame`.
@@ -153,6 +153,9 @@ private:
     static constexpr std::int64_t kVersionCheckEveryMs = 500;
     /// The position at which `ReadFailed` last looked at the file's version.
     mutable std::optional<std::int64_t> m_versionCheckedAtMs;
+    static constexpr int kUnsteadyLooksAtMost = 3;
+    /// The looks in a row, since the last that was taken, at a file that changed while it was looked at.
+    mutable int m_unsteadyLooks = 0;
     bool m_gpuConversion = true;
     std::unique_ptr<Playhead> m_playhead;
 };

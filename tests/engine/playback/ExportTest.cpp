@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -1472,6 +1473,50 @@ TEST_F(Export, AnEditDuringTheLookAtAFileReplacedByAShorterOneReturnsAndTheFilmF
     EXPECT_EQ(progress, U7Muxer::kFailed);
     EXPECT_EQ(unreadMedia, footage);
 }
+
+// A file replaced meanwhile that something goes on touching, as a program still writing beside it may, changes during
+// every look at it. The export does not wait for it to hold still for ever: a shorter file still fails the film, and a
+// longer one does not.
+struct Replacement {
+    int frames;
+    int progress;
+};
+
+class ReplacedAndTouched : public Export, public testing::WithParamInterface<Replacement> {};
+
+TEST_P(ReplacedAndTouched, IsJudgedAllTheSame)
+{
+    using namespace std::chrono_literals;
+    const auto [frames, expected] = GetParam();
+    const QString footage = test::MakeVideo("footage.mp4", {.frames = 90});
+    ASSERT_TRUE(draft.Add(footage));
+    const QString replacement = test::MakeVideo("replacement.mp4", {.frames = frames});
+    ASSERT_TRUE(QFile::remove(footage));
+    ASSERT_TRUE(QFile::rename(replacement, footage));
+
+    // Each description lasts long enough for the file to change under it.
+    VideoProbe::SetTestDelay(40ms);
+    std::atomic<bool> exported = false;
+    std::thread toucher([&] {
+        for (int touch = 0; !exported; ++touch) {
+            QFile file(footage);
+            if (file.open(QIODevice::ReadWrite))
+                file.setFileTime(QDateTime::currentDateTime().addSecs(touch % 2 ? -60 : -120),
+                                 QFileDevice::FileModificationTime);
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    const int progress = Run().back();
+    exported = true;
+    toucher.join();
+    VideoProbe::SetTestDelay({});
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(unreadMedia, expected == U7Muxer::kFailed ? footage : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, ReplacedAndTouched,
+                         testing::Values(Replacement{30, U7Muxer::kFailed}, Replacement{120, U7Muxer::kFinished}),
+                         [](const auto& info) { return info.param.frames < 90 ? "ByAShorterOne" : "ByALongerOne"; });
 
 // An edit made while an export runs shows in its film from one frame on, in the picture and in the sound alike: the
 // sound of a frame is read from the draft along with its picture, not ten frames later.
