@@ -71,6 +71,10 @@ void U7VideoClip::TakeMeasuresOf(const VisualClip& original)
 {
     VisualClip::TakeMeasuresOf(original);
     PassRecordedLength();
+    // Opened afresh, the piece would find a sound that became shorter meanwhile as long as it is now.
+    if (const auto* video = dynamic_cast<const U7VideoClip*>(&original);
+        video && m_media.SoundOpen() && video->m_media.SoundOpen() && m_media.SoundPath() == video->m_media.SoundPath())
+        m_soundLengthMs = video->m_soundLengthMs;
 }
 
 void U7VideoClip::PassRecordedLength()

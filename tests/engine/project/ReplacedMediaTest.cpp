@@ -152,3 +152,15 @@ TEST_F(ReplacedMedia, AVideoWhoseSoundAloneGotShorterWhileOpenFailsTheExportNami
             test::MakeVideo("cut sound.mp4", {.frames = 60, .sound = "sine=440", .options = {"-af", "atrim=end=1"}}));
     EXPECT_EQ(Export(), media.toStdString());
 }
+
+TEST_F(ReplacedMedia, APieceCutOffAVideoWhoseSoundAloneGotShorterWhileOpenFailsTheExport)
+{
+    const QString media = Video("film.mp4", 60);
+    U7TrackClip* clip = draft.Add(media);
+    ASSERT_TRUE(clip);
+    Replace(media,
+            test::MakeVideo("cut sound.mp4", {.frames = 60, .sound = "sine=440", .options = {"-af", "atrim=end=1"}}));
+    draft->CutClip(test::Frame(15), {clip}, U7Cutter::kCutSplit);
+    ASSERT_EQ(draft->GetTrack(0)->GetClipCount(), 2);
+    EXPECT_EQ(Export(), media.toStdString());
+}
