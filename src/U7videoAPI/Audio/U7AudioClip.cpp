@@ -200,6 +200,12 @@ int U7AudioClip::MeasuredLengthMs() const
     return file == m_measuredFile ? m_measuredMs : 0;
 }
 
+void U7AudioClip::TakeMeasureOf(const U7AudioClip& original)
+{
+    m_measuredMs = original.m_measuredMs;
+    m_measuredFile = original.m_measuredFile;
+}
+
 void U7AudioClip::GetParameters(ParamMap& params, bool omitDefaults) const
 {
     U7TrackClip::GetParameters(params, omitDefaults);

@@ -19,6 +19,9 @@ public:
     /// The length of the clip's file as it was measured, and as the scene record keeps it while the file is lost, so
     /// that a file offered in its place can be checked; 0 when it was never measured.
     int MeasuredLengthMs() const;
+    /// Knows its file by the length that `original`, a clip of the same file, knows it by: a piece cut off a clip whose
+    /// file was replaced by a shorter one since its length was recorded is told by that length as the clip is.
+    void TakeMeasureOf(const U7AudioClip& original);
 
     void SetPlayPos(const U7Time& time) override;
     void Play(std::int64_t timeMs, PlayContent content) override;

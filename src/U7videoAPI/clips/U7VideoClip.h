@@ -177,6 +177,7 @@ public:
     std::span<const ParamSpec* const> ParamSpecs() const override;
     /// Opens no file: the keys of the copies take effect in `LoadScene`.
     void SetParameters(const ParamMap& params) override;
+    void TakeMeasuresOf(const VisualClip& original) override;
     /// First brings the copies into the draft.
     ClipData SaveScene(U7SceneSaveContext& context) const override;
     bool LoadScene(const ClipData& record, U7SceneLoadContext& context) override;
@@ -212,6 +213,9 @@ private:
 
     static U7Material MaterialOfFile(const QString& path);
     bool OpenMedia(const U7Material& material, bool allowProxy);
+    /// Tells the open file the length that the clip knows it by, when it plays its own file: a reversed or enhanced
+    /// copy was made of the file as it is.
+    void PassRecordedLength();
     /// Opens the material, or asks for its cloud file and leaves the clip lost until the file has come, when it is
     /// opened and placed on `canvas`. False while it is on its way, or when it does not open.
     bool OpenOrAwaitMaterial(const U7PreviewSetting& canvas);

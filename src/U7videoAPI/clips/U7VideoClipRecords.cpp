@@ -55,6 +55,8 @@ void U7VideoClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 void U7VideoClip::SetParameters(const ParamMap& params)
 {
     VisualClip::SetParameters(params);
+    // The record may tell a length that the clip did not know when it opened its file: a clip taken back by an undo.
+    PassRecordedLength();
     U7MarkableClip::SetParameters(params);
     Params().Read(*this, params);
     m_reversed.SetParameters(params);
@@ -63,6 +65,22 @@ void U7VideoClip::SetParameters(const ParamMap& params)
         SetSoundSplit(true);
     ReadSpeed(params);
     RestoreFaceAnalysis(params);
+}
+
+void U7VideoClip::TakeMeasuresOf(const VisualClip& original)
+{
+    VisualClip::TakeMeasuresOf(original);
+    PassRecordedLength();
+    // Opened afresh, the piece would find a sound that became shorter meanwhile as long as it is now.
+    if (const auto* video = dynamic_cast<const U7VideoClip*>(&original);
+        video && m_media.SoundOpen() && video->m_media.SoundOpen() && m_media.SoundPath() == video->m_media.SoundPath())
+        m_soundLengthMs = video->m_soundLengthMs;
+}
+
+void U7VideoClip::PassRecordedLength()
+{
+    if (m_media.Open() && GetPlaybackDecodePath() == GetFilepath())
+        m_media->SetRecordedLength(KnownLengthOf(GetFilepath()));
 }
 
 // A map is the clip's whole state with some keys edited. A new speed therefore replaces the curve that the map still

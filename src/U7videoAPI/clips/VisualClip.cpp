@@ -158,6 +158,12 @@ MediaMeasure VisualClip::MeasuredMedia() const
     return file == m_measuredFile ? m_measured : MediaMeasure();
 }
 
+void VisualClip::TakeMeasuresOf(const VisualClip& original)
+{
+    m_measured = original.m_measured;
+    m_measuredFile = original.m_measuredFile;
+}
+
 std::int64_t VisualClip::KnownLengthOf(const QString& file) const
 {
     return !file.isEmpty() && file == m_measuredFile ? m_measured.durationMs : 0;

@@ -62,6 +62,9 @@ public:
     /// A kind's own fields come next, and after them those of `SerializeFaceSettings`.
     void serialize(QDataStream& stream) const override;
     void deserialize(QDataStream& stream) override;
+    /// Knows its file by the measures that `original`, a clip of the same file, knows it by: a piece cut off a clip
+    /// whose file was replaced by a shorter one since its length was recorded is told by that length as the clip is.
+    virtual void TakeMeasuresOf(const VisualClip& original);
 
 protected:
     /// The part of a file that a face analysis of this clip covers.

@@ -91,5 +91,10 @@ std::unique_ptr<U7TrackClip> DuplicateClip(U7TrackClip* clip, const U7PreviewSet
     }
     if (auto* sound = dynamic_cast<U7AudioInterface*>(copy.get()))
         sound->CopyFinishedWaveformCacheFrom(dynamic_cast<U7AudioInterface&>(*clip));
+    // The copy is of the same file, which it knows as the clip does: by the length recorded before a replacement.
+    if (auto* visual = dynamic_cast<VisualClip*>(copy.get()); visual && dynamic_cast<VisualClip*>(clip))
+        visual->TakeMeasuresOf(*dynamic_cast<VisualClip*>(clip));
+    else if (auto* audio = dynamic_cast<U7AudioClip*>(copy.get()); audio && dynamic_cast<U7AudioClip*>(clip))
+        audio->TakeMeasureOf(*dynamic_cast<U7AudioClip*>(clip));
     return copy;
 }

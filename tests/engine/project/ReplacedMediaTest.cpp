@@ -1,5 +1,6 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
 #include "playback/U7Muxer.h"
 
@@ -98,6 +99,40 @@ TEST_P(ReplacedWhileClosed, FailsTheExportNamingTheFileOnlyWhenTheFileGotShorter
 INSTANTIATE_TEST_SUITE_P(Files, ReplacedWhileClosed, testing::ValuesIn(kReplacements),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The clips that an edit makes of one whose file got shorter while the draft was closed read past its end as it did.
+TEST_F(ReplacedMedia, EditsOfAClipWhoseFileGotShorterWhileClosedStillFailTheExport)
+{
+    const struct {
+        const char* name;
+        QString (*make)(const QString& name);
+        void (*edit)(test::Draft& draft, U7TrackClip* clip);
+    } kEdits[] = {
+        {"a video split", [](const QString& n) { return Video(n + ".mp4", 60); },
+         [](test::Draft& draft, U7TrackClip* clip) { draft->CutClip(test::Frame(15), {clip}, U7Cutter::kCutSplit); }},
+        {"a sound split", [](const QString& n) { return Sound(n + ".m4a", 2); },
+         [](test::Draft& draft, U7TrackClip* clip) { draft->CutClip(test::Frame(15), {clip}, U7Cutter::kCutSplit); }},
+        {"a video's removal undone", [](const QString& n) { return Video(n + ".mp4", 60); },
+         [](test::Draft& draft, U7TrackClip* clip) {
+             draft->RemoveClip({clip}, {});
+             draft.Undo();
+         }},
+    };
+    for (const auto& [name, make, edit] : kEdits) {
+        SCOPED_TRACE(name);
+        const QString media = make(name);
+        const QString shorter = name + QStringLiteral(" shorter");
+        ASSERT_TRUE(draft.Add(media));
+        ASSERT_TRUE(manager.SaveProject());
+        manager.CloseProject();
+        Replace(media, media.endsWith(".mp4") ? Video(shorter + ".mp4", 30) : Sound(shorter + ".m4a", 1));
+        ASSERT_EQ(Reopen(), LoadError::None);
+        ASSERT_EQ(draft->GetTrackCount(), 1);
+        edit(draft, draft->GetTrack(0)->GetClip(0));
+        EXPECT_EQ(Export(), media.toStdString());
+        draft->RemoveTrack(0);
+    }
+}
+
 TEST_F(ReplacedMedia, AnUnchangedDraftExportsAfterItsReopening)
 {
     ASSERT_TRUE(draft.Add(Video("film.mp4", 60)));
@@ -115,5 +150,17 @@ TEST_F(ReplacedMedia, AVideoWhoseSoundAloneGotShorterWhileOpenFailsTheExportNami
     ASSERT_TRUE(draft.Add(media));
     Replace(media,
             test::MakeVideo("cut sound.mp4", {.frames = 60, .sound = "sine=440", .options = {"-af", "atrim=end=1"}}));
+    EXPECT_EQ(Export(), media.toStdString());
+}
+
+TEST_F(ReplacedMedia, APieceCutOffAVideoWhoseSoundAloneGotShorterWhileOpenFailsTheExport)
+{
+    const QString media = Video("film.mp4", 60);
+    U7TrackClip* clip = draft.Add(media);
+    ASSERT_TRUE(clip);
+    Replace(media,
+            test::MakeVideo("cut sound.mp4", {.frames = 60, .sound = "sine=440", .options = {"-af", "atrim=end=1"}}));
+    draft->CutClip(test::Frame(15), {clip}, U7Cutter::kCutSplit);
+    ASSERT_EQ(draft->GetTrack(0)->GetClipCount(), 2);
     EXPECT_EQ(Export(), media.toStdString());
 }
