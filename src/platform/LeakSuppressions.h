@@ -157,6 +157,10 @@ extern "C" const char* __tsan_default_suppressions()
         // allocations and calls into the C library are passed over.
         "race:QXcbConnection::processXcbEvents\n"
         "called_from_lib:libQt6XcbQpa.so.6\n"
+        // The display server's client library takes two locks of its own in one order when it looks an extension up
+        // and in the other when it asks for the longest request it may send; the checker takes the two for a possible
+        // deadlock. Both orders are inside that library.
+        "deadlock:libxcb.so\n"
         // The sound output keeps the bytes written to it until its own thread has handed them to the server. Qt's
         // media player back end decodes on threads of its own and hands the frames and their buffers to one another.
         "race:libQt6Multimedia.so\n"

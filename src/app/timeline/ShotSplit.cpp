@@ -1,5 +1,6 @@
 #include "timeline/ShotSplit.h"
 
+#include "CheckerOrder.h"
 #include "aimodels/U7ModelStore.h"
 #include "aimodels/U7ShotSplitAnalyzer.h"
 #include "clipmodel/CloudMediaManager.h"
@@ -124,9 +125,15 @@ void SplitShots(U7VideoClip* clip, QString source)
     QObject::connect(&dialog, &ProgressDialog::Canceled, &worker, &ShotSplitWorker::cancel, Qt::DirectConnection);
     QObject::connect(&worker, &ShotSplitWorker::progress, &dialog, &ProgressDialog::SetValue);
     QObject::connect(&worker, &QThread::finished, &dialog, &QDialog::close);
+    // Qt joins the thread under a lock that the thread checker cannot see. The last thing the thread does with the
+    // worker is to signal its end to those connected before this: the results and the worker are the caller's after
+    // the join.
+    QObject::connect(
+        &worker, &QThread::finished, &worker, [&worker] { platform::HandOver(&worker); }, Qt::DirectConnection);
     worker.start();
     dialog.exec();
     worker.wait();
+    platform::TakeOver(&worker);
     if (worker.cancelled || dialog.IsCancelled())
         return;
     if (!worker.errorText.isEmpty()) {

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +32,30 @@ struct MediumFault {
     /// Readies the fault, and gives the address of the medium of that name.
     std::function<QString(const CloudService& service, StreamServer& stream, const QString& name)> serve;
     QString reason;
+};
+
+/// The cloud downloads' failures as the window hears them: the manager tells each on its download's own thread, and
+/// the window takes it in a later turn of its own, as the notice does.
+class FailuresHeard {
+public:
+    FailuresHeard()
+    {
+        QObject::connect(
+            &CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed, &m_receiver, [this] { ++m_count; },
+            Qt::QueuedConnection);
+    }
+
+    int Count() const { return m_count; }
+    /// Waits until one more has been heard than before the call.
+    [[nodiscard]] bool WaitForNext()
+    {
+        const int before = m_count;
+        return WaitUntil([&] { return m_count > before; }, 30s);
+    }
+
+private:
+    int m_count = 0;
+    QObject m_receiver;
 };
 
 QString Scripted(const CloudService& service, const QString& name, const Fault& fault)
@@ -124,7 +147,7 @@ TEST(CloudMediaNotices, ADraftClosedBeforeItsNoticeShowsTakesItAlong)
 {
     const CloudService service;
     AppEditor editor;
-    QSignalSpy failed(&CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed);
+    FailuresHeard failed;
     auto* video = dynamic_cast<U7VideoClip*>(editor.Add(MakeVideo("first.mp4")));
     ASSERT_TRUE(video);
     const QString address = Scripted(service, "first.mp4", {.status = 500});
@@ -135,9 +158,9 @@ TEST(CloudMediaNotices, ADraftClosedBeforeItsNoticeShowsTakesItAlong)
     ASSERT_TRUE(drafts.SaveProject());
     // The clip asks for its medium as the draft opens.
     ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
-    // Heard by the test at once, by the notice in the window's next turn: the notice is still gathering. A quick
-    // answer may have come while the draft opened.
-    ASSERT_TRUE(!failed.isEmpty() || failed.wait(30'000));
+    // Heard by the notice, which listened first, then by the test in the same turn of the window: the notice is
+    // still gathering. A quick answer may have come while the draft opened.
+    ASSERT_TRUE(WaitUntil([&] { return failed.Count() > 0; }, 30s));
     drafts.CloseProject();
     RunEventsFor(std::chrono::milliseconds(CloudMediaNotice::kGatherMs * 3));
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n---\n").toStdString();
@@ -154,7 +177,7 @@ TEST(CloudMediaNotices, AFailureOfTheClosedDraftsDownloadIsNotToldOverTheNextDra
 {
     const CloudService service;
     AppEditor editor;
-    QSignalSpy failed(&CloudMediaManager::GetInstance(), &CloudMediaManager::downloadFailed);
+    FailuresHeard failed;
     // A picture, whose clip waits for its copy without holding the draft's open.
     U7TrackClip* picture = editor.Add(MakePicture("first.png"));
     ASSERT_TRUE(picture);
@@ -169,8 +192,8 @@ TEST(CloudMediaNotices, AFailureOfTheClosedDraftsDownloadIsNotToldOverTheNextDra
     ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/files/first.png").isEmpty(); }, 30s));
     drafts.CloseProject();
     ASSERT_TRUE(drafts.CreateProject("下一个草稿", "tester"));
-    ASSERT_TRUE(failed.isEmpty()) << "the failure came before the next draft opened: the test proves nothing";
-    ASSERT_TRUE(failed.wait(30'000));
+    ASSERT_EQ(failed.Count(), 0) << "the failure came before the next draft opened: the test proves nothing";
+    ASSERT_TRUE(failed.WaitForNext());
     RunEventsFor(std::chrono::milliseconds(CloudMediaNotice::kGatherMs * 3));
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n---\n").toStdString();
 }

@@ -50,6 +50,7 @@
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 #include "support/Watchdog.h"
 
@@ -631,6 +632,8 @@ protected:
 
 TEST_P(FirstHour, AFilmOfEveryAiFeatureAndCloudPageSurvivesReopeningAndExportsAsMade)
 {
+    // The fission wizard's analysis of the product video runs the ffmpeg program.
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     ASSERT_EQ(Cutter().GetOutput()->GetRenderBackend(), GetParam().backend);
     const QString faces = localModels.isEmpty() ? MakeFaceVideo("face.mp4", {{"40", "30", "260"}}, 2) : QString();
 

@@ -15,6 +15,7 @@
 #include "support/EngineWithoutAi.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 
 #include <QCheckBox>
@@ -233,6 +234,7 @@ TEST_F(FacePrivacyPage, FacesChosenToHideThatNothingCanCoverAreToldInRed)
                              Status()->text().toUtf8());
         return;
     }
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     test::ChildTest child(kWithoutModule, "1", test::WithoutAiModule());
     const std::optional<QByteArray> said = child.LineAfter("status ");
     ASSERT_TRUE(said) << "the page said nothing";

@@ -30,6 +30,7 @@
 #include "support/ModelServer.h"
 #include "support/OpenMenu.h"
 #include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 #include "text/U7TextClip.h"
 #include "timeline/ClipboardManager.h"
@@ -1042,6 +1043,8 @@ TEST_F(Timeline, ACancelledShotModelDownloadHasStoppedWhenTheSplitGivesUpAndTheN
 
 TEST_F(Timeline, ChangesSpeedAndReverses)
 {
+    // The reversed copy is made by the ffmpeg program.
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     auto* video = dynamic_cast<U7VideoClip*>(draft.Add(test::MakeVideo("video.mp4")));
     Click(Middle(video));
     ExpectOneStep("0-30", [&] {
@@ -1107,6 +1110,7 @@ protected:
 // clip nor of another, until the reversal has been made.
 TEST_F(CloudVideoTimeline, WhileTheMediumComesNoOtherEditStartsAndTheReversalIsMadeOnce)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     auto* other = dynamic_cast<U7VideoClip*>(draft.Add(test::MakeVideo("other.mp4")));
     ASSERT_TRUE(other);
     U7CommandManager::Instance()->ClearAllCommands();
@@ -1147,6 +1151,7 @@ protected:
 // However the wait ends, the user's input comes back, before any box that tells of it.
 TEST_F(CloudVideoTimeline, TheInputComesBackWhenTheMediumIsNoVideoOrTheClipHasGone)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     HoldAtBoxes prompts;
     Reverse();
     // What comes is no video: its reversal cannot be made.
@@ -1169,6 +1174,7 @@ TEST_F(CloudVideoTimeline, TheInputComesBackWhenTheMediumIsNoVideoOrTheClipHasGo
 
 TEST_F(CloudVideoTimeline, AClipWhoseDraftClosedWhileItsMediumCameIsNotReversedWhenTheDraftIsOpenedAgain)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     const QString id = video->GetIDString();
     Reverse();
     auto& drafts = U7ProjectManager::Instance();
