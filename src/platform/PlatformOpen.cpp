@@ -18,6 +18,17 @@ bool IsEmbedded(const QString& path)
     return path.startsWith(u':');
 }
 
+/// A file read through a descriptor that it was handed keeps no name, yet some readers go by the name: a picture
+/// reader tells a format that it cannot know from the bytes (an uncompressed TGA) by the name's suffix.
+class NamedFile final : public QFile {
+public:
+    explicit NamedFile(const QString& path) : QFile(path), m_name(path) {}
+    QString fileName() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 bool IsRegularFile(const QString& path)
@@ -68,7 +79,7 @@ bool OpenForReading(QFile& file, QIODevice::OpenMode extra)
 
 std::unique_ptr<QFile> OpenForReading(const QString& path, QIODevice::OpenMode extra)
 {
-    auto file = std::make_unique<QFile>(path);
+    std::unique_ptr<QFile> file = std::make_unique<NamedFile>(path);
     return OpenForReading(*file, extra) ? std::move(file) : nullptr;
 }
 

@@ -41,7 +41,12 @@ bool IsStillImage(const QString& path)
 {
     static const QStringList suffixes = {"jpg", "jpeg", "jfif", "png",  "bmp", "webp",
                                          "tif", "tiff", "heic", "heif", "gif"};
-    return suffixes.contains(QFileInfo(path).suffix().toLower()) || !QImageReader::imageFormat(path).isEmpty();
+    if (suffixes.contains(QFileInfo(path).suffix().toLower()))
+        return true;
+    // Told by its first bytes, through a descriptor that looks at what it opened: an open by name of a pipe that nobody
+    // writes would wait for good.
+    const auto file = platform::OpenForReading(path);
+    return file && !QImageReader::imageFormat(file.get()).isEmpty();
 }
 
 QImage LoadPicture(const QString& path)

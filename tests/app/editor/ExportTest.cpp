@@ -520,6 +520,8 @@ struct UnfetchedVideo {
 const UnfetchedVideo kUnfetchedVideos[] = {
     {"OnItsWay", {.hang = true}, "“%1”仍在下载，请在下载完成后再导出"},
     {"NotToBeHad", {.status = 500}, "无法读取“%1”，文件可能已损坏或不完整"},
+    // The refusal comes a while after the ask, as from a slow service or a busy machine.
+    {"RefusedLate", {.status = 500, .delayMs = 500}, "无法读取“%1”，文件可能已损坏或不完整"},
 };
 
 class UnfetchedCloudVideo : public CloudMediumDraft, public testing::WithParamInterface<UnfetchedVideo> {
@@ -536,9 +538,13 @@ TEST_P(UnfetchedCloudVideo, AnExportFailsSayingWhyWithoutTheAddressesSignedField
     ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
     const auto* video = dynamic_cast<const U7VideoClip*>(editor->GetClip(0, 0));
     ASSERT_TRUE(video);
-    ASSERT_TRUE(WaitUntil([&] { return video->AwaitsMedia() != video->MediaFetchFailed(); }));
     ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPath).isEmpty(); }));
-    if (video->MediaFetchFailed()) {
+    if (GetParam().fault.hang) {
+        EXPECT_TRUE(video->AwaitsMedia());
+    } else {
+        // The refusal is taken in on its own time, which an ask seen by the service does not tell: until it is, the
+        // file is on its way.
+        ASSERT_TRUE(WaitUntil([&] { return video->MediaFetchFailed(); }));
         // What the cache told of the failure first.
         ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));
         editor.prompts.texts.clear();

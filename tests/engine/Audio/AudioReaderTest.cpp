@@ -199,18 +199,20 @@ struct Resampled {
 
 class AtAnotherRate : public testing::TestWithParam<Resampled> {};
 
-INSTANTIATE_TEST_SUITE_P(AudioReader, AtAnotherRate,
-                         testing::Values(Resampled{"stereo48.flac", {"-ac", "2"}},
-                                         Resampled{"music.opus", {"-ac", "2"}},
-                                         Resampled{"speech.opus", {"-ac", "1", "-b:a", "24k"}, 1},
-                                         Resampled{"film.webm", {"-ac", "2"}}),
-                         [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
+INSTANTIATE_TEST_SUITE_P(
+    AudioReader, AtAnotherRate,
+    testing::Values(Resampled{"stereo48.flac", {"-ac", "2"}}, Resampled{"stereo32.flac", {"-ac", "2", "-ar", "32000"}},
+                    Resampled{"stereo96.flac", {"-ac", "2", "-ar", "96000"}},
+                    Resampled{"stereo44.flac", {"-ac", "2", "-ar", "44100"}}, Resampled{"music.opus", {"-ac", "2"}},
+                    Resampled{"speech.opus", {"-ac", "1", "-b:a", "24k"}, 1}, Resampled{"film.webm", {"-ac", "2"}}),
+    [](const auto& info) { return QString(info.param.name).replace('.', '_').toStdString(); });
 
 } // namespace
 
-// A sound of 48 kHz delivered at the engine's 44.1 kHz gives, after a seek and however often its reader lets go and
-// takes up, the very samples of a reader that went on from the start. Wherever the seek or the take-up lands, and
-// though an Opus decoder carries its state from frame to frame far longer than others, as at the file's own rate.
+// A sound of 48 kHz (or 32 or 96, or 44.1 delivered at 48) delivered at another rate gives, after a seek and however
+// often its reader lets go and takes up, the very samples of a reader that went on from the start. Wherever the seek
+// or the take-up lands, at the start or near the end, and though an Opus decoder carries its state from frame to frame
+// far longer than others, as at the file's own rate.
 TEST_P(AtAnotherRate, AReaderSoughtAndTakenUpBeforeEveryBlockGivesTheSamplesOfAStraightRead)
 {
     const auto& [name, options, levels] = GetParam();
@@ -222,7 +224,7 @@ TEST_P(AtAnotherRate, AReaderSoughtAndTakenUpBeforeEveryBlockGivesTheSamplesOfAS
         const std::vector<std::int16_t> whole = ReadBlocks(straight, 0, 4 * rate / kBlock + 4);
         // Once to the end and back, as a reader that plays a sound again is.
         AudioReader reader(path, rate);
-        for (const std::int64_t start : {5111, 44807, 77777, 0, 12345, 100003}) {
+        for (const std::int64_t start : {5111, 44807, 77777, 0, 12345, 100003, 176300, 3}) {
             SCOPED_TRACE(start);
             const int blocks = static_cast<int>((4 * rate - start) / kBlock) + 4;
             std::vector<int> everyBlock(blocks);

@@ -7,6 +7,7 @@
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
+#include "support/PipeSwap.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
 #include "support/Wait.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -224,6 +226,22 @@ TEST_F(FaceAnalysisJobs, AModelErrorOnTheJobsThreadFailsTheAnalysis)
     ASSERT_TRUE(analysis);
     EXPECT_FALSE(analysis->ok);
     EXPECT_FALSE(analysis->error.empty());
+    EXPECT_EQ(Analyzer().GetState("clip"), State::Failed);
+}
+
+// A draft's media put over by a pipe that nobody writes is no picture and no video: the job tells so at once, rather
+// than waiting on the pipe for a writer, where nothing could cancel it.
+TEST_F(FaceAnalysisJobs, APipeInPlaceOfTheMediaFailsWithoutWaitingForAWriter)
+{
+    if (!InstallDetector(test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile)))
+        GTEST_SKIP() << kNoDetector;
+    const QString pipe = test::ScratchPath("silent.mp4");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::shared_ptr<const U7FacePrivacyAnalysis> analysis;
+    EXPECT_TRUE(test::ReturnsWhileThePipeIsSilent(pipe, [&] { analysis = Analyse("clip", pipe); }));
+    ASSERT_TRUE(analysis);
+    EXPECT_FALSE(analysis->ok);
+    EXPECT_EQ(analysis->error, "no_frames");
     EXPECT_EQ(Analyzer().GetState("clip"), State::Failed);
 }
 
