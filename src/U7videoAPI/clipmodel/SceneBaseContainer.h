@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/PlayContent.h"
+#include "clipmodel/TrackData.h"
 #include "clipmodel/U7PreviewSetting.h"
 #include "foundation/SceneLock.h"
 #include "foundation/U7Time.h"
@@ -176,6 +177,9 @@ private:
     U7TrackClip* const m_ownerClip;
     SceneBaseContainer* m_parent = nullptr;
     std::vector<SceneBaseContainer*> m_children;
+    /// The records of the tracks that this build could not read, or that held only clips it could not read, each with
+    /// the number of tracks read ahead of it: only carried from load to save, which writes them back in their places.
+    std::vector<std::pair<std::size_t, TrackData>> m_unreadTracks;
     /// Track and clip index given when this container was attached; negative before.
     std::pair<int, int> m_attachedAt{-1, -1};
     /// Written under the lock, read without it: whoever asks for a frame reads it, also while a frame is drawn.

@@ -3,6 +3,7 @@
 #include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
 #include "editing/MaterialRecord.h"
@@ -10,6 +11,8 @@
 #include "project/ClipRecordSource.h"
 
 #include <QScopedValueRollback>
+
+#include <limits>
 
 namespace {
 
@@ -51,6 +54,7 @@ bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* rec
         AdaptToResolution(document.preview_settings.width, document.preview_settings.height);
     context.previewSetting = m_previewSettings;
     const std::size_t tracksBefore = m_tracks.size();
+    const std::size_t unreadBefore = m_unreadTracks.size();
     for (std::size_t index = 0; index < document.tracks.size(); ++index) {
         TrackData& record = document.tracks[index];
         auto track = std::make_unique<U7Track>(static_cast<ResourceType>(record.type));
@@ -63,11 +67,17 @@ bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* rec
             const std::vector made(std::make_move_iterator(m_tracks.begin() + tracksBefore),
                                    std::make_move_iterator(m_tracks.end()));
             m_tracks.resize(tracksBefore);
+            m_unreadTracks.resize(unreadBefore);
             AdaptToResolution(oldWidth, oldHeight);
             return false;
         }
-        if (track->GetClipCount() > 0)
+        if (track->GetClipCount() > 0) {
             AppendTrack(std::move(track));
+        } else if (track->HoldsUnreadRecords()) {
+            // Nothing of it can be shown or edited; what it holds is written back as it was read.
+            U7SceneSaveContext unused;
+            m_unreadTracks.emplace_back(m_tracks.size(), track->SaveScene(unused));
+        }
     }
     LinkSubScenes();
     CountTimeLength();
@@ -80,8 +90,16 @@ SceneDocument SceneBaseContainer::SaveScene(U7SceneSaveContext& context) const
     SceneDocument document;
     document.preview_settings.width = m_previewSettings.width;
     document.preview_settings.height = m_previewSettings.height;
-    for (const auto& track : m_tracks)
-        document.tracks.push_back(track->SaveScene(context));
+    auto unread = m_unreadTracks.begin();
+    const auto writeUnreadAhead = [&](std::size_t tracksAhead) {
+        for (; unread != m_unreadTracks.end() && unread->first <= tracksAhead; ++unread)
+            document.tracks.push_back(unread->second);
+    };
+    for (std::size_t at = 0; at < m_tracks.size(); ++at) {
+        writeUnreadAhead(at);
+        document.tracks.push_back(m_tracks[at]->SaveScene(context));
+    }
+    writeUnreadAhead(std::numeric_limits<std::size_t>::max());
     return document;
 }
 

@@ -24,6 +24,7 @@
 #include "plugins/U7Transition.h"
 #include "plugins/U7TransitionPluginManager.h"
 #include "project/ClipFactory.h"
+#include "project/SceneJson.h"
 #include "session/AssetLibraryManager.h"
 #include "session/U7TemplateScene.h"
 #include "support/CloudService.h"
@@ -127,10 +128,10 @@ protected:
         });
     }
 
-    QJsonArray SavedClips()
+    QJsonArray SavedClips(int track = 0)
     {
         EXPECT_TRUE(manager.SaveProject());
-        return QJsonDocument::fromJson(test::ReadFile(sceneFile))["doc"]["tracks"][0]["clips"].toArray();
+        return QJsonDocument::fromJson(test::ReadFile(sceneFile))["doc"]["tracks"][track]["clips"].toArray();
     }
 };
 
@@ -210,7 +211,8 @@ TEST_F(SceneFile, OneWrittenByHandOpens)
     EXPECT_EQ(draft->GetClip(0, 0)->GetTransition(false)->GetTimeLen(), 500);
     EXPECT_EQ(draft->FindClip("second")->GetImageParam(Frame(30)).rotation, 90);
 
-    const QJsonArray clips = SavedClips();
+    // The first track, which holds nothing this build can read, is written back ahead of it.
+    const QJsonArray clips = SavedClips(1);
     EXPECT_EQ(clips[0]["media_path"], "Medias/a.mp4");
     EXPECT_EQ(clips[2]["media_path"], "C:/Videos/b.mp4");
     const std::string text = test::ReadFile(sceneFile).toStdString();
@@ -324,6 +326,55 @@ TEST_F(SceneFile, ASkippedClipTakesOnlyItsOwnTransitionsAlong)
         LoadError::None);
     EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120 120-150");
     EXPECT_EQ(draft->GetTrack(0)->GetTransitionCount(), 1);
+}
+
+// A draft of a newer build may hold clips and tracks of kinds that this one cannot make. They are left out of the
+// timeline, but a save writes them back where they were, with the transitions that name them.
+TEST_F(SceneFile, RecordsOfKindsThisBuildCannotReadOutliveAnOpenAndSave)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray unknownClip = R"("type":99,"subType":4,"resource_id":-1,"media_path":"later.bin",)"
+                                   R"("id":"later","properties":{"shine":"0.7"})";
+    QByteArrayList transitions;
+    for (const auto& [first, second] : {std::pair(0, 1), {1, 2}, {2, 3}})
+        transitions
+            << QString(R"({"firstClipIndex":%1,"secClipIndex":%2,"timeLength":400})").arg(first).arg(second).toUtf8();
+    QByteArray json = TrackOf({picture, unknownClip, picture, picture}, transitions.join(','));
+    const QByteArray unknownTrack =
+        R"({"type":99,"index":0,"curPos":500,"enable":false,"clips":[{"duration":2000,"trackPos":0,)" + picture + "}]}";
+    const QByteArray trackOfUnknownClips =
+        R"({"type":1,"index":2,"clips":[{"duration":1000,"trackPos":3000,)" + unknownClip + "}]}";
+    json.replace(R"("tracks":[)", R"("tracks":[)" + unknownTrack + ',');
+    json.replace("]}]}}", "]}," + trackOfUnknownClips + "]}}");
+    const std::optional<SceneData> written = SceneJson::SceneFromText(json.toStdString());
+    ASSERT_TRUE(written);
+    const std::vector<TrackData>& tracks = written->doc.tracks;
+    ASSERT_EQ(tracks.size(), 3u);
+
+    ASSERT_EQ(Open(json), LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120");
+    EXPECT_EQ(draft->GetTrackCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager.SaveProject());
+        const std::optional<SceneData> saved = SceneJson::SceneFromText(test::ReadFile(sceneFile).toStdString());
+        ASSERT_TRUE(saved);
+        const std::vector<TrackData>& savedTracks = saved->doc.tracks;
+        ASSERT_EQ(savedTracks.size(), 3u);
+        EXPECT_EQ(savedTracks[0], tracks[0]);
+        EXPECT_EQ(savedTracks[2], tracks[2]);
+        ASSERT_EQ(savedTracks[1].clips.size(), 4u);
+        EXPECT_EQ(savedTracks[1].clips[1], tracks[1].clips[1]);
+        std::vector<std::pair<int, int>> linked;
+        for (const TransitionData& transition : savedTracks[1].transitions)
+            linked.emplace_back(transition.firstClipIndex, transition.secClipIndex);
+        std::ranges::sort(linked);
+        EXPECT_EQ(linked, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
+
+        ASSERT_EQ(Reopen(), LoadError::None);
+        EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120");
+    }
 }
 
 TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
