@@ -159,6 +159,9 @@ protected:
     void TrackAssignIndex();
     /// Hangs the sub-scene of every composite clip below this container.
     void LinkSubScenes();
+    /// Keeps what a track without clips holds that this build could not read, for the next save to write back, before
+    /// the track leaves the scene.
+    void KeepUnreadRecordsOf(U7Track& track);
     /// Deletes the tracks with their clips, and the selection.
     void Clear();
     /// As `Clear`, but hands the tracks with their clips over instead of deleting them: for a caller that has to

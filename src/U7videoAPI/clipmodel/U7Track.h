@@ -148,6 +148,9 @@ public:
     /// Whether the track was read from a record of a kind this build does not know, or holds records of clips of such a
     /// kind: what a save must write back although no edit can reach it.
     bool HoldsUnreadRecords() const { return m_unreadType.has_value() || !m_unreadClips.empty(); }
+    /// Hands over what a track without clips holds that this build could not read, as a track record of its own: for
+    /// a track that is to leave the scene. Nothing when it holds a clip or no such record.
+    std::optional<TrackData> TakeUnreadRecords();
 
 private:
     /// An end of a transition that names an unread clip: that clip's place among the unread ones, or the id of a

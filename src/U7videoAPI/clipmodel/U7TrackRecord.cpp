@@ -7,6 +7,7 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7TrackClip.h"
 #include "foundation/U7FileUtility.h"
 #include "plugins/U7TransitionLocal.h"
@@ -129,6 +130,19 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
         record.secClipIndex = *second;
         data.transitions.push_back(std::move(record));
     }
+    return data;
+}
+
+std::optional<TrackData> U7Track::TakeUnreadRecords()
+{
+    if (!m_clips.empty() || !HoldsUnreadRecords())
+        return std::nullopt;
+    // Without clips, the record holds the unread ones alone, with the transitions between them.
+    U7SceneSaveContext unused;
+    TrackData data = SaveScene(unused);
+    m_unreadType.reset();
+    m_unreadClips.clear();
+    m_unreadTransitions.clear();
     return data;
 }
 

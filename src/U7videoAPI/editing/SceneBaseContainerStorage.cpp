@@ -3,7 +3,6 @@
 #include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7SceneLoadContext.h"
-#include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
 #include "editing/MaterialRecord.h"
@@ -12,6 +11,7 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -73,15 +73,26 @@ bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* rec
         }
         if (track->GetClipCount() > 0) {
             AppendTrack(std::move(track));
-        } else if (track->HoldsUnreadRecords()) {
+        } else if (std::optional<TrackData> unread = track->TakeUnreadRecords()) {
             // Nothing of it can be shown or edited; what it holds is written back as it was read.
-            U7SceneSaveContext unused;
-            m_unreadTracks.emplace_back(m_tracks.size(), track->SaveScene(unused));
+            m_unreadTracks.emplace_back(m_tracks.size(), std::move(*unread));
         }
     }
     LinkSubScenes();
     CountTimeLength();
     return true;
+}
+
+void SceneBaseContainer::KeepUnreadRecordsOf(U7Track& track)
+{
+    const std::lock_guard lock(Mutex());
+    std::optional<TrackData> unread = track.TakeUnreadRecords();
+    if (!unread)
+        return;
+    const std::size_t tracksAhead = std::max(track.GetIndex(), 0);
+    const auto place =
+        std::ranges::upper_bound(m_unreadTracks, tracksAhead, {}, [](const auto& kept) { return kept.first; });
+    m_unreadTracks.emplace(place, tracksAhead, std::move(*unread));
 }
 
 SceneDocument SceneBaseContainer::SaveScene(U7SceneSaveContext& context) const

@@ -377,6 +377,36 @@ TEST_F(SceneFile, RecordsOfKindsThisBuildCannotReadOutliveAnOpenAndSave)
     }
 }
 
+// The user cannot see such a record, so removing every clip beside it removes the track but keeps the record.
+TEST_F(SceneFile, AnUnreadClipOutlivesTheRemovalOfTheClipsBesideIt)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray json = TrackOf({picture, R"("type":99,"id":"later","resource_id":-1)"});
+    const std::optional<SceneData> written = SceneJson::SceneFromText(json.toStdString());
+    ASSERT_TRUE(written);
+    const ClipData unread = written->doc.tracks[0].clips[1];
+    const auto savedUnread = [&] {
+        EXPECT_TRUE(manager.SaveProject());
+        const std::optional<SceneData> saved = SceneJson::SceneFromText(test::ReadFile(sceneFile).toStdString());
+        int count = 0;
+        for (const TrackData& track : saved ? saved->doc.tracks : std::vector<TrackData>{})
+            count += static_cast<int>(std::ranges::count(track.clips, unread));
+        return count;
+    };
+
+    ASSERT_EQ(Open(json), LoadError::None);
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {draft->GetClip(0, 0)}, {})));
+    ASSERT_EQ(draft->GetTrackCount(), 0);
+    EXPECT_EQ(savedUnread(), 1);
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-30");
+    EXPECT_EQ(savedUnread(), 1);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30");
+    EXPECT_EQ(savedUnread(), 1);
+}
+
 TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
 {
     const QByteArray picture =
