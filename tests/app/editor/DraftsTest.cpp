@@ -71,6 +71,31 @@ TEST_F(Drafts, ClosingTheWindowSavesAndTheDraftOpensAgain)
     EXPECT_TRUE(editor.MonitorShows(0));
 }
 
+TEST_F(Drafts, ClosingADraftKeepsTheClipsAndTracksThatThisBuildCannotRead)
+{
+    editor.Add(MakePicture("still.png"));
+    editor.window.close();
+    const QString sceneFile = DraftFolder(folder).FindProjectJson();
+    ASSERT_FALSE(sceneFile.isEmpty());
+    // As a newer build may write it: a clip of a kind unknown here beside the picture, and a track of such a kind.
+    QByteArray text = ReadFile(sceneFile);
+    ASSERT_TRUE(text.contains(R"("clips":[{)"));
+    text.replace(R"("clips":[{)", R"("clips":[{"type":99,"id":"beside","duration":1000,"trackPos":5000},{)");
+    text.replace(R"("tracks":[)", R"("tracks":[{"type":99,"clips":[{"type":99,"id":"alone","duration":1000}]},)");
+    WriteFile(sceneFile, text);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(editor.window.openProject(folder));
+        editor.window.showWhenPreviewReady();
+        editor.window.close();
+        const QByteArray saved = ReadFile(sceneFile);
+        EXPECT_TRUE(saved.contains(R"("id":"beside")"));
+        EXPECT_TRUE(saved.contains(R"("id":"alone")"));
+        EXPECT_TRUE(saved.contains("still.png"));
+    }
+}
+
 TEST_F(Drafts, ANewDraftStartsWithNoHistoryAndAnEmptyOneIsDeleted)
 {
     editor.Add(MakePicture("still.png"));
