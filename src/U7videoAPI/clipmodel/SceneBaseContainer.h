@@ -148,6 +148,9 @@ public:
                            U7SceneLoadContext& context);
     virtual SceneDocument SaveScene(U7SceneSaveContext& context) const;
     void serialize(QDataStream& stream) const;
+    /// Whether the scene was read with clips or tracks of kinds that this build cannot read: they are not shown, but
+    /// kept for the next save to write back.
+    bool HoldsUnreadRecords() const;
     /// Replaces the tracks. An entry that cannot be read ends the reading and marks the stream corrupt.
     void deserialize(QDataStream& stream);
     /// @}

@@ -83,6 +83,13 @@ bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* rec
     return true;
 }
 
+bool SceneBaseContainer::HoldsUnreadRecords() const
+{
+    const auto lock = LockToRead();
+    return !m_unreadTracks.empty() ||
+           std::ranges::any_of(m_tracks, [](const auto& track) { return track->HoldsUnreadRecords(); });
+}
+
 void SceneBaseContainer::KeepUnreadRecordsOf(U7Track& track)
 {
     const std::lock_guard lock(Mutex());

@@ -17,6 +17,7 @@
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
+#include "timeline/TimelineScene.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -88,6 +89,9 @@ TEST_F(Drafts, ClosingADraftKeepsTheClipsAndTracksThatThisBuildCannotRead)
         SCOPED_TRACE(round);
         ASSERT_TRUE(editor.window.openProject(folder));
         editor.window.showWhenPreviewReady();
+        const auto* timeline = editor.window.findChild<TimelineScene*>();
+        ASSERT_TRUE(timeline);
+        EXPECT_EQ(timeline->PromptText(), "草稿中有此版本无法读取的片段或轨道，未显示，保存时原样保留");
         editor.window.close();
         const QByteArray saved = ReadFile(sceneFile);
         EXPECT_TRUE(saved.contains(R"("id":"beside")"));

@@ -352,9 +352,12 @@ TEST_F(SceneFile, RecordsOfKindsThisBuildCannotReadOutliveAnOpenAndSave)
     const std::vector<TrackData>& tracks = written->doc.tracks;
     ASSERT_EQ(tracks.size(), 3u);
 
+    const QSignalSpy prompts(draft.Cutter(), &U7Cutter::timelinePrompt);
     ASSERT_EQ(Open(json), LoadError::None);
     EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120");
     EXPECT_EQ(draft->GetTrackCount(), 1);
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts[0][0].toString(), "草稿中有此版本无法读取的片段或轨道，未显示，保存时原样保留");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(manager.SaveProject());
@@ -374,6 +377,7 @@ TEST_F(SceneFile, RecordsOfKindsThisBuildCannotReadOutliveAnOpenAndSave)
 
         ASSERT_EQ(Reopen(), LoadError::None);
         EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120");
+        EXPECT_EQ(prompts.count(), round + 2);
     }
 }
 
