@@ -191,9 +191,12 @@ char* VeldraAPI::OpenTemplate(const char* path)
 
 bool VeldraAPI::OpenProject(const char* path)
 {
+    const PromptPrinter prompts(m_cutter);
     const bool opened =
         Load([&] { return U7ProjectManager::Instance().OpenProject(MediaPath(path), {}); }) == LoadError::None;
     Print(opened ? "Open project success\n" : "Open project failed\n");
+    if (opened)
+        prompts.PrintAll();
     return opened;
 }
 

@@ -272,6 +272,22 @@ class Scripting(unittest.TestCase):
         self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / 'half.mp4'}”，文件可能已损坏或不完整\n")
         self.assertFalse((self.folder / "film.mp4").exists())
 
+    def test_a_draft_with_clips_of_a_kind_this_build_cannot_read_says_so_when_it_opens(self):
+        self.footage("a.mp4", 1)
+        video = {"duration": 1000, "trackPos": 0, "type": 1, "subType": 1, "resource_id": -1,
+                 "media_path": str(self.folder / "a.mp4")}
+        unknown = {"duration": 1000, "trackPos": 1000, "type": 99, "resource_id": -1}
+        for name, clips in (("known", [video]), ("newer", [video, unknown])):
+            draft = self.folder / name
+            draft.mkdir()
+            scene = {"doc": {"tracks": [{"type": 1, "clips": clips}]}}
+            (draft / f"{name}.json").write_text(json.dumps(scene), encoding="utf-8")
+            printed = self.script(f"""
+            assert api.OpenProject("{name}")
+            """)
+            said = "草稿中有此版本无法读取的片段或轨道，未显示，保存时原样保留\n" if name == "newer" else ""
+            self.assertEqual(printed, "Open project success\n" + said, name)
+
     def test_media_whose_samples_hold_nothing_are_refused_and_a_draft_naming_them_fails_its_export(self):
         # Their index stays whole: they open and state their length, and only reading them shows the damage.
         ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "2", self.folder / "empty.mp4")

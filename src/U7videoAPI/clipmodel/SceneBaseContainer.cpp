@@ -251,6 +251,7 @@ std::vector<std::unique_ptr<U7Track>> SceneBaseContainer::TakeTracks()
     const std::lock_guard lock(Mutex());
     ClearSelectClip();
     std::vector<std::unique_ptr<U7Track>> taken = std::exchange(m_tracks, {});
+    m_unreadTracks.clear();
     m_length = U7Time();
     // The sub-scenes of the clips taken are no longer part of this tree, even while those clips live on.
     std::erase_if(m_children, [&taken](const SceneBaseContainer* child) {

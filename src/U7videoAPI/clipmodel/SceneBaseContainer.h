@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/PlayContent.h"
+#include "clipmodel/TrackData.h"
 #include "clipmodel/U7PreviewSetting.h"
 #include "foundation/SceneLock.h"
 #include "foundation/U7Time.h"
@@ -147,6 +148,9 @@ public:
                            U7SceneLoadContext& context);
     virtual SceneDocument SaveScene(U7SceneSaveContext& context) const;
     void serialize(QDataStream& stream) const;
+    /// Whether the scene was read with clips or tracks of kinds that this build cannot read: they are not shown, but
+    /// kept for the next save to write back.
+    bool HoldsUnreadRecords() const;
     /// Replaces the tracks. An entry that cannot be read ends the reading and marks the stream corrupt.
     void deserialize(QDataStream& stream);
     /// @}
@@ -158,6 +162,9 @@ protected:
     void TrackAssignIndex();
     /// Hangs the sub-scene of every composite clip below this container.
     void LinkSubScenes();
+    /// Keeps what a track without clips holds that this build could not read, for the next save to write back, before
+    /// the track leaves the scene.
+    void KeepUnreadRecordsOf(U7Track& track);
     /// Deletes the tracks with their clips, and the selection.
     void Clear();
     /// As `Clear`, but hands the tracks with their clips over instead of deleting them: for a caller that has to
@@ -176,6 +183,9 @@ private:
     U7TrackClip* const m_ownerClip;
     SceneBaseContainer* m_parent = nullptr;
     std::vector<SceneBaseContainer*> m_children;
+    /// The records of the tracks that this build could not read, or that held only clips it could not read, each with
+    /// the number of tracks read ahead of it: only carried from load to save, which writes them back in their places.
+    std::vector<std::pair<std::size_t, TrackData>> m_unreadTracks;
     /// Track and clip index given when this container was attached; negative before.
     std::pair<int, int> m_attachedAt{-1, -1};
     /// Written under the lock, read without it: whoever asks for a frame reads it, also while a frame is drawn.

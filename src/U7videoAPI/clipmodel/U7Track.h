@@ -6,6 +6,8 @@
 #include "clipmodel/U7Image.h"
 #include "foundation/U7Time.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,7 +132,9 @@ public:
 
     TrackData SaveScene(U7SceneSaveContext& context) const;
     /// Fills a new track. `token` is the user's access token, for cloud media; a cloud clip that cannot be looked up
-    /// is kept as lost media. Records that give no clip are skipped, with their transitions. Each clip's record is
+    /// is kept as lost media. Records that give no clip are skipped, with their transitions; those of a kind that this
+    /// build cannot make (or of a track of such a kind) are kept as read, with the transitions that name them, and
+    /// written back by the next save in their places (see `HoldsUnreadRecords`). Each clip's record is
     /// freed as soon as the clip is made, while it is still in the cache: the next clip is then made in its memory.
     /// False for a record whose times lie beyond what a draft can hold (`FitsADraft`): the track is then unfinished
     /// and must be dropped.
@@ -141,12 +145,33 @@ public:
     bool LoadScene(const TrackData& data, const std::function<ClipData*()>& nextRecord, const QString& token,
                    U7SceneLoadContext& context);
 
+    /// Whether the track was read from a record of a kind this build does not know, or holds records of clips of such a
+    /// kind: what a save must write back although no edit can reach it.
+    bool HoldsUnreadRecords() const { return m_unreadType.has_value() || !m_unreadClips.empty(); }
+    /// Hands over what a track without clips holds that this build could not read, as a track record of its own: for
+    /// a track that is to leave the scene. Nothing when it holds a clip or no such record.
+    std::optional<TrackData> TakeUnreadRecords();
+
 private:
+    /// An end of a transition that names an unread clip: that clip's place among the unread ones, or the id of a
+    /// loaded clip.
+    struct UnreadEnd {
+        int unread = -1;
+        QString clipId;
+    };
+    struct UnreadTransition {
+        TransitionData data;
+        UnreadEnd first;
+        UnreadEnd second;
+    };
+
     U7Time LandingTime(const U7TrackClip* clip, const U7Time& time) const;
     std::unique_ptr<U7TrackClip> Unlist(int index);
     void RewindIfStale(U7TrackClip* clip);
     U7TrackClip* LoadClip(const ClipData& data, const QString& token, U7SceneLoadContext& context);
     void LoadTransition(const TransitionData& data, const std::vector<U7TrackClip*>& clipsByRecord);
+    void KeepUnreadTransition(const TransitionData& data, const std::vector<U7TrackClip*>& clipsByRecord,
+                              const std::vector<int>& unreadByRecord);
 
     TrackType m_type;
     int m_index = -1;
@@ -160,4 +185,10 @@ private:
     std::uint64_t m_seekCount = 0;
     /// Only carried from load to save.
     U7Time m_savedPlayPos;
+    /// The stored kind of a track read from a record of a kind this build does not know.
+    std::optional<std::int32_t> m_unreadType;
+    /// The records of the clips of a kind this build cannot make, in the order read, and the transitions that name
+    /// them: only carried from load to save.
+    std::vector<ClipData> m_unreadClips;
+    std::vector<UnreadTransition> m_unreadTransitions;
 };

@@ -7,6 +7,7 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7TrackClip.h"
 #include "foundation/U7FileUtility.h"
 #include "plugins/U7TransitionLocal.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -72,15 +75,74 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
 {
     TrackData data;
     data.index = m_index;
-    data.type = static_cast<std::int32_t>(toResourceType(m_type));
+    data.type = m_unreadType.value_or(static_cast<std::int32_t>(toResourceType(m_type)));
     data.curPos = m_savedPlayPos.toNormalTime();
     data.enable = m_enable;
     data.enableVideo = m_enableVideo;
     data.enableAudio = m_enableAudio;
-    for (const auto& clip : m_clips)
-        data.clips.push_back(clip->SaveScene(context));
-    for (const auto& transition : m_transitions)
-        data.transitions.push_back(transition->SaveScene());
+    // The records that this build could not read go back among the clips in time order: each ahead of the first clip
+    // that starts after it. Where the clips were not moved since, that is where it was read.
+    std::vector<int> unreadInTimeOrder(m_unreadClips.size());
+    std::iota(unreadInTimeOrder.begin(), unreadInTimeOrder.end(), 0);
+    std::ranges::stable_sort(unreadInTimeOrder, {}, [this](int at) { return m_unreadClips[at].trackPos; });
+    std::vector<int> placeOfClip(m_clips.size());
+    std::vector<int> placeOfUnread(m_unreadClips.size());
+    auto unread = unreadInTimeOrder.begin();
+    const auto writeUnreadUpTo = [&](std::int64_t before) {
+        for (; unread != unreadInTimeOrder.end() && m_unreadClips[*unread].trackPos < before; ++unread) {
+            placeOfUnread[*unread] = static_cast<int>(data.clips.size());
+            data.clips.push_back(m_unreadClips[*unread]);
+        }
+    };
+    for (std::size_t at = 0; at < m_clips.size(); ++at) {
+        writeUnreadUpTo(m_clips[at]->GetTrackPos().toNormalTime());
+        placeOfClip[at] = static_cast<int>(data.clips.size());
+        data.clips.push_back(m_clips[at]->SaveScene(context));
+    }
+    writeUnreadUpTo(std::numeric_limits<std::int64_t>::max());
+
+    const auto placeOfClipAt = [&](std::int32_t index) {
+        return index >= 0 && index < std::ssize(placeOfClip) ? placeOfClip[index] : index;
+    };
+    for (const auto& transition : m_transitions) {
+        TransitionData record = transition->SaveScene();
+        record.firstClipIndex = placeOfClipAt(record.firstClipIndex);
+        record.secClipIndex = placeOfClipAt(record.secClipIndex);
+        data.transitions.push_back(std::move(record));
+    }
+    // A transition that names an unread clip is written while its two clips are still neighbours.
+    const auto placeOf = [&](const UnreadEnd& end) -> std::optional<int> {
+        if (end.unread >= 0)
+            return placeOfUnread[end.unread];
+        for (std::size_t at = 0; at < m_clips.size(); ++at) {
+            if (m_clips[at]->GetIDString() == end.clipId)
+                return placeOfClip[at];
+        }
+        return std::nullopt;
+    };
+    for (const UnreadTransition& transition : m_unreadTransitions) {
+        const std::optional<int> first = placeOf(transition.first);
+        const std::optional<int> second = placeOf(transition.second);
+        if (!first || !second || *second != *first + 1)
+            continue;
+        TransitionData record = transition.data;
+        record.firstClipIndex = *first;
+        record.secClipIndex = *second;
+        data.transitions.push_back(std::move(record));
+    }
+    return data;
+}
+
+std::optional<TrackData> U7Track::TakeUnreadRecords()
+{
+    if (!m_clips.empty() || !HoldsUnreadRecords())
+        return std::nullopt;
+    // Without clips, the record holds the unread ones alone, with the transitions between them.
+    U7SceneSaveContext unused;
+    TrackData data = SaveScene(unused);
+    m_unreadType.reset();
+    m_unreadClips.clear();
+    m_unreadTransitions.clear();
     return data;
 }
 
@@ -112,12 +174,21 @@ bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>&
     m_enable = data.enable;
     m_enableVideo = data.enableVideo;
     m_enableAudio = data.enableAudio;
+    if (m_type == TrackType::None) {
+        m_unreadType = data.type;
+        qWarning("U7Track: track %d is of a kind (%d) that this build cannot read; it is kept as it is", data.index,
+                 data.type);
+    }
 
     std::vector<U7TrackClip*> clipsByRecord;
+    // For each record, its place among the unread ones, or -1.
+    std::vector<int> unreadByRecord;
     while (ClipData* record = nextRecord()) {
         if (!FitsADraft(*record))
             return damaged("clip");
+        const std::size_t unreadBefore = m_unreadClips.size();
         clipsByRecord.push_back(LoadClip(*record, token, context));
+        unreadByRecord.push_back(m_unreadClips.size() > unreadBefore ? static_cast<int>(unreadBefore) : -1);
     }
     if (!std::ranges::all_of(data.transitions,
                              [](const TransitionData& transition) { return FitsADraft(transition.timeLength); }))
@@ -133,8 +204,10 @@ bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>&
             clip->SetTrackPos(free);
         free = clip->GetEndPos();
     }
-    for (const TransitionData& transition : data.transitions)
+    for (const TransitionData& transition : data.transitions) {
         LoadTransition(transition, clipsByRecord);
+        KeepUnreadTransition(transition, clipsByRecord, unreadByRecord);
+    }
     return true;
 }
 
@@ -142,6 +215,15 @@ U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7Sce
 {
     const U7Material material = MaterialOf(data, ResolveMediaPath(data, token, context));
     std::unique_ptr<U7TrackClip> clip = ClipMaker::Make(&material);
+    // A record of a kind that this build cannot make, perhaps from a newer one, is kept as it is for the next save:
+    // skipped, it would be gone from the draft for good.
+    if (!clip || m_type == TrackType::None) {
+        if (!clip)
+            qWarning("U7Track: clip %s is of a kind (%d/%d) that this build cannot read; it is kept as it is",
+                     data.id.c_str(), data.type, data.subType);
+        m_unreadClips.push_back(data);
+        return nullptr;
+    }
     // A damaged record may name a track of another kind, which could not hold the clip after an edit either.
     if (!CanInsertClip(clip.get()))
         return nullptr;
@@ -156,6 +238,26 @@ U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7Sce
         return nullptr;
     }
     return m_clips.emplace_back(std::move(clip)).get();
+}
+
+void U7Track::KeepUnreadTransition(const TransitionData& data, const std::vector<U7TrackClip*>& clipsByRecord,
+                                   const std::vector<int>& unreadByRecord)
+{
+    const std::int64_t first = data.firstClipIndex;
+    const std::int64_t second = data.secClipIndex;
+    if (first < 0 || second != first + 1 || second >= std::ssize(clipsByRecord))
+        return;
+    if (unreadByRecord[first] < 0 && unreadByRecord[second] < 0)
+        return;
+    const auto endAt = [&](std::int64_t record) -> std::optional<UnreadEnd> {
+        if (unreadByRecord[record] >= 0)
+            return UnreadEnd{.unread = unreadByRecord[record], .clipId = {}};
+        if (clipsByRecord[record])
+            return UnreadEnd{.unread = -1, .clipId = clipsByRecord[record]->GetIDString()};
+        return std::nullopt;
+    };
+    if (std::optional<UnreadEnd> firstEnd = endAt(first), secondEnd = endAt(second); firstEnd && secondEnd)
+        m_unreadTransitions.push_back({.data = data, .first = std::move(*firstEnd), .second = std::move(*secondEnd)});
 }
 
 void U7Track::LoadTransition(const TransitionData& data, const std::vector<U7TrackClip*>& clipsByRecord)

@@ -11,6 +11,9 @@
 
 #include <QScopedValueRollback>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 /// Templates hold templates, so a hostile stream could nest until the stack runs out.
@@ -51,6 +54,7 @@ bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* rec
         AdaptToResolution(document.preview_settings.width, document.preview_settings.height);
     context.previewSetting = m_previewSettings;
     const std::size_t tracksBefore = m_tracks.size();
+    const std::size_t unreadBefore = m_unreadTracks.size();
     for (std::size_t index = 0; index < document.tracks.size(); ++index) {
         TrackData& record = document.tracks[index];
         auto track = std::make_unique<U7Track>(static_cast<ResourceType>(record.type));
@@ -63,15 +67,39 @@ bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* rec
             const std::vector made(std::make_move_iterator(m_tracks.begin() + tracksBefore),
                                    std::make_move_iterator(m_tracks.end()));
             m_tracks.resize(tracksBefore);
+            m_unreadTracks.resize(unreadBefore);
             AdaptToResolution(oldWidth, oldHeight);
             return false;
         }
-        if (track->GetClipCount() > 0)
+        if (track->GetClipCount() > 0) {
             AppendTrack(std::move(track));
+        } else if (std::optional<TrackData> unread = track->TakeUnreadRecords()) {
+            // Nothing of it can be shown or edited; what it holds is written back as it was read.
+            m_unreadTracks.emplace_back(m_tracks.size(), std::move(*unread));
+        }
     }
     LinkSubScenes();
     CountTimeLength();
     return true;
+}
+
+bool SceneBaseContainer::HoldsUnreadRecords() const
+{
+    const auto lock = LockToRead();
+    return !m_unreadTracks.empty() ||
+           std::ranges::any_of(m_tracks, [](const auto& track) { return track->HoldsUnreadRecords(); });
+}
+
+void SceneBaseContainer::KeepUnreadRecordsOf(U7Track& track)
+{
+    const std::lock_guard lock(Mutex());
+    std::optional<TrackData> unread = track.TakeUnreadRecords();
+    if (!unread)
+        return;
+    const std::size_t tracksAhead = std::max(track.GetIndex(), 0);
+    const auto place =
+        std::ranges::upper_bound(m_unreadTracks, tracksAhead, {}, [](const auto& kept) { return kept.first; });
+    m_unreadTracks.emplace(place, tracksAhead, std::move(*unread));
 }
 
 SceneDocument SceneBaseContainer::SaveScene(U7SceneSaveContext& context) const
@@ -80,8 +108,16 @@ SceneDocument SceneBaseContainer::SaveScene(U7SceneSaveContext& context) const
     SceneDocument document;
     document.preview_settings.width = m_previewSettings.width;
     document.preview_settings.height = m_previewSettings.height;
-    for (const auto& track : m_tracks)
-        document.tracks.push_back(track->SaveScene(context));
+    auto unread = m_unreadTracks.begin();
+    const auto writeUnreadAhead = [&](std::size_t tracksAhead) {
+        for (; unread != m_unreadTracks.end() && unread->first <= tracksAhead; ++unread)
+            document.tracks.push_back(unread->second);
+    };
+    for (std::size_t at = 0; at < m_tracks.size(); ++at) {
+        writeUnreadAhead(at);
+        document.tracks.push_back(m_tracks[at]->SaveScene(context));
+    }
+    writeUnreadAhead(std::numeric_limits<std::size_t>::max());
     return document;
 }
 

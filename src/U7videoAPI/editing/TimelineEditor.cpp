@@ -197,6 +197,8 @@ std::unique_ptr<U7Track> TimelineEditor::DetachTrack(U7Track* track)
 void TimelineEditor::RemoveEmptyTrack(U7Track* track)
 {
     const int index = track->GetIndex();
+    // Records of clips that this build could not read stay in the draft, though the track goes.
+    m_cutter.KeepUnreadRecordsOf(*track);
     Q_EMIT m_cutter.trackRemoved(track);
     // The journal keeps the track itself, so that it comes back with its switches.
     Note([this, index, kept = std::make_shared<std::unique_ptr<U7Track>>(DetachTrack(track))] {

@@ -301,6 +301,10 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
         assets.ClearScene();
         return LoadError::Unreadable;
     }
+    // The draft opens without them, and the user is to know that what shows is not all of it.
+    U7Cutter& cutter = U7Cutter::Instance();
+    if (cutter.HoldsUnreadRecords())
+        Q_EMIT cutter.timelinePrompt(QObject::tr("草稿中有此版本无法读取的片段或轨道，未显示，保存时原样保留"));
     m_globalSettings = scene.global_settings;
     m_uiSettings = scene.ui_settings;
     return LoadError::None;

@@ -17,6 +17,7 @@
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
+#include "timeline/TimelineScene.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -69,6 +70,34 @@ TEST_F(Drafts, ClosingTheWindowSavesAndTheDraftOpensAgain)
     editor.window.showWhenPreviewReady();
     EXPECT_EQ(editor.Saved(), saved);
     EXPECT_TRUE(editor.MonitorShows(0));
+}
+
+TEST_F(Drafts, ClosingADraftKeepsTheClipsAndTracksThatThisBuildCannotRead)
+{
+    editor.Add(MakePicture("still.png"));
+    editor.window.close();
+    const QString sceneFile = DraftFolder(folder).FindProjectJson();
+    ASSERT_FALSE(sceneFile.isEmpty());
+    // As a newer build may write it: a clip of a kind unknown here beside the picture, and a track of such a kind.
+    QByteArray text = ReadFile(sceneFile);
+    ASSERT_TRUE(text.contains(R"("clips":[{)"));
+    text.replace(R"("clips":[{)", R"("clips":[{"type":99,"id":"beside","duration":1000,"trackPos":5000},{)");
+    text.replace(R"("tracks":[)", R"("tracks":[{"type":99,"clips":[{"type":99,"id":"alone","duration":1000}]},)");
+    WriteFile(sceneFile, text);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(editor.window.openProject(folder));
+        editor.window.showWhenPreviewReady();
+        const auto* timeline = editor.window.findChild<TimelineScene*>();
+        ASSERT_TRUE(timeline);
+        EXPECT_EQ(timeline->PromptText(), "草稿中有此版本无法读取的片段或轨道，未显示，保存时原样保留");
+        editor.window.close();
+        const QByteArray saved = ReadFile(sceneFile);
+        EXPECT_TRUE(saved.contains(R"("id":"beside")"));
+        EXPECT_TRUE(saved.contains(R"("id":"alone")"));
+        EXPECT_TRUE(saved.contains("still.png"));
+    }
 }
 
 TEST_F(Drafts, ANewDraftStartsWithNoHistoryAndAnEmptyOneIsDeleted)

@@ -25,6 +25,7 @@
 #include "plugins/U7Transition.h"
 #include "plugins/U7TransitionPluginManager.h"
 #include "project/ClipFactory.h"
+#include "project/SceneJson.h"
 #include "session/AssetLibraryManager.h"
 #include "session/U7TemplateScene.h"
 #include "support/CloudService.h"
@@ -129,10 +130,10 @@ protected:
         });
     }
 
-    QJsonArray SavedClips()
+    QJsonArray SavedClips(int track = 0)
     {
         EXPECT_TRUE(manager.SaveProject());
-        return QJsonDocument::fromJson(test::ReadFile(sceneFile))["doc"]["tracks"][0]["clips"].toArray();
+        return QJsonDocument::fromJson(test::ReadFile(sceneFile))["doc"]["tracks"][track]["clips"].toArray();
     }
 };
 
@@ -212,7 +213,8 @@ TEST_F(SceneFile, OneWrittenByHandOpens)
     EXPECT_EQ(draft->GetClip(0, 0)->GetTransition(false)->GetTimeLen(), 500);
     EXPECT_EQ(draft->FindClip("second")->GetImageParam(Frame(30)).rotation, 90);
 
-    const QJsonArray clips = SavedClips();
+    // The first track, which holds nothing this build can read, is written back ahead of it.
+    const QJsonArray clips = SavedClips(1);
     EXPECT_EQ(clips[0]["media_path"], "Medias/a.mp4");
     EXPECT_EQ(clips[2]["media_path"], "C:/Videos/b.mp4");
     const std::string text = test::ReadFile(sceneFile).toStdString();
@@ -326,6 +328,89 @@ TEST_F(SceneFile, ASkippedClipTakesOnlyItsOwnTransitionsAlong)
         LoadError::None);
     EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120 120-150");
     EXPECT_EQ(draft->GetTrack(0)->GetTransitionCount(), 1);
+}
+
+// A draft of a newer build may hold clips and tracks of kinds that this one cannot make. They are left out of the
+// timeline, but a save writes them back where they were, with the transitions that name them.
+TEST_F(SceneFile, RecordsOfKindsThisBuildCannotReadOutliveAnOpenAndSave)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray unknownClip = R"("type":99,"subType":4,"resource_id":-1,"media_path":"later.bin",)"
+                                   R"("id":"later","properties":{"shine":"0.7"})";
+    QByteArrayList transitions;
+    for (const auto& [first, second] : {std::pair(0, 1), {1, 2}, {2, 3}})
+        transitions
+            << QString(R"({"firstClipIndex":%1,"secClipIndex":%2,"timeLength":400})").arg(first).arg(second).toUtf8();
+    QByteArray json = TrackOf({picture, unknownClip, picture, picture}, transitions.join(','));
+    const QByteArray unknownTrack =
+        R"({"type":99,"index":0,"curPos":500,"enable":false,"clips":[{"duration":2000,"trackPos":0,)" + picture + "}]}";
+    const QByteArray trackOfUnknownClips =
+        R"({"type":1,"index":2,"clips":[{"duration":1000,"trackPos":3000,)" + unknownClip + "}]}";
+    json.replace(R"("tracks":[)", R"("tracks":[)" + unknownTrack + ',');
+    json.replace("]}]}}", "]}," + trackOfUnknownClips + "]}}");
+    const std::optional<SceneData> written = SceneJson::SceneFromText(json.toStdString());
+    ASSERT_TRUE(written);
+    const std::vector<TrackData>& tracks = written->doc.tracks;
+    ASSERT_EQ(tracks.size(), 3u);
+
+    const QSignalSpy prompts(draft.Cutter(), &U7Cutter::timelinePrompt);
+    ASSERT_EQ(Open(json), LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120");
+    EXPECT_EQ(draft->GetTrackCount(), 1);
+    ASSERT_EQ(prompts.count(), 1);
+    EXPECT_EQ(prompts[0][0].toString(), "草稿中有此版本无法读取的片段或轨道，未显示，保存时原样保留");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager.SaveProject());
+        const std::optional<SceneData> saved = SceneJson::SceneFromText(test::ReadFile(sceneFile).toStdString());
+        ASSERT_TRUE(saved);
+        const std::vector<TrackData>& savedTracks = saved->doc.tracks;
+        ASSERT_EQ(savedTracks.size(), 3u);
+        EXPECT_EQ(savedTracks[0], tracks[0]);
+        EXPECT_EQ(savedTracks[2], tracks[2]);
+        ASSERT_EQ(savedTracks[1].clips.size(), 4u);
+        EXPECT_EQ(savedTracks[1].clips[1], tracks[1].clips[1]);
+        std::vector<std::pair<int, int>> linked;
+        for (const TransitionData& transition : savedTracks[1].transitions)
+            linked.emplace_back(transition.firstClipIndex, transition.secClipIndex);
+        std::ranges::sort(linked);
+        EXPECT_EQ(linked, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {2, 3}}));
+
+        ASSERT_EQ(Reopen(), LoadError::None);
+        EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120");
+        EXPECT_EQ(prompts.count(), round + 2);
+    }
+}
+
+// The user cannot see such a record, so removing every clip beside it removes the track but keeps the record.
+TEST_F(SceneFile, AnUnreadClipOutlivesTheRemovalOfTheClipsBesideIt)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray json = TrackOf({picture, R"("type":99,"id":"later","resource_id":-1)"});
+    const std::optional<SceneData> written = SceneJson::SceneFromText(json.toStdString());
+    ASSERT_TRUE(written);
+    const ClipData unread = written->doc.tracks[0].clips[1];
+    const auto savedUnread = [&] {
+        EXPECT_TRUE(manager.SaveProject());
+        const std::optional<SceneData> saved = SceneJson::SceneFromText(test::ReadFile(sceneFile).toStdString());
+        int count = 0;
+        for (const TrackData& track : saved ? saved->doc.tracks : std::vector<TrackData>{})
+            count += static_cast<int>(std::ranges::count(track.clips, unread));
+        return count;
+    };
+
+    ASSERT_EQ(Open(json), LoadError::None);
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {draft->GetClip(0, 0)}, {})));
+    ASSERT_EQ(draft->GetTrackCount(), 0);
+    EXPECT_EQ(savedUnread(), 1);
+    draft.Undo();
+    EXPECT_EQ(draft.Layout(), "0-30");
+    EXPECT_EQ(savedUnread(), 1);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30");
+    EXPECT_EQ(savedUnread(), 1);
 }
 
 TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
