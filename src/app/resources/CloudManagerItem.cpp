@@ -119,11 +119,12 @@ void CloudManagerItem::Preview()
 
 void CloudManagerItem::AddToTimeline()
 {
-    // Not into a draft that was opened while the file was on its way.
+    // Not into a draft that was opened while the file was on its way, and where the play head stood when the user
+    // asked, who may have moved it since.
     const auto draft = [] { return U7Controller::GetCutter().GetProjectPath(); };
-    WhenReady([this, draft, asked = draft()] {
+    WhenReady([this, draft, asked = draft(), at = U7Controller::GetCutter().GetCurTime()] {
         if (draft() == asked)
-            ManagerItem::AddToTimeline();
+            AddToTimelineAt(at);
     });
 }
 
