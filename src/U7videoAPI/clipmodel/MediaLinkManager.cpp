@@ -2,6 +2,7 @@
 
 #include "clipmodel/MediaMeasure.h"
 #include "clipmodel/ResourceType.h"
+#include "foundation/FileStamp.h"
 #include "foundation/LazyInstance.h"
 
 #include <algorithm>
@@ -75,24 +76,33 @@ int MediaLinkManager::LostDurationMs(const QString& path) const
     return found == m_lostFiles.end() ? 0 : std::max(found->second.durationMs, 0);
 }
 
-bool MediaLinkManager::IsFileMatch(const QString& lostPath, const QString& candidate) const
+MediaLinkManager::Replacement MediaLinkManager::CheckReplacement(const QString& lostPath,
+                                                                 const QString& candidate) const
 {
     std::unique_lock lock(m_mutex);
     const auto entry = m_lostFiles.find(lostPath);
+    if (entry == m_lostFiles.end())
+        return Replacement::NotLost;
     const ResourceType type = GetMediaType(lostPath);
-    if (entry == m_lostFiles.end() || type == ResourceType::None || type != GetMediaType(candidate))
-        return false;
+    if (type == ResourceType::None || type != GetMediaType(candidate))
+        return Replacement::OtherKind;
     const LostFile lost = entry->second;
     lock.unlock();
 
+    if (!FileStamp::Of(candidate).isFile)
+        return Replacement::NotAFile;
     const MediaMeasure found = MediaMeasure::Of(candidate, type);
-    const bool sameLength =
-        found.durationMs > 0 &&
-        (lost.durationMs <= 0 || std::abs(lost.durationMs - found.durationMs) <= kDurationToleranceMs);
-    const bool knownSize = lost.width > 0 && lost.height > 0;
-    const bool sameSize = found.width > 0 && found.height > 0 &&
-                          (!knownSize || (found.width == lost.width && found.height == lost.height));
-    return (sameLength || type == ResourceType::Decal) && (sameSize || type == ResourceType::Audio);
+    const bool hasLength = found.durationMs > 0;
+    const bool hasSize = found.width > 0 && found.height > 0;
+    if ((!hasLength && type != ResourceType::Decal) || (!hasSize && type != ResourceType::Audio))
+        return Replacement::Unreadable;
+    if (type != ResourceType::Decal && lost.durationMs > 0 &&
+        std::abs(lost.durationMs - found.durationMs) > kDurationToleranceMs)
+        return Replacement::OtherLength;
+    if (type != ResourceType::Audio && lost.width > 0 && lost.height > 0 &&
+        (found.width != lost.width || found.height != lost.height))
+        return Replacement::OtherSize;
+    return Replacement::Matches;
 }
 
 void MediaLinkManager::FixLostMaterial(const QString& oldPath, const QString& newPath)

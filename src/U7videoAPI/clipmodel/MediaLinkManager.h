@@ -28,9 +28,26 @@ public:
     /// How long the lost file was as the draft recorded it; 0 when that is not known.
     int LostDurationMs(const QString& path) const;
 
+    /// What a check of a replacement found, the first of these that holds.
+    enum class Replacement {
+        Matches,
+        /// The path is not that of a lost file.
+        NotLost,
+        OtherKind,
+        /// Missing, or not a regular file (a folder, a pipe, a device).
+        NotAFile,
+        /// A regular file that does not read as its kind.
+        Unreadable,
+        OtherLength,
+        OtherSize,
+    };
     /// Whether `candidate` is of the same kind and size as the lost file, and as long to within a second. What is not
     /// known of the lost file is not compared, but the candidate must be a readable file of its kind all the same.
-    bool IsFileMatch(const QString& lostPath, const QString& candidate) const;
+    Replacement CheckReplacement(const QString& lostPath, const QString& candidate) const;
+    bool IsFileMatch(const QString& lostPath, const QString& candidate) const
+    {
+        return CheckReplacement(lostPath, candidate) == Replacement::Matches;
+    }
     /// Forgets the lost file and announces its replacement; nothing for an empty `newPath`.
     void FixLostMaterial(const QString& oldPath, const QString& newPath);
 

@@ -186,6 +186,9 @@ public:
     /// (`UserInputHold`), so that no other edit starts before this one. `ended` hears whether a clip was added, at once
     /// when nothing was to come.
     void FetchAndAddClip(const U7Material& material, std::function<void(bool added)> ended = {});
+    /// As FetchAndAddClip at the play head, where it stands at `at`: one who asked for a file that comes later has it
+    /// where the play head stood when asking.
+    void FetchAndAddClipAt(const U7Material& material, const U7Time& at, std::function<void(bool added)> ended = {});
     void FetchAndAddClip(const U7Material& material, int trackIndex, bool newTrack, std::int64_t timeMs,
                          std::function<void(bool added)> ended = {});
     /// Moves the clip onto a new track inserted at that index.
@@ -327,8 +330,8 @@ private:
     /// for first, on a worker, and `place` gets the answers.
     bool AddWhenFetched(const U7Material& material, bool wait, std::function<bool(const Placed& placed)> place,
                         std::function<void(bool added)> ended = {});
-    /// `place` for AddClip(material) and for AddClip at a target; null for a transition.
-    std::function<bool(const Placed& placed)> PlaceAtPlayHead(const U7Material& material);
+    /// `place` for AddClip(material), with the play head at `at`, and for AddClip at a target; null for a transition.
+    std::function<bool(const Placed& placed)> PlaceAtPlayHead(const U7Material& material, const U7Time& at);
     std::function<bool(const Placed& placed)> PlaceAt(int trackIndex, bool newTrack, std::int64_t timeMs);
     bool AddClipAt(const Placed& placed, int trackIndex, bool newTrack, const U7Time& time);
     /// The index of the first video track; -1 when there is none.

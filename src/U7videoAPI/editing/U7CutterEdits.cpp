@@ -143,7 +143,7 @@ bool U7Cutter::AddClip(const U7Material* material)
         return false;
     if (material->GetType() == ResourceType::Transition)
         return AddTransition(material, ClipBeforeJoint(GetClip(FirstVideoTrack(), GetCurTime()), GetCurTime()));
-    return AddWhenFetched(*material, true, PlaceAtPlayHead(*material));
+    return AddWhenFetched(*material, true, PlaceAtPlayHead(*material, GetCurTime()));
 }
 
 void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs)
@@ -155,12 +155,16 @@ void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack
 
 void U7Cutter::FetchAndAddClip(const U7Material& material, std::function<void(bool added)> ended)
 {
+    FetchAndAddClipAt(material, GetCurTime(), std::move(ended));
+}
+
+void U7Cutter::FetchAndAddClipAt(const U7Material& material, const U7Time& at, std::function<void(bool added)> ended)
+{
     if (material.GetType() != ResourceType::Transition) {
-        AddWhenFetched(material, false, PlaceAtPlayHead(material), std::move(ended));
+        AddWhenFetched(material, false, PlaceAtPlayHead(material, at), std::move(ended));
         return;
     }
-    const bool added =
-        AddTransition(&material, ClipBeforeJoint(GetClip(FirstVideoTrack(), GetCurTime()), GetCurTime()));
+    const bool added = AddTransition(&material, ClipBeforeJoint(GetClip(FirstVideoTrack(), at), at));
     if (ended)
         ended(added);
 }
@@ -171,12 +175,14 @@ void U7Cutter::FetchAndAddClip(const U7Material& material, int trackIndex, bool 
     AddWhenFetched(material, false, PlaceAt(trackIndex, newTrack, timeMs), std::move(ended));
 }
 
-std::function<bool(const U7Cutter::Placed& placed)> U7Cutter::PlaceAtPlayHead(const U7Material& material)
+std::function<bool(const U7Cutter::Placed& placed)> U7Cutter::PlaceAtPlayHead(const U7Material& material,
+                                                                              const U7Time& at)
 {
-    // The track is chosen when the clip is placed: the tracks may have changed while its file came.
-    return [this, onVideoTrack = material.GetType() == ResourceType::Video](const Placed& placed) {
+    // The track is chosen when the clip is placed: the tracks may have changed while its file came. The time is the
+    // asker's, who may have moved the play head since.
+    return [this, onVideoTrack = material.GetType() == ResourceType::Video, at](const Placed& placed) {
         const int videoTrack = onVideoTrack ? FirstVideoTrack() : -1;
-        return AddClipAt(placed, videoTrack, videoTrack < 0, GetCurTime());
+        return AddClipAt(placed, videoTrack, videoTrack < 0, at);
     };
 }
 

@@ -218,6 +218,9 @@ void MainWindow::ConnectDrafts()
     // The draft's name is all of the file's name but its suffix: "v1.2" is no "v1" with a suffix ".2".
     connect(&Projects(), &U7ProjectManager::ProjectJsonPathChanged, this,
             [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).completeBaseName()); });
+    // What a box over the editor said of the draft is no news over the next one or the start window.
+    connect(&Projects(), &U7ProjectManager::projectAboutToClose, this,
+            [this] { Prompts::CloseBoxesThatDoNotWait(this); });
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {
         if (isVisible())
             SaveOrClear(m_userFolder || m_draftKept, Projects().SceneChangedElsewhere());

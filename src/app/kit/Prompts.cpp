@@ -24,6 +24,8 @@ Prompts* sCurrent = nullptr;
 constexpr int kLeastBoxWidth = 280;
 /// What a title bar takes besides the title: the icon and the window buttons.
 constexpr int kTitleBarRoom = 140;
+/// Marks a box that the program did not wait for, which its window may close.
+constexpr char kDoesNotWait[] = "doesNotWait";
 
 /// A dialog inherits the style sheets of its parents, and those of a panel's controls would make it unreadable.
 QWidget* WindowOf(QWidget* widget)
@@ -119,6 +121,16 @@ void Prompts::Notice(QWidget* parent, const QString& title, const QString& text)
 {
     Current().OpenMessage(Host(parent),
                           {.icon = QMessageBox::Information, .title = title, .text = text, .modal = false});
+}
+
+void Prompts::CloseBoxesThatDoNotWait(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QMessageBox* box : window->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+        if (box->property(kDoesNotWait).toBool())
+            box->close();
+    }
 }
 
 QString Prompts::OpenFile(QWidget* parent, const QString& title, const QString& start, const QString& filter)
@@ -249,6 +261,7 @@ void Prompts::OpenMessage(QWidget* parent, const Message& message)
     QList<QPushButton*> buttons;
     QMessageBox* box = MakeBox(parent, message, buttons);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setProperty(kDoesNotWait, true);
     // A message box is modal from the start, and QDialog::open would make it so again.
     if (!message.modal) {
         box->setWindowModality(Qt::NonModal);

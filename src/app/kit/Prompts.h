@@ -30,6 +30,9 @@ public:
     /// A notice that neither waits for the user nor holds a window: the box stays beside the window, which goes on
     /// taking input, until it is closed.
     static void Notice(QWidget* parent, const QString& title, const QString& text);
+    /// Closes the boxes that do not wait for the user (notices and warnings without waiting) over that window: a window
+    /// that puts its work away takes along what was said of it.
+    static void CloseBoxesThatDoNotWait(QWidget* window);
     /// True for the first button. Empty captions are "确定" and "取消".
     static bool Question(QWidget* parent, const QString& title, const QString& text, const QString& yes = {},
                          const QString& no = {});

@@ -46,6 +46,7 @@ void CloudManagerItem::WhenReady(std::function<void()> then)
         return;
     }
     m_then = std::move(then);
+    m_askedIn = U7Controller::GetCutter().GetProjectPath();
     if (!m_download)
         Download();
 }
@@ -89,8 +90,9 @@ void CloudManagerItem::OnDownloaded(const QString& failure, const QString& addre
     ShowFailure(reason);
     if (const auto then = std::exchange(m_then, {}); ready)
         then();
-    // The user asked for the file and waits for it: the picture has room for the state alone, so the box says why.
-    else if (!reason.isEmpty())
+    // The user asked for the file and waits for it: the picture has room for the state alone, so the box says why. One
+    // who has closed the draft since waits no more.
+    else if (!reason.isEmpty() && U7Controller::GetCutter().GetProjectPath() == m_askedIn)
         Prompts::Notice(this, tr("下载失败"), GetText().isEmpty() ? reason : tr("%1：%2").arg(GetText(), reason));
 }
 
@@ -117,11 +119,12 @@ void CloudManagerItem::Preview()
 
 void CloudManagerItem::AddToTimeline()
 {
-    // Not into a draft that was opened while the file was on its way.
+    // Not into a draft that was opened while the file was on its way, and where the play head stood when the user
+    // asked, who may have moved it since.
     const auto draft = [] { return U7Controller::GetCutter().GetProjectPath(); };
-    WhenReady([this, draft, asked = draft()] {
+    WhenReady([this, draft, asked = draft(), at = U7Controller::GetCutter().GetCurTime()] {
         if (draft() == asked)
-            ManagerItem::AddToTimeline();
+            AddToTimelineAt(at);
     });
 }
 

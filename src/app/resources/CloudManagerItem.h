@@ -38,6 +38,8 @@ private:
 
     U7DownloadThread* m_download = nullptr;
     std::function<void()> m_then;
+    /// The draft that was open when the file was asked for.
+    QString m_askedIn;
     int m_percent = 0;
     /// Why the last download failed; empty when it did not.
     QString m_failure;

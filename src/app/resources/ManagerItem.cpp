@@ -136,12 +136,17 @@ void ManagerItem::Preview()
 
 void ManagerItem::AddToTimeline()
 {
+    AddToTimelineAt(U7Controller::GetCutter().GetCurTime());
+}
+
+void ManagerItem::AddToTimelineAt(const U7Time& at)
+{
     LocalAssets::Adopt(GetMaterial()->GetOriginalFilePath());
     U7Controller::GetU7Controller()->SwitchToCutter();
     U7Cutter& cutter = U7Controller::GetCutter();
     // A template whose file is no template would otherwise add nothing and say nothing.
     const bool isTemplate = GetMaterial()->GetType() == ResourceType::Template;
-    cutter.FetchAndAddClip(*GetMaterial(), [&cutter, isTemplate](bool added) {
+    cutter.FetchAndAddClipAt(*GetMaterial(), at, [&cutter, isTemplate](bool added) {
         if (!added && isTemplate)
             Q_EMIT cutter.timelinePrompt(tr("模板文件加载失败，请检查模板文件是否已损坏"));
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/U7Material.h"
+#include "foundation/U7Time.h"
 
 #include <QImage>
 #include <QLabel>
@@ -73,6 +74,8 @@ Q_SIGNALS:
 protected:
     virtual void Preview();
     virtual void AddToTimeline();
+    /// As the add at the play head, with the play head at `at`.
+    void AddToTimelineAt(const U7Time& at);
     virtual Qt::DropAction DragAction() const { return Qt::MoveAction; }
     /// Paints over the picture, below the add icon.
     virtual void PaintOverlay(QPainter& painter);

@@ -2,8 +2,13 @@
 #include "DownloadBounds.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clips/U7VideoClip.h"
+#include "editor/MainWindow.h"
+#include "resources/ItemGrid.h"
+#include "resources/ManagerItem.h"
 #include "services/U7CloudFontManager.h"
 #include "session/U7ProjectManager.h"
+#include "shell/PageSubType.h"
+#include "shell/PageType.h"
 #include "shell/controls/FontListPopup.h"
 #include "shell/controls/U7FontComboBox.h"
 #include "support/AppEditor.h"
@@ -13,9 +18,12 @@
 #include "support/StreamServer.h"
 #include "support/Wait.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,4 +228,49 @@ TEST(CloudMediaNotices, AFontPreviewThatFailsIsToldOnItsRowOfTheFontListAlone)
     EXPECT_TRUE(WaitUntil(told, 30s));
     RunEventsFor(std::chrono::milliseconds(CloudMediaNotice::kGatherMs * 3));
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join("\n---\n").toStdString();
+}
+
+namespace {
+
+/// The boxes on show that say a download failed.
+QList<QMessageBox*> DownloadFailureBoxes()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->isVisible() && box->windowTitle() == "下载失败")
+            boxes << box;
+    }
+    return boxes;
+}
+
+} // namespace
+
+// The box that says why a library file the user asked for did not come belongs to the draft it was asked for: closing
+// the draft takes it along, and a failure that comes once the draft is closed shows none over the next window.
+TEST(LibraryDownloadNotice, GoesWithItsDraft)
+{
+    const CloudService service;
+    AppEditor editor;
+    const Prompts boxes;
+    auto* grid = editor.window.switchPage(PageType::Media, PageSubType::Stock_Media)->findChild<ItemGrid*>();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(WaitUntil([&] { return grid->Items().size() >= 2; }, 30s));
+    const QList<ManagerItem*> tiles = grid->Items();
+    const auto fail = [&](ManagerItem* tile, int delayMs) {
+        service.Script(QUrl(tile->GetMaterial()->GetOriginalFilePath()).path(),
+                       {.status = 500, .delayMs = delayMs, .times = Fault::kAlways});
+        QTest::mouseClick(tile, Qt::LeftButton, {}, tile->AddIconRect().center());
+    };
+
+    fail(tiles[0], 0);
+    ASSERT_TRUE(WaitUntil([] { return !DownloadFailureBoxes().isEmpty(); }, 30s));
+    const QString address = tiles[1]->GetMaterial()->GetOriginalFilePath();
+    fail(tiles[1], 1500);
+    editor.window.close();
+    ASSERT_TRUE(WaitUntil([&] { return !editor.window.isVisible(); }));
+    EXPECT_TRUE(DownloadFailureBoxes().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(QUrl(address).path()).isEmpty(); }, 30s));
+    RunEventsFor(3s);
+    EXPECT_TRUE(DownloadFailureBoxes().isEmpty());
 }

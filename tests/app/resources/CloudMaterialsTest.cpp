@@ -339,3 +339,26 @@ TEST_P(StockTileFailing, ShowsItsFailedStateWithTheReason)
 
 INSTANTIATE_TEST_SUITE_P(, StockTileFailing, testing::ValuesIn(kTileFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The file of a stock tile comes after the user has moved the play head: the clip goes where the play head stood when
+// "+" was pressed, not where it stands when the file comes.
+TEST(StockTileLate, GoesWhereThePlayHeadStoodAtThePress)
+{
+    CloudService service;
+    Panel panel;
+    ASSERT_TRUE(panel.Add(MakeVideo("film.mp4", {.frames = 90})));
+    QWidget* page = panel.widget.changeToPage(PageType::Audio, PageSubType::Stock_Audio);
+    ASSERT_TRUE(WaitUntil([&] { return !Tiles(page).isEmpty(); }));
+    ManagerItem* tile = Tiles(page)[0];
+    service.Script(QUrl(tile->GetMaterial()->GetOriginalFilePath()).path(), {.delayMs = 1500});
+
+    panel->Preview(Frame(15));
+    ClickAddIcon(tile);
+    panel->Preview(Frame(60));
+    ASSERT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 2; }, 30s));
+    const auto clips = panel->GetClips();
+    const auto sound =
+        std::ranges::find_if(clips, [](const U7TrackClip* clip) { return clip->GetType() == ResourceType::Audio; });
+    ASSERT_NE(sound, clips.end());
+    EXPECT_EQ((*sound)->GetTrackPos().getFrameNo(), 15);
+}

@@ -20,9 +20,12 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTableWidget>
+
+#include <sys/stat.h>
 
 using namespace test;
 
@@ -260,6 +263,39 @@ TEST(LostMedia, OneChoiceLinksTheRestOfItsFolderAndEscapeLinksNothing)
         ShowMediaLinkDialog(&panel.widget, {});
         EXPECT_EQ(MediaLinkManager::GetInstance().GetLostMaterials().size(), confirm ? 1 : 3);
     }
+}
+
+TEST(LostMedia, AReplacementIsRefusedForItsOwnReason)
+{
+    Panel panel;
+    const QString pipe = ScratchPath("pipe.mp4");
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const struct {
+        QString candidate;
+        QString told;
+    } cases[] = {
+        {pipe, "pipe.mp4 不是普通文件，无法读取"},
+        {WriteFile(ScratchPath("broken.mp4"), "x"), "无法读取“broken.mp4”，文件可能已损坏或不完整"},
+        {MakeVideo("short.mp4", {.frames = 20}), "关联失败，时长与源文件不一致"},
+        {MakeVideo("small.mp4", {.size = {160, 90}}), "关联失败，图片尺寸与源文件不一致"},
+    };
+    MediaLinkManager::GetInstance().AddLostMaterial(ScratchPath("gone/lost.mp4"), 2000, 320, 180);
+    for (const auto& row : cases)
+        panel.prompts.files << QStringList{row.candidate};
+
+    QStringList told;
+    WhenShown<MediaLinkDialog>([&](MediaLinkDialog* dialog) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            Press(dialog, "链接媒体");
+            const auto* hint = dialog->findChild<QLabel*>("linkFailureHint");
+            told << (hint ? hint->text() : QString());
+        }
+        EXPECT_EQ(dialog->linkedCount(), 0);
+        Press(dialog, "关闭");
+    });
+    ShowMediaLinkDialog(&panel.widget, {});
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(told.value(static_cast<qsizetype>(i)).toStdString(), cases[i].told.toStdString());
 }
 
 TEST(LostMedia, ThePromptShowsHowLongEachLostFileWasWhereTheDraftKnows)

@@ -177,20 +177,31 @@ QLayout* CoverSelectDialog::MakeButtons()
 
 void CoverSelectDialog::FillStrip()
 {
-    const int count = std::min(FrameCount(), kStripCells);
-    if (count == 0 || m_frame.isNull() || !Cutter().GetPlayThread())
+    const int length = FrameCount();
+    const int cells = std::min(length, kStripCells);
+    if (cells == 0 || m_frame.isNull() || !Cutter().GetPlayThread())
         return;
     const QSize size = m_frame.size();
-    const auto ring = std::make_shared<ImageRingBuffer>(count, std::size_t{4} * size.width() * size.height());
-    Cutter().RenderImages(count, ring);
-    // More frames may be drawn than the ring holds, so a full ring is not yet the end.
+    // The series puts a whole number of frames between its stills, rounded down, so that it draws up to twice as many
+    // as asked, less one: the ring holds them all, and each cell takes the first still of the frames it stands for.
+    const auto ring = std::make_shared<ImageRingBuffer>(2 * cells - 1, std::size_t{4} * size.width() * size.height());
+    Cutter().RenderImages(cells, ring);
     Cutter().GetPlayThread()->WaitForRequests();
     std::vector<QImage> frames;
     U7Time time;
-    for (const std::uint8_t* pixels = nullptr; ring->Pop(time, pixels);)
+    const std::uint8_t* pixels = nullptr;
+    for (int cell = 0; cell < cells; ++cell) {
+        const int first = (cell * length + cells - 1) / cells;
+        const int end = ((cell + 1) * length + cells - 1) / cells;
+        while (ring->PeekOldest(time) && time.getFrameNo() < first)
+            ring->Pop(time, pixels);
+        // A series that stopped early leaves the cells after its last still empty.
+        if (!ring->PeekOldest(time) || time.getFrameNo() >= end || !ring->Pop(time, pixels))
+            break;
         frames.push_back(QImage(pixels, size.width(), size.height(), QImage::Format_RGBA8888).copy());
+    }
     m_strip->resize(m_sources->size());
-    m_strip->setImages(frames);
+    m_strip->setImages(frames, cells);
 }
 
 void CoverSelectDialog::changeImage(int frame)

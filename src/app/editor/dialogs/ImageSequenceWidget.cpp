@@ -9,11 +9,11 @@ ImageSequenceWidget::ImageSequenceWidget(QWidget* parent) : VideoImageSequenceWi
     SetMarker(0);
 }
 
-void ImageSequenceWidget::setImages(const std::vector<QImage>& images)
+void ImageSequenceWidget::setImages(const std::vector<QImage>& images, int cells)
 {
-    if (images.empty())
+    if (cells <= 0)
         return;
-    const int cell = width() / static_cast<int>(images.size());
+    const int cell = width() / cells;
     std::vector<QImage> thumbnails;
     for (const QImage& image : images)
         thumbnails.push_back(image.scaled(cell, height()));

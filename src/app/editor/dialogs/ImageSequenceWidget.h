@@ -13,8 +13,9 @@ public:
     explicit ImageSequenceWidget(QWidget* parent = nullptr);
 
     using VideoImageSequenceWidget::SetFrameCount;
-    /// Each is scaled to its share of the strip.
-    void setImages(const std::vector<QImage>& images);
+    /// The strip in `cells` equal cells, the images in the first of them, each scaled to its cell: a series that came
+    /// back short leaves the cells after it empty.
+    void setImages(const std::vector<QImage>& images, int cells);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { mouseMoveEvent(event); }

@@ -178,8 +178,9 @@ bool MediaLinkDialog::linkRow(int row, const QString& file)
 {
     if (!QFileInfo::exists(file))
         return false;
-    if (!MediaLinkManager::GetInstance().IsFileMatch(m_entries[row].sourcePath, file)) {
-        showLinkFailureHint();
+    const auto found = MediaLinkManager::GetInstance().CheckReplacement(m_entries[row].sourcePath, file);
+    if (found != MediaLinkManager::Replacement::Matches) {
+        showLinkFailureHint(RefusalText(found, file));
         return false;
     }
     m_entries[row].linkedPath = file;
@@ -187,10 +188,26 @@ bool MediaLinkDialog::linkRow(int row, const QString& file)
     return true;
 }
 
-void MediaLinkDialog::showLinkFailureHint()
+QString MediaLinkDialog::RefusalText(MediaLinkManager::Replacement found, const QString& file)
+{
+    using Replacement = MediaLinkManager::Replacement;
+    const QString name = QFileInfo(file).fileName();
+    switch (found) {
+    case Replacement::Matches: break;
+    case Replacement::NotLost: return tr("关联失败");
+    case Replacement::OtherKind: return tr("所选文件类型与当前素材不匹配。");
+    case Replacement::NotAFile: return tr("%1 不是普通文件，无法读取").arg(name);
+    case Replacement::Unreadable: return tr("无法读取“%1”，文件可能已损坏或不完整").arg(name);
+    case Replacement::OtherLength: return tr("关联失败，时长与源文件不一致");
+    case Replacement::OtherSize: return tr("关联失败，图片尺寸与源文件不一致");
+    }
+    return {};
+}
+
+void MediaLinkDialog::showLinkFailureHint(const QString& text)
 {
     delete findChild<QLabel*>(kHintName);
-    auto* hint = new QLabel(tr("关联失败，图片尺寸与源文件不一致"), this);
+    auto* hint = new QLabel(text, this);
     hint->setObjectName(kHintName);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     Theme::SetStyle(hint, "QLabel { color: @text; background: rgba(80, 26, 26, 230); border: 1px solid @warning;"

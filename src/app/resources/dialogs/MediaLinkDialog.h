@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipmodel/MediaLinkManager.h"
 #include "kit/DialogBase.h"
 
 #include <QList>
@@ -36,7 +37,9 @@ private:
     void linkSelectedOrPrompt();
     void linkViaFolder(const QString& folder);
     bool linkRow(int row, const QString& file);
-    void showLinkFailureHint();
+    /// Why the file cannot replace the lost one, as the user is told.
+    static QString RefusalText(MediaLinkManager::Replacement found, const QString& file);
+    void showLinkFailureHint(const QString& text);
 
     QList<MediaLinkEntry> m_entries;
     QTableWidget* m_table = nullptr;
