@@ -631,6 +631,34 @@ TEST_F(CloudMedia, AFileBehindAHundredThatNeverComeArrivesWithinOneWait)
     EXPECT_EQ(service.Requests(QString("/files/stuck0.mp4")).size(), 3);
 }
 
+// The window waits for no deadline: a big template's files from a server slow to begin all come, however long it takes
+// to begin and however many wait for room, none stopped and none failed as timed out.
+TEST_F(CloudMedia, TheWindowsFilesFromAServerSlowToBeginAllCome)
+{
+    constexpr int kFiles = 40;
+    // Turns of 100 ms; the server begins only after several of them.
+    const test::ShortCacheWait wait(std::chrono::milliseconds(1200));
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kFiles; ++index) {
+        const QString path = QString("/files/late%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, QByteArray::number(index)), ResourceType::Video);
+        service.Script(path, {.delayMs = 800, .times = test::Fault::kAlways});
+    }
+
+    Cache().FetchAhead(media);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return std::ranges::all_of(media, [](const auto& medium) {
+                return !Cache().GetLocalFile(medium.first).isEmpty() || !Cache().FailureOf(medium.first).isEmpty();
+            });
+        },
+        std::chrono::seconds(30)));
+    for (int index = 0; index < kFiles; ++index) {
+        EXPECT_EQ(Cache().FailureOf(media[index].first), QString()) << index;
+        EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(media[index].first)), QByteArray::number(index)) << index;
+    }
+}
+
 // With no length announced and no chunks, a body that the server cut by closing looks whole to the network layer: a
 // film whose index was in its lost half does not open, and must not pass for the copy of the medium.
 TEST_F(CloudMedia, AFilmCutWhereTheServerClosedIsNotKeptAndAWholeOneIs)
