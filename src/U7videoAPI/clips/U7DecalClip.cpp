@@ -229,12 +229,11 @@ QString U7DecalClip::WaitForSource() const
     const QString file = TryGetLocalFilePath(false);
     if (file.isEmpty() || U7FileUtility::IsLocalPath(file))
         return file;
-    // Under a script the cache has begun to download the file, and its own wait, which runs no events, brings it. Off
-    // the main thread the cache downloads nothing, and what its download did not bring comes here.
-    if (ArrivedMedia::Current().waitForFiles) {
-        if (QString local = TryGetLocalFilePath(true); !local.isEmpty())
-            return local;
-    }
+    // Under a script the cache has begun to download the file with the draft's others, and its own wait, which runs no
+    // events and ends with theirs, brings it; a file that it did not bring leaves the sticker lost, as a video. Off the
+    // main thread the cache downloads nothing, and what its download did not bring comes here.
+    if (ArrivedMedia::Current().waitForFiles)
+        return TryGetLocalFilePath(true);
     QString downloadFolder;
     return U7FileUtility::ToLocalFile(file, downloadFolder, DownloadKind::CloudMedium);
 }
