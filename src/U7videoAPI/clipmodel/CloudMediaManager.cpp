@@ -261,6 +261,31 @@ bool CloudMediaManager::NeedsLookup(const U7Material* material)
     return AddressOf(material).isEmpty() && material->GetResourceId() >= 0;
 }
 
+QString CloudMediaManager::NoAddressPath(int resourceId)
+{
+    return QStringLiteral("/unavailable-cloud-resource/%1").arg(resourceId);
+}
+
+bool CloudMediaManager::HasNoAddress(const U7Material* material)
+{
+    return material->GetResourceId() >= 0 && material->GetFilePath() == NoAddressPath(material->GetResourceId());
+}
+
+bool CloudMediaManager::NamesCloudFile(const U7Material* material)
+{
+    return !U7FileUtility::IsLocalPath(material->GetFilePath()) || HasNoAddress(material) ||
+           (material->GetSubType() != ResourceSubType::Local && NeedsLookup(material));
+}
+
+QString CloudMediaManager::ShownNameOf(const U7Material* material)
+{
+    if (!HasNoAddress(material) && (!material->GetFilePath().isEmpty() || !NeedsLookup(material)))
+        return material->GetFilePath();
+    if (!material->GetLabel().isEmpty())
+        return material->GetLabel();
+    return tr("素材 %1").arg(material->GetResourceId());
+}
+
 std::pair<QString, QString> CloudMediaManager::Resolve(const U7Material* material)
 {
     QString address = AddressOf(material);

@@ -1205,6 +1205,47 @@ TEST_P(ScriptsTemplateOfIdsRefused, OpensWithinAboutOneWait)
     }
 }
 
+// A video and a sticker named only by ids that the service does not resolve are not had: the export fails naming one
+// of them, not a film of stand-ins made as if whole.
+TEST_P(ScriptsTemplateOfIdsRefused, AndItsExportFailsNamingAClip)
+{
+    const test::CloudService service;
+    service.Script("/material/getMaterialInfo", GetParam().fault);
+    TrackData videos{.type = static_cast<int>(ResourceType::Video)};
+    videos.clips.push_back({.type = static_cast<int>(ResourceType::Video),
+                            .subType = static_cast<int>(ResourceSubType::Network),
+                            .duration = 1000,
+                            .resource_id = 101});
+    TrackData stickers{.type = static_cast<int>(ResourceType::Decal)};
+    stickers.clips.push_back({.type = static_cast<int>(ResourceType::Decal),
+                              .subType = static_cast<int>(ResourceSubType::Network),
+                              .duration = 1000,
+                              .resource_id = 401});
+    SceneDocument scene;
+    scene.tracks = {videos, stickers};
+    const QString file = test::TemplateOf("ids and a sticker", scene, 1000);
+    for (const bool script : {true, false}) {
+        SCOPED_TRACE(script ? "a script" : "the window");
+        const QString name = script ? "from ids" : "in the window";
+        if (script) {
+            OpenAsAScript([&] { return manager.OpenTemplate(name, file, {}); }, std::chrono::milliseconds(2000));
+        } else {
+            ASSERT_EQ(manager.OpenTemplate(name, file, {}), U7Scene::LoadError::None);
+            // The window asks the service on a worker, and hears its answer among its events.
+            test::RunEventsFor(std::chrono::milliseconds(GetParam().fault.hang ? 11000 : 1000));
+        }
+        ASSERT_EQ(draft->GetClips().size(), 2u);
+
+        draft->InitializeOutput(nullptr);
+        const QString film = test::ScratchPath(name + ".mp4");
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        EXPECT_LT(RunToEnd(muxer), 0);
+        EXPECT_TRUE(muxer.UnreadMedia().contains("101") || muxer.UnreadMedia().contains("401"))
+            << qPrintable(muxer.UnreadMedia());
+        EXPECT_FALSE(QFileInfo::exists(film));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, ScriptsTemplateOfIdsRefused, testing::ValuesIn(kLookUpsRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
