@@ -518,6 +518,13 @@ QString CloudMediaManager::FailureOf(const QString& address)
     return failure == m_state->failures.end() ? QString() : failure->second;
 }
 
+bool CloudMediaManager::Fetches(const QString& address)
+{
+    const QString key = U7FileUtility::GetFilePathFromUrl(address);
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->pending.contains(key) || m_state->failures.contains(key);
+}
+
 bool CloudMediaManager::StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked)
 {
     const std::lock_guard lock(m_state->mutex);

@@ -95,6 +95,9 @@ public:
     /// Why the last download of the address failed, in the download's words for the user; empty while one runs, after
     /// a success, and for an address that was never fetched.
     QString FailureOf(const QString& address);
+    /// Whether the cache downloads the address's file, or did and failed: a caller that waited for it then has its
+    /// answer, and starts no download of its own.
+    bool Fetches(const QString& address);
     /// Whether the material's file comes from the cloud: it names an address, or only the id of a cloud medium. One
     /// that was not had leaves its clip unreadable, where a local file that is gone leaves it missing.
     static bool NamesCloudFile(const U7Material* material);

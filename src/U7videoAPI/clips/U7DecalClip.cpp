@@ -235,9 +235,10 @@ QString U7DecalClip::WaitForSource() const
     if (file.isEmpty() || U7FileUtility::IsLocalPath(file))
         return file;
     // Under a script the cache has begun to download the file with the draft's others, and its own wait, which runs no
-    // events and ends with theirs, brings it; a file that it did not bring leaves the sticker lost, as a video. Off the
-    // main thread the cache downloads nothing, and what its download did not bring comes here.
-    if (ArrivedMedia::Current().waitForFiles)
+    // events and ends with theirs, brings it; a file that it did not bring leaves the sticker lost, as a video. So does
+    // one that the cache downloads, or tried to, for the window. Off the main thread the cache starts no download, and
+    // a file it was never asked for comes here.
+    if (ArrivedMedia::Current().waitForFiles || CloudMediaManager::GetInstance().Fetches(file))
         return TryGetLocalFilePath(true);
     QString downloadFolder;
     return U7FileUtility::ToLocalFile(file, downloadFolder, DownloadKind::CloudMedium);

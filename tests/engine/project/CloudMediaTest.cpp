@@ -6,9 +6,12 @@
 #include "clipmodel/CloudMediaIndex.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
+#include "clipmodel/U7PreviewSetting.h"
+#include "clips/U7DecalClip.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/DownloadWorker.h"
 #include "foundation/WorkQueue.h"
+#include "project/ClipFactory.h"
 #include "support/CloudService.h"
 #include "support/EngineLateFiles.h"
 #include "support/LogCapture.h"
@@ -657,6 +660,29 @@ TEST_F(CloudMedia, TheWindowsFilesFromAServerSlowToBeginAllCome)
         EXPECT_EQ(Cache().FailureOf(media[index].first), QString()) << index;
         EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(media[index].first)), QByteArray::number(index)) << index;
     }
+}
+
+// A sticker made off the window's thread, while the cache downloads its file, waits for that download and starts none
+// of its own once the wait is over: a server that never answers costs one wait, not a second download with its own
+// limit.
+TEST_F(CloudMedia, AStickerMadeOffTheWindowsThreadTakesTheCachesDownloadAndStartsNoneOfItsOwn)
+{
+    const test::ShortCacheWait wait(std::chrono::milliseconds(500));
+    const QString address = service.Serve("/files/sticker.png", "never");
+    service.Script("/files/sticker.png", {.hang = true, .times = test::Fault::kAlways});
+    EXPECT_EQ(Fetch(address, false), address);
+    ASSERT_TRUE(test::WaitUntil([&] { return service.Requests("/files/sticker.png").size() == 1; }));
+
+    auto made = std::async(std::launch::async, [&] {
+        const U7Material material(ResourceType::Decal, address, {}, ResourceSubType::Network);
+        const std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);
+        clip->Initialize(U7PreviewSetting::FromSize(320, 180));
+        return dynamic_cast<U7DecalClip&>(*clip).IsMaterialLost();
+    });
+    ASSERT_EQ(made.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(made.get());
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Requests("/files/sticker.png").size(), 1);
 }
 
 // With no length announced and no chunks, a body that the server cut by closing looks whole to the network layer: a
