@@ -2,6 +2,7 @@
 
 #include "PlatformApplication.h"
 #include "clipmodel/ArrivedMedia.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/MediaMeasure.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
@@ -139,9 +140,12 @@ QString ExportFailure(const U7Muxer& muxer, const QString& path)
         return "导出失败: OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动";
     if (!muxer.UncoveredFaces().isEmpty())
         return "导出失败: " + muxer.UncoveredFaces();
-    if (!muxer.UnreadMedia().isEmpty())
-        return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整")
-            .arg(U7FileUtility::ShownFile(muxer.UnreadMedia()));
+    if (!muxer.UnreadMedia().isEmpty()) {
+        // A cloud file that could not be had says why, in the words the window shows for its download.
+        const QString why = CloudMediaManager::GetInstance().FailureOf(muxer.UnreadMedia());
+        return QString("导出失败: 无法读取“%1”，%2")
+            .arg(U7FileUtility::ShownFile(muxer.UnreadMedia()), why.isEmpty() ? "文件可能已损坏或不完整" : why);
+    }
     const QFileInfo file(path);
     if (!file.absoluteDir().exists())
         return QString("导出失败: 文件夹“%1”不存在").arg(file.absolutePath());

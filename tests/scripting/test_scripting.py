@@ -81,14 +81,14 @@ class Scripting(unittest.TestCase):
         return self.run_program(sys.executable, "-c", code, **options)
 
     def serve(self, answer):
-        """Answers each GET on loopback with the status and the body that `answer` gives for its path, until the test
-        ends; returns the server's address."""
+        """Answers each GET on loopback with the status and the body that `answer` gives for its path, and the length it
+        announces if it gives one, until the test ends; returns the server's address."""
 
         class Answering(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
-                status, body = answer(self.path)
+                status, body, *announced = answer(self.path)
                 self.send_response(status)
-                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Content-Length", str(announced[0] if announced else len(body)))
                 self.end_headers()
                 self.wfile.write(body)
 
@@ -579,6 +579,40 @@ class Scripting(unittest.TestCase):
         self.assertIn(f"无法读取“{base}/gone.mp4”", printed)
         self.assertNotIn("signed-field", printed)
         self.assertFalse((self.folder / "gone.mp4").exists())
+
+    def test_an_export_says_why_a_cloud_video_could_not_be_had(self):
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "2", self.folder / "film.mp4")
+        film = (self.folder / "film.mp4").read_bytes()
+
+        def full_disk():
+            # A disk that is full after a few kilobytes: the download cannot be written.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (16 * 1024, 16 * 1024))
+
+        cases = (
+            ("refused", lambda: (500, b""), {}, "服务器出错"),
+            ("cut", lambda: (200, film[: len(film) // 2], len(film)), {}, "连接在文件传完之前断开"),
+            ("huge", lambda: (200, film, 3 << 30), {}, "文件大于 2048 MB"),
+            ("full", lambda: (200, film), {"preexec_fn": full_disk}, "无法写入文件"),
+        )
+        for name, answer, options, cause in cases:
+            with self.subTest(name):
+                base = self.serve(lambda path, answer=answer: answer()) + "/files"
+                draft = self.folder / name
+                draft.mkdir()
+                clip = {"duration": 1000, "trackPos": 0, "type": 1, "subType": 2, "resource_id": -1}
+                scene = {"doc": {"tracks": [{"type": 1, "clips": [dict(clip, media_path=f"{base}/{name}.mp4")]}]}}
+                (draft / f"{name}.json").write_text(json.dumps(scene), encoding="utf-8")
+                printed = self.script(
+                    f"""
+            assert api.OpenProject("{name}")
+            assert not api.ExportAll("{name}.mp4")
+            """,
+                    **options,
+                )
+                self.assertIn(f"导出失败: 无法读取“{base}/{name}.mp4”，", printed)
+                self.assertIn(cause, printed)
+                self.assertNotIn("文件可能已损坏或不完整", printed)
 
     def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):
         # Two stills of 50.5 hours each.

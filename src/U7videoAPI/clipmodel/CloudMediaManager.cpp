@@ -155,6 +155,9 @@ struct CloudMediaManager::State {
         std::chrono::steady_clock::time_point heard;
         /// It is being stopped for never answering while others waited; its end is told as a timeout.
         bool givenUp = false;
+        /// Somebody waits for it by a deadline: only then may it be stopped for not answering, as the window waits
+        /// for its files however slow their server is to begin.
+        bool awaited = false;
 
         bool Open() const { return file && !givenUp; }
     };
@@ -256,6 +259,31 @@ QString CloudMediaManager::AddressOf(const U7Material* material)
 bool CloudMediaManager::NeedsLookup(const U7Material* material)
 {
     return AddressOf(material).isEmpty() && material->GetResourceId() >= 0;
+}
+
+QString CloudMediaManager::NoAddressPath(int resourceId)
+{
+    return QStringLiteral("/unavailable-cloud-resource/%1").arg(resourceId);
+}
+
+bool CloudMediaManager::HasNoAddress(const U7Material* material)
+{
+    return material->GetResourceId() >= 0 && material->GetFilePath() == NoAddressPath(material->GetResourceId());
+}
+
+bool CloudMediaManager::NamesCloudFile(const U7Material* material)
+{
+    return !U7FileUtility::IsLocalPath(material->GetFilePath()) || HasNoAddress(material) ||
+           (material->GetSubType() != ResourceSubType::Local && NeedsLookup(material));
+}
+
+QString CloudMediaManager::ShownNameOf(const U7Material* material)
+{
+    if (!HasNoAddress(material) && (!material->GetFilePath().isEmpty() || !NeedsLookup(material)))
+        return material->GetFilePath();
+    if (!material->GetLabel().isEmpty())
+        return material->GetLabel();
+    return tr("素材 %1").arg(material->GetResourceId());
 }
 
 std::pair<QString, QString> CloudMediaManager::Resolve(const U7Material* material)
@@ -425,6 +453,11 @@ void CloudMediaManager::FetchAhead(const std::vector<std::pair<QString, Resource
 void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_token& stop)
 {
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (const auto download = m_state->pending.find(key); download != m_state->pending.end())
+            download->second.awaited = true;
+    }
     const auto endsSoon = [&] {
         std::unique_lock lock(m_state->mutex);
         return m_state->downloadEnded.wait_for(lock, kStopInterval, [&] { return !m_state->pending.contains(key); });
@@ -485,6 +518,13 @@ QString CloudMediaManager::FailureOf(const QString& address)
     return failure == m_state->failures.end() ? QString() : failure->second;
 }
 
+bool CloudMediaManager::Fetches(const QString& address)
+{
+    const QString key = U7FileUtility::GetFilePathFromUrl(address);
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->pending.contains(key) || m_state->failures.contains(key);
+}
+
 bool CloudMediaManager::StartDownload(const QString& address, const QString& savePath, DownloadKind kind, Asked asked)
 {
     const std::lock_guard lock(m_state->mutex);
@@ -494,7 +534,11 @@ bool CloudMediaManager::StartDownload(const QString& address, const QString& sav
     const auto [download, added] = m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address));
     if (!added)
         return true;
-    download->second = {.address = address, .kind = kind, .asked = asked, .savePath = savePath};
+    download->second = {.address = address,
+                        .kind = kind,
+                        .asked = asked,
+                        .savePath = savePath,
+                        .awaited = t_sharedDeadline.has_value()};
     m_state->failures.erase(download->first);
     m_state->turns.push_back({address, kind, asked});
     NextTurn();
@@ -585,7 +629,8 @@ bool CloudMediaManager::PutBackTheLongestSilent()
     State::Download* silent = nullptr;
     for (auto& [key, download] : m_state->pending) {
         // Not heard from for a whole turn: a server slow to begin has had its time.
-        const bool mayGo = download.Open() && !download.hasTurn && now - download.heard >= TurnLength();
+        const bool mayGo =
+            download.awaited && download.Open() && !download.hasTurn && now - download.heard >= TurnLength();
         if (mayGo && (!silent || download.heard < silent->heard))
             silent = &download;
     }

@@ -95,6 +95,20 @@ public:
     /// Why the last download of the address failed, in the download's words for the user; empty while one runs, after
     /// a success, and for an address that was never fetched.
     QString FailureOf(const QString& address);
+    /// Whether the cache downloads the address's file, or did and failed: a caller that waited for it then has its
+    /// answer, and starts no download of its own.
+    bool Fetches(const QString& address);
+    /// Whether the material's file comes from the cloud: it names an address, or only the id of a cloud medium. One
+    /// that was not had leaves its clip unreadable, where a local file that is gone leaves it missing.
+    static bool NamesCloudFile(const U7Material* material);
+    /// How a message names the material's file: its path or address, or for a cloud medium whose address could not be
+    /// had, its name, or else its id.
+    static QString ShownNameOf(const U7Material* material);
+    /// The path that a clip of cloud medium `resourceId` is given while the service did not tell its address: no file
+    /// is there, so that it shows as lost, and an empty path would be looked up again at every use.
+    static QString NoAddressPath(int resourceId);
+    /// Whether the material is such a cloud medium (NoAddressPath): it was not had.
+    static bool HasNoAddress(const U7Material* material);
 
 Q_SIGNALS:
     /// On the main thread, when a material asked for its copy and the copy is not there: its download has started, or
@@ -153,7 +167,8 @@ private:
     void NextTurn();
     /// Stops the download without a turn that has not been heard from for longest, if one has not been heard from for
     /// a whole turn, to wait for its turn again at the end of the queue; one that has been started often enough is
-    /// given up and fails. False when none may go. With the state's mutex held.
+    /// given up and fails. Only a download that somebody waits for by a deadline may go. False when none may go. With
+    /// the state's mutex held.
     bool PutBackTheLongestSilent();
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 

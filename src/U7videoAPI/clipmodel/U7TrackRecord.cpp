@@ -3,6 +3,7 @@
 #include "clipmodel/U7Track.h"
 
 #include "clipmodel/ClipMaker.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/DraftLookups.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
@@ -40,9 +41,8 @@ QString ResolveMediaPath(const ClipData& data, const QString& token, const U7Sce
 
     const QString address =
         U7NetWorkResourceUtil::GetNetworkResourceFromId(lookup->type, lookup->subType, lookup->resourceId, token);
-    // A file that does not exist shows as lost media, whereas an empty path would be looked up again at every use.
     // Saving stores the id alone, so the next load tries again.
-    return address.isEmpty() ? QStringLiteral("/unavailable-cloud-resource/%1").arg(data.resource_id) : address;
+    return address.isEmpty() ? CloudMediaManager::NoAddressPath(data.resource_id) : address;
 }
 
 U7Material MaterialOf(const ClipData& data, const QString& path)

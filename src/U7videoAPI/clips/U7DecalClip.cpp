@@ -3,6 +3,7 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 
 #include "clipmodel/ArrivedMedia.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7Track.h"
@@ -182,6 +183,7 @@ bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
 void U7DecalClip::ClearMovieSource()
 {
     m_fetch.Drop();
+    m_fetchFailed = false;
     m_takesOwnLength = false;
     m_ownLengthCut = 0;
     m_materialLost = true;
@@ -196,11 +198,14 @@ void U7DecalClip::ReloadMovieSource(const std::optional<U7PreviewSetting>& canva
     ClearMovieSource();
     if (ArrivedMedia::WaitsHere()) {
         OpenSource(WaitForSource());
+        // A cloud file that could not be had is unreadable rather than missing: a film made without it is not whole.
+        m_fetchFailed = m_materialLost && CloudMediaManager::NamesCloudFile(&m_material);
         return;
     }
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
     const auto local = m_fetch.Fetch(m_material, [this, canvas](const QString& arrived) {
         OpenSource(arrived);
+        m_fetchFailed = m_materialLost;
         const bool standsIn = std::exchange(m_takesOwnLength, false);
         // A file that could not be had, or does not open, leaves the sticker lost at the length it has: one that took
         // no length from it would be gone from sight, and would stand where no other clip can.
@@ -235,12 +240,12 @@ QString U7DecalClip::WaitForSource() const
     const QString file = TryGetLocalFilePath(false);
     if (file.isEmpty() || U7FileUtility::IsLocalPath(file))
         return file;
-    // Under a script the cache has begun to download the file, and its own wait, which runs no events, brings it. Off
-    // the main thread the cache downloads nothing, and what its download did not bring comes here.
-    if (ArrivedMedia::Current().waitForFiles) {
-        if (QString local = TryGetLocalFilePath(true); !local.isEmpty())
-            return local;
-    }
+    // Under a script the cache has begun to download the file with the draft's others, and its own wait, which runs no
+    // events and ends with theirs, brings it; a file that it did not bring leaves the sticker lost, as a video. So does
+    // one that the cache downloads, or tried to, for the window. Off the main thread the cache starts no download, and
+    // a file it was never asked for comes here.
+    if (ArrivedMedia::Current().waitForFiles || CloudMediaManager::GetInstance().Fetches(file))
+        return TryGetLocalFilePath(true);
     QString downloadFolder;
     return U7FileUtility::ToLocalFile(file, downloadFolder, DownloadKind::CloudMedium);
 }
@@ -366,7 +371,8 @@ void U7DecalClip::LetGoOfStill()
 
 bool U7DecalClip::MediaReadFailed() const
 {
-    return m_stillReadFailed;
+    // A cloud file that was not had, its address not told included, leaves the film not whole.
+    return m_stillReadFailed || (m_materialLost && (m_fetchFailed || CloudMediaManager::HasNoAddress(&m_material)));
 }
 
 bool U7DecalClip::ShowsOpaquePicture() const

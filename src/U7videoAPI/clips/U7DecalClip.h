@@ -180,6 +180,8 @@ private:
     std::unique_ptr<U7DecalImageExtractor> m_extractor;
     /// While a cloud file is on its way: the clip draws as lost until it has come.
     PendingMedia m_fetch{*this};
+    /// Whether its cloud file could not be had, or did not open once it came.
+    bool m_fetchFailed = false;
     /// Whether the length is a stand-in until the picture comes (`TakeOwnLengthWhenItComes`).
     bool m_takesOwnLength = false;
     /// See TakeOwnLengthCut.

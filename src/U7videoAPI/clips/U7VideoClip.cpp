@@ -4,6 +4,7 @@
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyApply.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Track.h"
 
 #include "convert/U7VideoProxyContext.h"
@@ -130,7 +131,7 @@ bool U7VideoClip::OpenOrAwaitMaterial(const U7PreviewSetting& canvas)
     if (ArrivedMedia::WaitsHere()) {
         const bool opened = OpenMedia(m_material, true);
         // A cloud file that could not be had is unreadable rather than missing: a film made without it is not whole.
-        m_fetchFailed = !opened && !U7FileUtility::IsLocalPath(GetFilepath());
+        m_fetchFailed = !opened && CloudMediaManager::NamesCloudFile(&m_material);
         return opened;
     }
     // The window goes on while a cloud file comes, and the clip shows as lost until it is there.
@@ -394,6 +395,9 @@ bool U7VideoClip::MediaReadFailed() const
 {
     // Unless the clip plays a copy of its own in the material's place.
     if ((m_awaitsMedia || m_fetchFailed) && !m_media.Open())
+        return true;
+    // A cloud medium whose address the service did not tell was not had either.
+    if (m_materialLost && CloudMediaManager::HasNoAddress(&m_material) && !m_media.Open())
         return true;
     if (m_materialLost)
         return IsUnopenedFileThere(GetFilepath());

@@ -4,6 +4,7 @@
 #include "aimodels/U7BeautyRetouchApply.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7LocalAi.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/FrameDecodes.h"
 #include "clips/U7DecalClip.h"
@@ -141,7 +142,8 @@ GatheredFrame ReadGathered(const std::vector<U7TrackClip*>& clips, U7Time time, 
     const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed);
     if (unread != clips.end()) {
         const auto* video = dynamic_cast<const U7VideoClip*>(*unread);
-        gathered.unread = UnreadClip{(*unread)->GetFilepath(), video && video->AwaitsMedia()};
+        gathered.unread =
+            UnreadClip{CloudMediaManager::ShownNameOf(&(*unread)->GetMaterial()), video && video->AwaitsMedia()};
         return gathered;
     }
     for (const U7TrackClip* clip : clips) {
@@ -497,7 +499,7 @@ bool U7Muxer::WritePendingFrame()
 
 void U7Muxer::NoteUnread(const U7TrackClip& clip)
 {
-    m_unreadMedia = clip.GetFilepath();
+    m_unreadMedia = CloudMediaManager::ShownNameOf(&clip.GetMaterial());
     const auto* video = dynamic_cast<const U7VideoClip*>(&clip);
     m_unreadOnItsWay = video && video->AwaitsMedia();
 }

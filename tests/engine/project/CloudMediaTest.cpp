@@ -6,9 +6,12 @@
 #include "clipmodel/CloudMediaIndex.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
+#include "clipmodel/U7PreviewSetting.h"
+#include "clips/U7DecalClip.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/DownloadWorker.h"
 #include "foundation/WorkQueue.h"
+#include "project/ClipFactory.h"
 #include "support/CloudService.h"
 #include "support/EngineLateFiles.h"
 #include "support/LogCapture.h"
@@ -629,6 +632,57 @@ TEST_F(CloudMedia, AFileBehindAHundredThatNeverComeArrivesWithinOneWait)
     for (int index = 0; index < kStuck; ++index)
         EXPECT_LE(service.Requests(QString("/files/stuck%1.mp4").arg(index)).size(), 3) << index;
     EXPECT_EQ(service.Requests(QString("/files/stuck0.mp4")).size(), 3);
+}
+
+// The window waits for no deadline: a big template's files from a server slow to begin all come, however long it takes
+// to begin and however many wait for room, none stopped and none failed as timed out.
+TEST_F(CloudMedia, TheWindowsFilesFromAServerSlowToBeginAllCome)
+{
+    constexpr int kFiles = 40;
+    // Turns of 100 ms; the server begins only after several of them.
+    const test::ShortCacheWait wait(std::chrono::milliseconds(1200));
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kFiles; ++index) {
+        const QString path = QString("/files/late%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, QByteArray::number(index)), ResourceType::Video);
+        service.Script(path, {.delayMs = 800, .times = test::Fault::kAlways});
+    }
+
+    Cache().FetchAhead(media);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return std::ranges::all_of(media, [](const auto& medium) {
+                return !Cache().GetLocalFile(medium.first).isEmpty() || !Cache().FailureOf(medium.first).isEmpty();
+            });
+        },
+        std::chrono::seconds(30)));
+    for (int index = 0; index < kFiles; ++index) {
+        EXPECT_EQ(Cache().FailureOf(media[index].first), QString()) << index;
+        EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(media[index].first)), QByteArray::number(index)) << index;
+    }
+}
+
+// A sticker made off the window's thread, while the cache downloads its file, waits for that download and starts none
+// of its own once the wait is over: a server that never answers costs one wait, not a second download with its own
+// limit.
+TEST_F(CloudMedia, AStickerMadeOffTheWindowsThreadTakesTheCachesDownloadAndStartsNoneOfItsOwn)
+{
+    const test::ShortCacheWait wait(std::chrono::milliseconds(500));
+    const QString address = service.Serve("/files/sticker.png", "never");
+    service.Script("/files/sticker.png", {.hang = true, .times = test::Fault::kAlways});
+    EXPECT_EQ(Fetch(address, false), address);
+    ASSERT_TRUE(test::WaitUntil([&] { return service.Requests("/files/sticker.png").size() == 1; }));
+
+    auto made = std::async(std::launch::async, [&] {
+        const U7Material material(ResourceType::Decal, address, {}, ResourceSubType::Network);
+        const std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);
+        clip->Initialize(U7PreviewSetting::FromSize(320, 180));
+        return dynamic_cast<U7DecalClip&>(*clip).IsMaterialLost();
+    });
+    ASSERT_EQ(made.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(made.get());
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Requests("/files/sticker.png").size(), 1);
 }
 
 // With no length announced and no chunks, a body that the server cut by closing looks whole to the network layer: a

@@ -1206,6 +1206,43 @@ TEST_F(SceneFile, AScriptsOpenOfAHugeCloudTemplateHasItsGoodFileBehindTheStuckOn
     EXPECT_FALSE(good->IsMaterialLost());
 }
 
+// A cloud sticker takes the videos' road under a script: its file is asked for with theirs, once, and the open waits
+// for it no longer than for them, not once more with a download of its own.
+TEST_F(SceneFile, AScriptsOpenOfATemplateWithCloudStickersWaitsOnce)
+{
+    const test::CloudService service;
+    const auto hanging = [&](const QString& path) {
+        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
+        return service.Url(path).toStdString();
+    };
+    TrackData videos{.type = static_cast<int>(ResourceType::Video)};
+    for (int index = 0; index < 2; ++index)
+        videos.clips.push_back({.type = static_cast<int>(ResourceType::Video),
+                                .subType = static_cast<int>(ResourceSubType::Network),
+                                .duration = 1000,
+                                .trackPos = 1000 * index,
+                                .media_path = hanging(QString("/files/film%1.mp4").arg(index)),
+                                .resource_id = -1});
+    TrackData stickers{.type = static_cast<int>(ResourceType::Decal)};
+    stickers.clips.push_back({.type = static_cast<int>(ResourceType::Decal),
+                              .subType = static_cast<int>(ResourceSubType::Network),
+                              .duration = 2000,
+                              .media_path = hanging("/files/sticker.png"),
+                              .resource_id = -1});
+    SceneDocument scene;
+    scene.tracks = {videos, stickers};
+    const QString file = test::TemplateOf("stickers", scene, 2000);
+    constexpr std::chrono::milliseconds kLongest(2000);
+    EXPECT_LT(OpenAsAScript([&] { return manager.OpenTemplate("from stickers", file, {}); }, kLongest), 2 * kLongest);
+    EXPECT_EQ(service.Requests("/files/sticker.png").size(), 1);
+    ASSERT_EQ(draft->GetClips().size(), 3u);
+    const std::vector<U7TrackClip*> clips = draft->GetClips();
+    const auto sticker =
+        std::ranges::find_if(clips, [](U7TrackClip* clip) { return dynamic_cast<U7DecalClip*>(clip) != nullptr; });
+    ASSERT_NE(sticker, clips.end());
+    EXPECT_TRUE(dynamic_cast<U7DecalClip*>(*sticker)->IsMaterialLost());
+}
+
 namespace {
 
 /// How the service refuses to give the address of a medium named by its id.
@@ -1251,6 +1288,47 @@ TEST_P(ScriptsTemplateOfIdsRefused, OpensWithinAboutOneWait)
         auto* video = dynamic_cast<U7VideoClip*>(clip);
         ASSERT_TRUE(video);
         EXPECT_TRUE(video->IsMaterialLost());
+    }
+}
+
+// A video and a sticker named only by ids that the service does not resolve are not had: the export fails naming one
+// of them, not a film of stand-ins made as if whole.
+TEST_P(ScriptsTemplateOfIdsRefused, AndItsExportFailsNamingAClip)
+{
+    const test::CloudService service;
+    service.Script("/material/getMaterialInfo", GetParam().fault);
+    TrackData videos{.type = static_cast<int>(ResourceType::Video)};
+    videos.clips.push_back({.type = static_cast<int>(ResourceType::Video),
+                            .subType = static_cast<int>(ResourceSubType::Network),
+                            .duration = 1000,
+                            .resource_id = 101});
+    TrackData stickers{.type = static_cast<int>(ResourceType::Decal)};
+    stickers.clips.push_back({.type = static_cast<int>(ResourceType::Decal),
+                              .subType = static_cast<int>(ResourceSubType::Network),
+                              .duration = 1000,
+                              .resource_id = 401});
+    SceneDocument scene;
+    scene.tracks = {videos, stickers};
+    const QString file = test::TemplateOf("ids and a sticker", scene, 1000);
+    for (const bool script : {true, false}) {
+        SCOPED_TRACE(script ? "a script" : "the window");
+        const QString name = script ? "from ids" : "in the window";
+        if (script) {
+            OpenAsAScript([&] { return manager.OpenTemplate(name, file, {}); }, std::chrono::milliseconds(2000));
+        } else {
+            ASSERT_EQ(manager.OpenTemplate(name, file, {}), U7Scene::LoadError::None);
+            // The window asks the service on a worker, and hears its answer among its events.
+            test::RunEventsFor(std::chrono::milliseconds(GetParam().fault.hang ? 11000 : 1000));
+        }
+        ASSERT_EQ(draft->GetClips().size(), 2u);
+
+        draft->InitializeOutput(nullptr);
+        const QString film = test::ScratchPath(name + ".mp4");
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+        EXPECT_LT(RunToEnd(muxer), 0);
+        EXPECT_TRUE(muxer.UnreadMedia().contains("101") || muxer.UnreadMedia().contains("401"))
+            << qPrintable(muxer.UnreadMedia());
+        EXPECT_FALSE(QFileInfo::exists(film));
     }
 }
 
