@@ -628,9 +628,11 @@ bool CloudMediaManager::PutBackTheLongestSilent()
     const auto now = std::chrono::steady_clock::now();
     State::Download* silent = nullptr;
     for (auto& [key, download] : m_state->pending) {
-        // Not heard from for a whole turn: a server slow to begin has had its time.
-        const bool mayGo =
-            download.awaited && download.Open() && !download.hasTurn && now - download.heard >= TurnLength();
+        // Not heard from for a whole turn: a server slow to begin has had its time. Each start gives it twice the
+        // time of the one before, so that a server that always takes longer than a turn to begin still lands its
+        // files, rather than seeing every one taken back just before its answer.
+        const auto patience = TurnLength() * (1 << std::clamp(download.starts - 1, 0, kStartsAtMost));
+        const bool mayGo = download.awaited && download.Open() && !download.hasTurn && now - download.heard >= patience;
         if (mayGo && (!silent || download.heard < silent->heard))
             silent = &download;
     }

@@ -634,6 +634,28 @@ TEST_F(CloudMedia, AFileBehindAHundredThatNeverComeArrivesWithinOneWait)
     EXPECT_EQ(service.Requests(QString("/files/stuck0.mp4")).size(), 3);
 }
 
+// A script's files from a server that always takes longer than a turn to begin, more of them than may be open at once:
+// a file taken back to make room waits longer at each start, so that every one lands within the wait, none timed out.
+TEST_F(CloudMedia, AScriptsFilesFromAServerSlowerThanATurnToBeginAllCome)
+{
+    constexpr int kFiles = 100;
+    // Turns of 166 ms; the server begins after more than one of them.
+    const test::ShortCacheWait wait(std::chrono::milliseconds(2000));
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kFiles; ++index) {
+        const QString path = QString("/files/slow%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, QByteArray::number(index)), ResourceType::Video);
+        service.Script(path, {.delayMs = 270, .times = test::Fault::kAlways});
+    }
+
+    const CloudMediaManager::WaitsTogether together;
+    Cache().FetchAhead(media);
+    for (int index = 0; index < kFiles; ++index) {
+        EXPECT_EQ(test::ReadFile(Fetch(media[index].first)), QByteArray::number(index)) << index;
+        EXPECT_EQ(Cache().FailureOf(media[index].first), QString()) << index;
+    }
+}
+
 // The window waits for no deadline: a big template's files from a server slow to begin all come, however long it takes
 // to begin and however many wait for room, none stopped and none failed as timed out.
 TEST_F(CloudMedia, TheWindowsFilesFromAServerSlowToBeginAllCome)
