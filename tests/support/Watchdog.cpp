@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -60,6 +61,34 @@ void PrintStacks()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+/// The time the process has to end once the tests' main has returned; see LimitExitTime.
+std::atomic<long long> sExitSeconds{Watchdog::kExitTime.count()};
+
+/// Named, so that its frame shows among the stacks of a process that does not end.
+[[noreturn, gnu::noinline]] void StopTheProcessPastItsEnd(std::chrono::seconds time)
+{
+    std::this_thread::sleep_for(time);
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "\nThe watchdog stops the process, which has not ended %lld s after its tests' main returned.\n"
+                 "Every thread's stack:\n",
+                 static_cast<long long>(time.count()));
+    std::fflush(stderr);
+    PrintStacks();
+    std::fflush(stderr);
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
+/// Watches the rest of the process's end: exit handlers and static destructors, which run after the watchdog itself
+/// has gone. The thread is left to run and holds nothing that the process's end frees, so that nothing waits for it:
+/// the process's end takes it down, or it stops the process first.
+void WatchTheEnd()
+{
+    const std::chrono::seconds time{sExitSeconds.load()};
+    std::thread([time] { StopTheProcessPastItsEnd(time); }).detach();
 }
 
 } // namespace
@@ -171,6 +200,7 @@ Watchdog::~Watchdog()
 {
     sThread = nullptr;
     testing::UnitTest::GetInstance()->listeners().Release(m_thread.get());
+    WatchTheEnd();
 }
 
 void Step(std::string_view name)
@@ -183,6 +213,11 @@ void LimitTestTime(std::chrono::seconds limit)
 {
     if (sThread)
         sThread->Limit(limit);
+}
+
+void LimitExitTime(std::chrono::seconds limit)
+{
+    sExitSeconds = limit.count();
 }
 
 } // namespace test

@@ -298,8 +298,10 @@ void U7BeautyRetouchEngine::Impl::RetouchFaces(cv::Mat& working, FrameCache& cac
 
 U7BeautyRetouchEngine& U7BeautyRetouchEngine::Instance()
 {
-    static U7BeautyRetouchEngine engine;
-    return engine;
+    // Never destroyed: the inference library tears its own state down as the process ends, before this would release
+    // its sessions, whose thread pools may then wait for ever; and a worker may still ask for it meanwhile.
+    static auto* engine = new U7BeautyRetouchEngine;
+    return *engine;
 }
 
 U7BeautyRetouchEngine::U7BeautyRetouchEngine() : m_impl(std::make_unique<Impl>()) {}

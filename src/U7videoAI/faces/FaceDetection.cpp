@@ -171,8 +171,10 @@ U7FacePrivacyEngine::~U7FacePrivacyEngine() = default;
 
 U7FacePrivacyEngine& U7FacePrivacyEngine::Instance()
 {
-    static U7FacePrivacyEngine engine;
-    return engine;
+    // Never destroyed: the inference library tears its own state down as the process ends, before this would release
+    // its sessions, whose thread pools may then wait for ever; and a worker may still ask for it meanwhile.
+    static auto* engine = new U7FacePrivacyEngine;
+    return *engine;
 }
 
 bool U7FacePrivacyEngine::EnsureLoaded(std::string* error)

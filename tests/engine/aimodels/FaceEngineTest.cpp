@@ -3,7 +3,9 @@
 #include "aimodels/U7ModelStore.h"
 #include "faces/U7FacePrivacyEngine.h"
 #include "support/ModelServer.h"
+#include "support/Program.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <opencv2/imgproc.hpp>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -291,6 +295,36 @@ TEST(FaceDetection, DropsWhatDoesNotLookLikeAFace)
         change(changed);
         EXPECT_FALSE(Engine::IsPlausibleFace(changed)) << what;
     }
+}
+
+constexpr char kEndsWithTheEngine[] = "VELDRA_ENDS_WITH_THE_FACE_ENGINE";
+
+/// Run by the process's end after everything that the face engine's first use set up has been torn down.
+void AskForTheEngineAtTheEnd()
+{
+    std::printf("The engine answered as the process ended: %d\n", Engine::Instance().EnsureLoaded(nullptr));
+    std::fflush(stdout);
+}
+
+// A worker may still ask for faces while the process ends, and the inference library's own state is gone by then,
+// so the engine stays as it is until the very end.
+TEST(FaceEngine, StaysForALateCallerWhileTheProcessEnds)
+{
+    if (qEnvironmentVariableIsSet(kEndsWithTheEngine)) {
+        VELDRA_INSTALL_FACE_MODELS();
+        std::atexit(AskForTheEngineAtTheEnd);
+        const test::RgbaFrame frame = test::FaceFrame({640, 480}, {100, 100}, 256);
+        EXPECT_EQ(Engine::Instance().DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0).size(), 1u);
+        return;
+    }
+    VELDRA_INSTALL_FACE_MODELS();
+    qputenv(kEndsWithTheEngine, "1");
+    const test::Finished program = test::Run(
+        {QCoreApplication::applicationFilePath(), "--gtest_filter=FaceEngine.StaysForALateCallerWhileTheProcessEnds"});
+    const QString output = QString::fromUtf8(program.output + program.errors);
+    EXPECT_TRUE(program.succeeded) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("The engine answered as the process ended: 1")) << output.toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 using namespace test;
@@ -44,6 +45,34 @@ TEST(Watchdog, StopsATestPastItsTimeWithItsLastStepAndEveryThreadsStack)
     EXPECT_TRUE(output.contains(QRegularExpression(R"(#\d+ .*SleepPastTheTime)"))) << output.toStdString();
     EXPECT_GE(output.count(QRegularExpression(R"(\nThread \d+ )")), 2) << output.toStdString();
     EXPECT_FALSE(output.contains("[       OK ]")) << output.toStdString();
+}
+
+constexpr char kPlaysTheEnd[] = "VELDRA_DOES_NOT_END";
+
+/// Named, so that its frame shows among the stacks. Run by the process's end, after the tests' main has returned.
+[[gnu::noinline]] void SleepAtTheEnd()
+{
+    std::this_thread::sleep_for(1min);
+}
+
+TEST(Watchdog, StopsAProcessThatDoesNotEndAfterItsTestsPassedWithEveryThreadsStack)
+{
+    if (qEnvironmentVariableIsSet(kPlaysTheEnd)) {
+        LimitExitTime(2s);
+        std::atexit(SleepAtTheEnd);
+        return;
+    }
+    qputenv(kPlaysTheEnd, "1");
+    const Finished program =
+        test::Run({QCoreApplication::applicationFilePath(),
+                   "--gtest_filter=Watchdog.StopsAProcessThatDoesNotEndAfterItsTestsPassedWithEveryThreadsStack"});
+    const QString output = QString::fromUtf8(program.output + program.errors);
+    EXPECT_FALSE(program.succeeded);
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    EXPECT_TRUE(output.contains("The watchdog stops the process, which has not ended 2 s after its tests' main "
+                                "returned.\nEvery thread's stack:"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QRegularExpression(R"(#\d+ .*SleepAtTheEnd)"))) << output.toStdString();
 }
 
 } // namespace
