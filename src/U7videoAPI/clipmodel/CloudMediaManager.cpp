@@ -626,11 +626,14 @@ void CloudMediaManager::NextTurn()
 bool CloudMediaManager::PutBackTheLongestSilent()
 {
     const auto now = std::chrono::steady_clock::now();
+    // The window's downloads make room only for one that somebody waits for by a deadline, and are never given up.
+    const auto next = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(m_state->turns.front().address));
+    const bool nextAwaited = next != m_state->pending.end() && next->second.awaited;
     State::Download* silent = nullptr;
     for (auto& [key, download] : m_state->pending) {
         // Not heard from for a whole turn: a server slow to begin has had its time.
-        const bool mayGo =
-            download.awaited && download.Open() && !download.hasTurn && now - download.heard >= TurnLength();
+        const bool mayGo = (download.awaited || nextAwaited) && download.Open() && !download.hasTurn &&
+                           now - download.heard >= TurnLength();
         if (mayGo && (!silent || download.heard < silent->heard))
             silent = &download;
     }
@@ -638,7 +641,7 @@ bool CloudMediaManager::PutBackTheLongestSilent()
         return false;
     DownloadWorker* worker = std::exchange(silent->worker, nullptr);
     std::shared_ptr<PartialFile> written;
-    if (silent->starts >= kStartsAtMost) {
+    if (silent->awaited && silent->starts >= kStartsAtMost) {
         // Its end, heard from its worker, tells why.
         silent->givenUp = true;
     } else {

@@ -662,6 +662,36 @@ TEST_F(CloudMedia, TheWindowsFilesFromAServerSlowToBeginAllCome)
     }
 }
 
+// The window's own downloads from a server that never answers fill the room for open downloads, and are never given
+// up; a file that a script waits for still comes within its wait, in the place of one of them, which waits for
+// another turn and does not fail.
+TEST_F(CloudMedia, AScriptsFileBehindTheWindowsThatNeverComeArrivesWithinItsWait)
+{
+    constexpr int kStuck = 32;
+    constexpr std::chrono::milliseconds kWait(2000);
+    const test::ShortCacheWait wait(kWait);
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kStuck; ++index) {
+        const QString path = QString("/files/hung%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, "hung"), ResourceType::Video);
+        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
+    }
+    Cache().FetchAhead(media);
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return std::ranges::all_of(
+            media, [&](const auto& medium) { return !service.Requests(QUrl(medium.first).path()).isEmpty(); });
+    }));
+
+    const QString good = service.Serve("/files/wanted.mp4", "wanted");
+    {
+        const CloudMediaManager::WaitsTogether together;
+        EXPECT_EQ(test::ReadFile(Fetch(good)), "wanted");
+    }
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    for (const auto& [address, type] : media)
+        EXPECT_EQ(Cache().FailureOf(address), QString()) << address.toStdString();
+}
+
 // A sticker made off the window's thread, while the cache downloads its file, waits for that download and starts none
 // of its own once the wait is over: a server that never answers costs one wait, not a second download with its own
 // limit.
