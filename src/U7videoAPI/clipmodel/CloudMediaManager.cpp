@@ -615,24 +615,34 @@ void CloudMediaManager::NextTurn()
     while (!m_state->turns.empty() && m_state->running < kDownloadsAtOnce) {
         const auto open =
             std::ranges::count_if(m_state->pending, [](const auto& entry) { return entry.second.Open(); });
-        if (static_cast<std::size_t>(open) >= kOpenAtOnce && !PutBackTheLongestSilent())
+        auto next = m_state->turns.begin();
+        const bool full = static_cast<std::size_t>(open) >= kOpenAtOnce;
+        // With no room, one that somebody waits for by a deadline goes before the window's, which wait for it.
+        const auto awaited =
+            !full ? m_state->turns.end() : std::ranges::find_if(m_state->turns, [this](const auto& turn) {
+                const auto download = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(turn.address));
+                return download != m_state->pending.end() && download->second.awaited;
+            });
+        const bool forAwaited = full && awaited != m_state->turns.end();
+        if (forAwaited)
+            next = awaited;
+        const State::Turn chosen = *next;
+        m_state->turns.erase(next);
+        if (full && !PutBackTheLongestSilent(forAwaited)) {
+            m_state->turns.push_front(chosen);
             return;
-        const State::Turn next = m_state->turns.front();
-        m_state->turns.pop_front();
-        Begin(next.address, next.kind, next.asked);
+        }
+        Begin(chosen.address, chosen.kind, chosen.asked);
     }
 }
 
-bool CloudMediaManager::PutBackTheLongestSilent()
+bool CloudMediaManager::PutBackTheLongestSilent(bool forAwaited)
 {
     const auto now = std::chrono::steady_clock::now();
-    // The window's downloads make room only for one that somebody waits for by a deadline, and are never given up.
-    const auto next = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(m_state->turns.front().address));
-    const bool nextAwaited = next != m_state->pending.end() && next->second.awaited;
     State::Download* silent = nullptr;
     for (auto& [key, download] : m_state->pending) {
         // Not heard from for a whole turn: a server slow to begin has had its time.
-        const bool mayGo = (download.awaited || nextAwaited) && download.Open() && !download.hasTurn &&
+        const bool mayGo = (download.awaited || forAwaited) && download.Open() && !download.hasTurn &&
                            now - download.heard >= TurnLength();
         if (mayGo && (!silent || download.heard < silent->heard))
             silent = &download;

@@ -662,12 +662,12 @@ TEST_F(CloudMedia, TheWindowsFilesFromAServerSlowToBeginAllCome)
     }
 }
 
-// The window's own downloads from a server that never answers fill the room for open downloads, and are never given
-// up; a file that a script waits for still comes within its wait, in the place of one of them, which waits for
-// another turn and does not fail.
+// The window's own downloads from a server that never answers fill the room for open downloads, more of them wait for
+// room, and none is given up; a file that a script waits for still comes within its wait, ahead of those that wait
+// and in the place of one that is open, which waits for another turn and does not fail.
 TEST_F(CloudMedia, AScriptsFileBehindTheWindowsThatNeverComeArrivesWithinItsWait)
 {
-    constexpr int kStuck = 32;
+    constexpr int kStuck = 40;
     constexpr std::chrono::milliseconds kWait(2000);
     const test::ShortCacheWait wait(kWait);
     std::vector<std::pair<QString, ResourceType>> media;
@@ -677,10 +677,7 @@ TEST_F(CloudMedia, AScriptsFileBehindTheWindowsThatNeverComeArrivesWithinItsWait
         service.Script(path, {.hang = true, .times = test::Fault::kAlways});
     }
     Cache().FetchAhead(media);
-    ASSERT_TRUE(test::WaitUntil([&] {
-        return std::ranges::all_of(
-            media, [&](const auto& medium) { return !service.Requests(QUrl(medium.first).path()).isEmpty(); });
-    }));
+    ASSERT_TRUE(test::WaitUntil([&] { return service.Requests().size() >= 32; }));
 
     const QString good = service.Serve("/files/wanted.mp4", "wanted");
     {
