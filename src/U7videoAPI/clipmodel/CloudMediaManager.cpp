@@ -503,6 +503,8 @@ bool CloudMediaManager::AddMediaFile(const QString& address, const QString& loca
         return false;
     const std::lock_guard lock(m_state->mutex);
     m_state->index.Add(address, localPath);
+    // The address has its file now: an earlier download's failure no longer tells why it could not be had.
+    m_state->failures.erase(U7FileUtility::GetFilePathFromUrl(address));
     return true;
 }
 

@@ -106,6 +106,20 @@ TEST_F(CloudMedia, AFailedOrDeletedDownloadLeavesNothingAndIsFetchedAgain)
     }
 }
 
+// A copy put into the cache after a download of its address failed is the address's file: the failure is no longer
+// told as why the file could not be had.
+TEST_F(CloudMedia, ACopyAddedAfterAFailedDownloadClearsTheFailure)
+{
+    const QString address = service.Serve("/files/cover.png", "served");
+    service.Script("/files/cover.png", {.status = 500});
+    EXPECT_EQ(Fetch(address), "");
+    ASSERT_NE(Cache().FailureOf(address), QString());
+
+    ASSERT_TRUE(Cache().AddMediaFile(address, test::WriteFile(test::ScratchPath("cover.png"), "added")));
+    EXPECT_EQ(Cache().FailureOf(address), QString());
+    EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(address)), "added");
+}
+
 TEST_F(CloudMedia, AWorkerWaitsForADownloadButStartsNoneAndExitAbandonsIt)
 {
     const QString address = service.Serve("/files/clip.mp4", "bytes");
