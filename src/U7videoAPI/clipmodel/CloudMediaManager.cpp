@@ -503,6 +503,8 @@ bool CloudMediaManager::AddMediaFile(const QString& address, const QString& loca
         return false;
     const std::lock_guard lock(m_state->mutex);
     m_state->index.Add(address, localPath);
+    // The address has its file now: an earlier download's failure no longer tells why it could not be had.
+    m_state->failures.erase(U7FileUtility::GetFilePathFromUrl(address));
     return true;
 }
 
@@ -615,15 +617,28 @@ void CloudMediaManager::NextTurn()
     while (!m_state->turns.empty() && m_state->running < kDownloadsAtOnce) {
         const auto open =
             std::ranges::count_if(m_state->pending, [](const auto& entry) { return entry.second.Open(); });
-        if (static_cast<std::size_t>(open) >= kOpenAtOnce && !PutBackTheLongestSilent())
+        auto next = m_state->turns.begin();
+        const bool full = static_cast<std::size_t>(open) >= kOpenAtOnce;
+        // With no room, one that somebody waits for by a deadline goes before the window's, which wait for it.
+        const auto awaited =
+            !full ? m_state->turns.end() : std::ranges::find_if(m_state->turns, [this](const auto& turn) {
+                const auto download = m_state->pending.find(U7FileUtility::GetFilePathFromUrl(turn.address));
+                return download != m_state->pending.end() && download->second.awaited;
+            });
+        const bool forAwaited = full && awaited != m_state->turns.end();
+        if (forAwaited)
+            next = awaited;
+        const State::Turn chosen = *next;
+        m_state->turns.erase(next);
+        if (full && !PutBackTheLongestSilent(forAwaited)) {
+            m_state->turns.push_front(chosen);
             return;
-        const State::Turn next = m_state->turns.front();
-        m_state->turns.pop_front();
-        Begin(next.address, next.kind, next.asked);
+        }
+        Begin(chosen.address, chosen.kind, chosen.asked);
     }
 }
 
-bool CloudMediaManager::PutBackTheLongestSilent()
+bool CloudMediaManager::PutBackTheLongestSilent(bool forAwaited)
 {
     const auto now = std::chrono::steady_clock::now();
     State::Download* silent = nullptr;
@@ -632,7 +647,8 @@ bool CloudMediaManager::PutBackTheLongestSilent()
         // time of the one before, so that a server that always takes longer than a turn to begin still lands its
         // files, rather than seeing every one taken back just before its answer.
         const auto patience = TurnLength() * (1 << std::clamp(download.starts - 1, 0, kStartsAtMost));
-        const bool mayGo = download.awaited && download.Open() && !download.hasTurn && now - download.heard >= patience;
+        const bool mayGo = (download.awaited || forAwaited) && download.Open() && !download.hasTurn &&
+                           now - download.heard >= patience;
         if (mayGo && (!silent || download.heard < silent->heard))
             silent = &download;
     }
@@ -640,7 +656,7 @@ bool CloudMediaManager::PutBackTheLongestSilent()
         return false;
     DownloadWorker* worker = std::exchange(silent->worker, nullptr);
     std::shared_ptr<PartialFile> written;
-    if (silent->starts >= kStartsAtMost) {
+    if (silent->awaited && silent->starts >= kStartsAtMost) {
         // Its end, heard from its worker, tells why.
         silent->givenUp = true;
     } else {

@@ -167,9 +167,10 @@ private:
     void NextTurn();
     /// Stops the download without a turn that has not been heard from for longest, if one has not been heard from for
     /// a whole turn, to wait for its turn again at the end of the queue; one that has been started often enough is
-    /// given up and fails. Only a download that somebody waits for by a deadline may go. False when none may go. With
-    /// the state's mutex held.
-    bool PutBackTheLongestSilent();
+    /// given up and fails. Only a download that somebody waits for by a deadline may go or be given up; one that nobody
+    /// waits for goes only to make room for one that somebody does (`forAwaited`), and is never given up. False when
+    /// none may go. With the state's mutex held.
+    bool PutBackTheLongestSilent(bool forAwaited);
     void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;

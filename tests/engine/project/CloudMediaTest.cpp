@@ -106,6 +106,20 @@ TEST_F(CloudMedia, AFailedOrDeletedDownloadLeavesNothingAndIsFetchedAgain)
     }
 }
 
+// A copy put into the cache after a download of its address failed is the address's file: the failure is no longer
+// told as why the file could not be had.
+TEST_F(CloudMedia, ACopyAddedAfterAFailedDownloadClearsTheFailure)
+{
+    const QString address = service.Serve("/files/cover.png", "served");
+    service.Script("/files/cover.png", {.status = 500});
+    EXPECT_EQ(Fetch(address), "");
+    ASSERT_NE(Cache().FailureOf(address), QString());
+
+    ASSERT_TRUE(Cache().AddMediaFile(address, test::WriteFile(test::ScratchPath("cover.png"), "added")));
+    EXPECT_EQ(Cache().FailureOf(address), QString());
+    EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(address)), "added");
+}
+
 TEST_F(CloudMedia, AWorkerWaitsForADownloadButStartsNoneAndExitAbandonsIt)
 {
     const QString address = service.Serve("/files/clip.mp4", "bytes");
@@ -682,6 +696,33 @@ TEST_F(CloudMedia, TheWindowsFilesFromAServerSlowToBeginAllCome)
         EXPECT_EQ(Cache().FailureOf(media[index].first), QString()) << index;
         EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(media[index].first)), QByteArray::number(index)) << index;
     }
+}
+
+// The window's own downloads from a server that never answers fill the room for open downloads, more of them wait for
+// room, and none is given up; a file that a script waits for still comes within its wait, ahead of those that wait
+// and in the place of one that is open, which waits for another turn and does not fail.
+TEST_F(CloudMedia, AScriptsFileBehindTheWindowsThatNeverComeArrivesWithinItsWait)
+{
+    constexpr int kStuck = 40;
+    constexpr std::chrono::milliseconds kWait(2000);
+    const test::ShortCacheWait wait(kWait);
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kStuck; ++index) {
+        const QString path = QString("/files/hung%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, "hung"), ResourceType::Video);
+        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
+    }
+    Cache().FetchAhead(media);
+    ASSERT_TRUE(test::WaitUntil([&] { return service.Requests().size() >= 32; }));
+
+    const QString good = service.Serve("/files/wanted.mp4", "wanted");
+    {
+        const CloudMediaManager::WaitsTogether together;
+        EXPECT_EQ(test::ReadFile(Fetch(good)), "wanted");
+    }
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    for (const auto& [address, type] : media)
+        EXPECT_EQ(Cache().FailureOf(address), QString()) << address.toStdString();
 }
 
 // A sticker made off the window's thread, while the cache downloads its file, waits for that download and starts none
