@@ -81,7 +81,17 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
     data.enableVideo = m_enableVideo;
     data.enableAudio = m_enableAudio;
     // The records that this build could not read go back among the clips in time order: each ahead of the first clip
-    // that starts after it. Where the clips were not moved since, that is where it was read.
+    // that starts after it. Where the clips were not moved since, that is where it was read. A clip may have been put
+    // over such a record since, as it is not shown: the record then goes after the two clips of a transition rather
+    // than between them, where it would part them.
+    std::vector<TransitionData> transitions;
+    std::vector<bool> joinedToPrevious(m_clips.size());
+    for (const auto& transition : m_transitions) {
+        const TransitionData& record = transitions.emplace_back(transition->SaveScene());
+        if (record.secClipIndex == record.firstClipIndex + 1 && record.secClipIndex > 0 &&
+            record.secClipIndex < std::ssize(m_clips))
+            joinedToPrevious[static_cast<std::size_t>(record.secClipIndex)] = true;
+    }
     std::vector<int> unreadInTimeOrder(m_unreadClips.size());
     std::iota(unreadInTimeOrder.begin(), unreadInTimeOrder.end(), 0);
     std::ranges::stable_sort(unreadInTimeOrder, {}, [this](int at) { return m_unreadClips[at].trackPos; });
@@ -95,7 +105,8 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
         }
     };
     for (std::size_t at = 0; at < m_clips.size(); ++at) {
-        writeUnreadUpTo(m_clips[at]->GetTrackPos().toNormalTime());
+        if (!joinedToPrevious[at])
+            writeUnreadUpTo(m_clips[at]->GetTrackPos().toNormalTime());
         placeOfClip[at] = static_cast<int>(data.clips.size());
         data.clips.push_back(m_clips[at]->SaveScene(context));
     }
@@ -104,8 +115,7 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
     const auto placeOfClipAt = [&](std::int32_t index) {
         return index >= 0 && index < std::ssize(placeOfClip) ? placeOfClip[index] : index;
     };
-    for (const auto& transition : m_transitions) {
-        TransitionData record = transition->SaveScene();
+    for (TransitionData& record : transitions) {
         record.firstClipIndex = placeOfClipAt(record.firstClipIndex);
         record.secClipIndex = placeOfClipAt(record.secClipIndex);
         data.transitions.push_back(std::move(record));

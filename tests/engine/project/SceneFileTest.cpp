@@ -413,6 +413,64 @@ TEST_F(SceneFile, AnUnreadClipOutlivesTheRemovalOfTheClipsBesideIt)
     EXPECT_EQ(savedUnread(), 1);
 }
 
+// The user may put a clip over a record that is not shown. Written back in time order, that record must not come
+// between two clips that share a transition, or the transition would be gone at the next open.
+TEST_F(SceneFile, AnUnreadClipUnderAShownOneKeepsTheTransitionBesideIt)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray unknownClip = R"("type":99,"id":"later","resource_id":-1,"trackPos":500)";
+    const QByteArray json =
+        TrackOf({picture, picture, unknownClip}, R"({"firstClipIndex":0,"secClipIndex":1,"timeLength":400})");
+    const std::optional<SceneData> written = SceneJson::SceneFromText(json.toStdString());
+    ASSERT_TRUE(written);
+    const ClipData unread = written->doc.tracks[0].clips[2];
+
+    ASSERT_EQ(Open(json), LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30 ~ 30-60");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(manager.SaveProject());
+        const std::optional<SceneData> saved = SceneJson::SceneFromText(test::ReadFile(sceneFile).toStdString());
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(saved->doc.tracks.size(), 1u);
+        EXPECT_EQ(std::ranges::count(saved->doc.tracks[0].clips, unread), 1);
+        ASSERT_EQ(Reopen(), LoadError::None);
+        EXPECT_EQ(draft.Layout(), "0-30 ~ 30-60");
+        ASSERT_EQ(draft->GetTrackCount(), 1);
+        EXPECT_EQ(draft->GetTrack(0)->GetTransitionCount(), 1);
+    }
+}
+
+// A template clip's own timeline may hold such records too. Taking the clip off and bringing it back rebuilds that
+// timeline from the copy the removal kept, which must hold them.
+TEST_F(SceneFile, AnUnreadClipInATemplateClipOutlivesAnUndoneRemoval)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    ASSERT_EQ(Open(TrackOf({picture, R"("type":99,"id":"later","resource_id":-1)"})), LoadError::None);
+    const QString templateFile = test::ScratchPath("newer.tpl");
+    ASSERT_EQ(SaveAsTemplate(templateFile), U7TemplateScene::kFinished);
+    manager.ClearProject();
+    manager.CreateProject("other", "author");
+    U7TrackClip* clip = draft.Add(U7Material(ResourceType::Template, templateFile, "newer"));
+    ASSERT_TRUE(clip);
+    const auto holdsUnread = [](U7TrackClip* made) {
+        return dynamic_cast<U7TemplateClip&>(*made).GetSubSceneContainer()->HoldsUnreadRecords();
+    };
+    ASSERT_TRUE(holdsUnread(clip));
+
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {clip}, {})));
+    draft.Undo();
+    ASSERT_EQ(draft->GetClips().size(), 1u);
+    EXPECT_TRUE(holdsUnread(draft->GetClip(0, 0)));
+    const QString other = manager.GetProjectPath();
+    ASSERT_TRUE(manager.SaveProject());
+    ASSERT_EQ(manager.OpenProject(other, {}), LoadError::None);
+    ASSERT_EQ(draft->GetClips().size(), 1u);
+    EXPECT_TRUE(holdsUnread(draft->GetClip(0, 0)));
+}
+
 TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
 {
     const QByteArray picture =
