@@ -152,6 +152,7 @@ public:
     /// a track that is to leave the scene. Nothing when it holds a clip or no such record.
     std::optional<TrackData> TakeUnreadRecords();
 
+private:
     /// An end of a transition that names an unread clip: that clip's place among the unread ones, or the id of a
     /// loaded clip.
     struct UnreadEnd {
@@ -163,21 +164,7 @@ public:
         UnreadEnd first;
         UnreadEnd second;
     };
-    /// What the track holds that this build could not read, for a copy of it that is made from a stream.
-    struct UnreadRecords {
-        std::optional<std::int32_t> type;
-        std::vector<ClipData> clips;
-        std::vector<UnreadTransition> transitions;
-    };
-    UnreadRecords GetUnreadRecords() const { return {m_unreadType, m_unreadClips, m_unreadTransitions}; }
-    void SetUnreadRecords(UnreadRecords records)
-    {
-        m_unreadType = records.type;
-        m_unreadClips = std::move(records.clips);
-        m_unreadTransitions = std::move(records.transitions);
-    }
 
-private:
     U7Time LandingTime(const U7TrackClip* clip, const U7Time& time) const;
     std::unique_ptr<U7TrackClip> Unlist(int index);
     void RewindIfStale(U7TrackClip* clip);

@@ -1,7 +1,6 @@
 // The document and stream forms of a scene container.
 
 #include "clipmodel/SceneBaseContainer.h"
-#include "clipmodel/SceneDocument.h"
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
@@ -12,8 +11,6 @@
 
 #include <QScopedValueRollback>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <limits>
 
@@ -21,83 +18,6 @@ namespace {
 
 /// Templates hold templates, so a hostile stream could nest until the stack runs out.
 constexpr int kMaxNesting = 16;
-
-// What this build could not read goes along with a copy of the scene as text, as it was read: a copy made to undo an
-// edit must not lose it.
-
-nlohmann::json EndJson(const U7Track::UnreadEnd& end)
-{
-    return {{"unread", end.unread}, {"clip", end.clipId.toStdString()}};
-}
-
-U7Track::UnreadEnd EndOf(const nlohmann::json& json)
-{
-    return {.unread = json.at("unread").get<int>(),
-            .clipId = QString::fromStdString(json.at("clip").get<std::string>())};
-}
-
-std::string UnreadText(const U7Track::UnreadRecords& records)
-{
-    if (!records.type && records.clips.empty())
-        return {};
-    nlohmann::json transitions = nlohmann::json::array();
-    for (const U7Track::UnreadTransition& transition : records.transitions)
-        transitions.push_back(
-            {{"data", transition.data}, {"first", EndJson(transition.first)}, {"second", EndJson(transition.second)}});
-    nlohmann::json json = {{"clips", records.clips}, {"transitions", std::move(transitions)}};
-    if (records.type)
-        json["type"] = *records.type;
-    return json.dump();
-}
-
-/// Nothing when the text is not what `UnreadText` writes.
-std::optional<U7Track::UnreadRecords> UnreadFromText(const std::string& text)
-{
-    if (text.empty())
-        return U7Track::UnreadRecords{};
-    try {
-        const nlohmann::json json = nlohmann::json::parse(text);
-        U7Track::UnreadRecords records;
-        if (json.contains("type"))
-            records.type = json.at("type").get<std::int32_t>();
-        records.clips = json.at("clips").get<std::vector<ClipData>>();
-        for (const nlohmann::json& transition : json.at("transitions"))
-            records.transitions.push_back({.data = transition.at("data").get<TransitionData>(),
-                                           .first = EndOf(transition.at("first")),
-                                           .second = EndOf(transition.at("second"))});
-        const auto outOfRange = [&](const U7Track::UnreadEnd& end) { return end.unread >= std::ssize(records.clips); };
-        if (std::ranges::any_of(records.transitions,
-                                [&](const auto& each) { return outOfRange(each.first) || outOfRange(each.second); }))
-            return std::nullopt;
-        return records;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::string KeptTracksText(const std::vector<std::pair<std::size_t, TrackData>>& kept)
-{
-    if (kept.empty())
-        return {};
-    nlohmann::json json = nlohmann::json::array();
-    for (const auto& [tracksAhead, track] : kept)
-        json.push_back({{"ahead", tracksAhead}, {"track", track}});
-    return json.dump();
-}
-
-std::optional<std::vector<std::pair<std::size_t, TrackData>>> KeptTracksFromText(const std::string& text)
-{
-    std::vector<std::pair<std::size_t, TrackData>> kept;
-    if (text.empty())
-        return kept;
-    try {
-        for (const nlohmann::json& each : nlohmann::json::parse(text))
-            kept.emplace_back(each.at("ahead").get<std::size_t>(), each.at("track").get<TrackData>());
-        return kept;
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
-}
 
 std::unique_ptr<U7Track> ReadTrack(QDataStream& stream, const U7PreviewSetting& canvas)
 {
@@ -114,12 +34,6 @@ std::unique_ptr<U7Track> ReadTrack(QDataStream& stream, const U7PreviewSetting& 
         const U7Time position = clip->GetTrackPos();
         track->InsertClip(std::move(clip), position);
     }
-    if (!read.Ok())
-        return track;
-    if (std::optional<U7Track::UnreadRecords> unread = UnreadFromText(read.Next<std::string>()); unread && read.Ok())
-        track->SetUnreadRecords(std::move(*unread));
-    else
-        read.Fail();
     return track;
 }
 
@@ -218,9 +132,7 @@ void SceneBaseContainer::serialize(QDataStream& stream) const
             MaterialRecord::Write(stream, clip->GetMaterial());
             clip->serialize(stream);
         }
-        write(UnreadText(track->GetUnreadRecords()));
     }
-    write(KeptTracksText(m_unreadTracks));
 }
 
 void SceneBaseContainer::deserialize(QDataStream& stream)
@@ -240,11 +152,5 @@ void SceneBaseContainer::deserialize(QDataStream& stream)
     const QScopedValueRollback nested(nesting, nesting + 1);
     for (int left = read.Count(); left > 0 && read.Ok(); --left)
         AppendTrack(ReadTrack(stream, m_previewSettings));
-    if (read.Ok()) {
-        if (auto kept = KeptTracksFromText(read.Next<std::string>()); kept && read.Ok())
-            m_unreadTracks = std::move(*kept);
-        else
-            read.Fail();
-    }
     LinkSubScenes();
 }

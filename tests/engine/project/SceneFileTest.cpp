@@ -442,35 +442,6 @@ TEST_F(SceneFile, AnUnreadClipUnderAShownOneKeepsTheTransitionBesideIt)
     }
 }
 
-// A template clip's own timeline may hold such records too. Taking the clip off and bringing it back rebuilds that
-// timeline from the copy the removal kept, which must hold them.
-TEST_F(SceneFile, AnUnreadClipInATemplateClipOutlivesAnUndoneRemoval)
-{
-    const QByteArray picture =
-        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
-    ASSERT_EQ(Open(TrackOf({picture, R"("type":99,"id":"later","resource_id":-1)"})), LoadError::None);
-    const QString templateFile = test::ScratchPath("newer.tpl");
-    ASSERT_EQ(SaveAsTemplate(templateFile), U7TemplateScene::kFinished);
-    manager.ClearProject();
-    manager.CreateProject("other", "author");
-    U7TrackClip* clip = draft.Add(U7Material(ResourceType::Template, templateFile, "newer"));
-    ASSERT_TRUE(clip);
-    const auto holdsUnread = [](U7TrackClip* made) {
-        return dynamic_cast<U7TemplateClip&>(*made).GetSubSceneContainer()->HoldsUnreadRecords();
-    };
-    ASSERT_TRUE(holdsUnread(clip));
-
-    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {clip}, {})));
-    draft.Undo();
-    ASSERT_EQ(draft->GetClips().size(), 1u);
-    EXPECT_TRUE(holdsUnread(draft->GetClip(0, 0)));
-    const QString other = manager.GetProjectPath();
-    ASSERT_TRUE(manager.SaveProject());
-    ASSERT_EQ(manager.OpenProject(other, {}), LoadError::None);
-    ASSERT_EQ(draft->GetClips().size(), 1u);
-    EXPECT_TRUE(holdsUnread(draft->GetClip(0, 0)));
-}
-
 TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
 {
     const QByteArray picture =
