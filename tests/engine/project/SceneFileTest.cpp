@@ -442,6 +442,57 @@ TEST_F(SceneFile, AnUnreadClipUnderAShownOneKeepsTheTransitionBesideIt)
     }
 }
 
+// Along a chain of transitions, a record under a middle clip or at the very start goes after the whole chain.
+TEST_F(SceneFile, AnUnreadClipUnderAChainOfTransitionsKeepsEveryTransition)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray chain = R"({"firstClipIndex":0,"secClipIndex":1,"timeLength":400},)"
+                             R"({"firstClipIndex":1,"secClipIndex":2,"timeLength":400})";
+    for (const char* position : {"1500", "0"}) {
+        SCOPED_TRACE(position);
+        const QByteArray unknownClip = R"("type":99,"id":"later","resource_id":-1,"trackPos":)" + QByteArray(position);
+        ASSERT_EQ(Open(TrackOf({picture, picture, picture, unknownClip}, chain)), LoadError::None);
+        ASSERT_EQ(draft.Layout(), "0-30 ~ 30-60 ~ 60-90");
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(manager.SaveProject());
+            ASSERT_EQ(Reopen(), LoadError::None);
+            EXPECT_EQ(draft.Layout(), "0-30 ~ 30-60 ~ 60-90");
+            EXPECT_TRUE(draft->GetTrack(0)->HoldsUnreadRecords());
+        }
+    }
+}
+
+// The copy kept for undo holds such a record byte for byte, quotes and all scripts included.
+TEST_F(SceneFile, AnUnreadClipInATemplateClipKeepsItsTextThroughAnUndoneRemoval)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray unknownClip = R"("type":99,"id":"later","resource_id":-1,"media_label":"say \"hi\" 你好 \\")";
+    const QByteArray json = TrackOf({picture, unknownClip});
+    const std::optional<SceneData> written = SceneJson::SceneFromText(json.toStdString());
+    ASSERT_TRUE(written);
+    const ClipData unread = written->doc.tracks[0].clips[1];
+    ASSERT_EQ(unread.media_label, "say \"hi\" 你好 \\");
+    ASSERT_EQ(Open(json), LoadError::None);
+    const QString templateFile = test::ScratchPath("newer.tpl");
+    ASSERT_EQ(SaveAsTemplate(templateFile), U7TemplateScene::kFinished);
+    manager.ClearProject();
+    manager.CreateProject("other", "author");
+    U7TrackClip* clip = draft.Add(U7Material(ResourceType::Template, templateFile, "newer"));
+    ASSERT_TRUE(clip);
+    const auto unreadOf = [](U7TrackClip* made) {
+        return dynamic_cast<U7TemplateClip&>(*made).GetSubSceneContainer()->GetTrack(0)->GetUnreadRecords().clips;
+    };
+    ASSERT_EQ(unreadOf(clip), std::vector{unread});
+
+    ASSERT_TRUE(draft.Run(new U7RemoveClipCommand(draft.Cutter(), {clip}, {})));
+    draft.Undo();
+    ASSERT_EQ(draft->GetClips().size(), 1u);
+    EXPECT_EQ(unreadOf(draft->GetClip(0, 0)), std::vector{unread});
+}
+
 // A template clip's own timeline may hold such records too. Taking the clip off and bringing it back rebuilds that
 // timeline from the copy the removal kept, which must hold them.
 TEST_F(SceneFile, AnUnreadClipInATemplateClipOutlivesAnUndoneRemoval)
