@@ -442,6 +442,28 @@ TEST_F(SceneFile, AnUnreadClipUnderAShownOneKeepsTheTransitionBesideIt)
     }
 }
 
+// Along a chain of transitions, a record under a middle clip or at the very start goes after the whole chain.
+TEST_F(SceneFile, AnUnreadClipUnderAChainOfTransitionsKeepsEveryTransition)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray chain = R"({"firstClipIndex":0,"secClipIndex":1,"timeLength":400},)"
+                             R"({"firstClipIndex":1,"secClipIndex":2,"timeLength":400})";
+    for (const char* position : {"1500", "0"}) {
+        SCOPED_TRACE(position);
+        const QByteArray unknownClip = R"("type":99,"id":"later","resource_id":-1,"trackPos":)" + QByteArray(position);
+        ASSERT_EQ(Open(TrackOf({picture, picture, picture, unknownClip}, chain)), LoadError::None);
+        ASSERT_EQ(draft.Layout(), "0-30 ~ 30-60 ~ 60-90");
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_TRUE(manager.SaveProject());
+            ASSERT_EQ(Reopen(), LoadError::None);
+            EXPECT_EQ(draft.Layout(), "0-30 ~ 30-60 ~ 60-90");
+            EXPECT_TRUE(draft->GetTrack(0)->HoldsUnreadRecords());
+        }
+    }
+}
+
 TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
 {
     const QByteArray picture =
