@@ -69,5 +69,5 @@ void CloudMediaNotice::Show()
     QStringList named = lines.mid(0, kMostNamed);
     if (lines.size() > kMostNamed)
         named.append(tr("…及另外 %1 个文件").arg(lines.size() - kMostNamed));
-    Prompts::Notice(m_window, tr("云端素材下载失败"), tr("以下云端素材未能下载：\n%1").arg(named.join('\n')));
+    Prompts::DraftNotice(m_window, tr("云端素材下载失败"), tr("以下云端素材未能下载：\n%1").arg(named.join('\n')));
 }

@@ -219,8 +219,7 @@ void MainWindow::ConnectDrafts()
     connect(&Projects(), &U7ProjectManager::ProjectJsonPathChanged, this,
             [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).completeBaseName()); });
     // What a box over the editor said of the draft is no news over the next one or the start window.
-    connect(&Projects(), &U7ProjectManager::projectAboutToClose, this,
-            [this] { Prompts::CloseBoxesThatDoNotWait(this); });
+    connect(&Projects(), &U7ProjectManager::projectAboutToClose, this, [this] { Prompts::CloseDraftNotices(this); });
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {
         if (isVisible())
             SaveOrClear(m_userFolder || m_draftKept, Projects().SceneChangedElsewhere());

@@ -24,8 +24,8 @@ Prompts* sCurrent = nullptr;
 constexpr int kLeastBoxWidth = 280;
 /// What a title bar takes besides the title: the icon and the window buttons.
 constexpr int kTitleBarRoom = 140;
-/// Marks a box that the program did not wait for, which its window may close.
-constexpr char kDoesNotWait[] = "doesNotWait";
+/// Marks a box that told of the open draft's own work, which goes with the draft.
+constexpr char kOfTheDraft[] = "ofTheDraft";
 
 /// A dialog inherits the style sheets of its parents, and those of a panel's controls would make it unreadable.
 QWidget* WindowOf(QWidget* widget)
@@ -123,12 +123,19 @@ void Prompts::Notice(QWidget* parent, const QString& title, const QString& text)
                           {.icon = QMessageBox::Information, .title = title, .text = text, .modal = false});
 }
 
-void Prompts::CloseBoxesThatDoNotWait(QWidget* window)
+void Prompts::DraftNotice(QWidget* parent, const QString& title, const QString& text)
+{
+    Current().OpenMessage(
+        Host(parent),
+        {.icon = QMessageBox::Information, .title = title, .text = text, .modal = false, .ofTheDraft = true});
+}
+
+void Prompts::CloseDraftNotices(QWidget* window)
 {
     if (!window)
         return;
     for (QMessageBox* box : window->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
-        if (box->property(kDoesNotWait).toBool())
+        if (box->property(kOfTheDraft).toBool())
             box->close();
     }
 }
@@ -261,7 +268,7 @@ void Prompts::OpenMessage(QWidget* parent, const Message& message)
     QList<QPushButton*> buttons;
     QMessageBox* box = MakeBox(parent, message, buttons);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setProperty(kDoesNotWait, true);
+    box->setProperty(kOfTheDraft, message.ofTheDraft);
     // A message box is modal from the start, and QDialog::open would make it so again.
     if (!message.modal) {
         box->setWindowModality(Qt::NonModal);

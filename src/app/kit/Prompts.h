@@ -17,6 +17,8 @@ public:
         int defaultButton = 0;
         /// False for a box that does not wait and holds no window either: they go on taking input while it shows.
         bool modal = true;
+        /// True for news of the open draft's own work, which goes when the draft closes.
+        bool ofTheDraft = false;
     };
 
     enum class FileChoice { OpenOne, OpenMany, Save, Folder };
@@ -30,9 +32,11 @@ public:
     /// A notice that neither waits for the user nor holds a window: the box stays beside the window, which goes on
     /// taking input, until it is closed.
     static void Notice(QWidget* parent, const QString& title, const QString& text);
-    /// Closes the boxes that do not wait for the user (notices and warnings without waiting) over that window: a window
-    /// that puts its work away takes along what was said of it.
-    static void CloseBoxesThatDoNotWait(QWidget* window);
+    /// As Notice, for news of the open draft's own work: CloseDraftNotices takes it along.
+    static void DraftNotice(QWidget* parent, const QString& title, const QString& text);
+    /// Closes the draft notices over that window: a window that puts its draft away takes along what was said of it,
+    /// and no other news (a file saved elsewhere, a task sent away) that the user may not have read yet.
+    static void CloseDraftNotices(QWidget* window);
     /// True for the first button. Empty captions are "确定" and "取消".
     static bool Question(QWidget* parent, const QString& title, const QString& text, const QString& yes = {},
                          const QString& no = {});

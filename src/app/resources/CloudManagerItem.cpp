@@ -93,7 +93,7 @@ void CloudManagerItem::OnDownloaded(const QString& failure, const QString& addre
     // The user asked for the file and waits for it: the picture has room for the state alone, so the box says why. One
     // who has closed the draft since waits no more.
     else if (!reason.isEmpty() && U7Controller::GetCutter().GetProjectPath() == m_askedIn)
-        Prompts::Notice(this, tr("下载失败"), GetText().isEmpty() ? reason : tr("%1：%2").arg(GetText(), reason));
+        Prompts::DraftNotice(this, tr("下载失败"), GetText().isEmpty() ? reason : tr("%1：%2").arg(GetText(), reason));
 }
 
 void CloudManagerItem::ShowFailure(const QString& failure)

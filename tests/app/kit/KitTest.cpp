@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -189,6 +190,29 @@ TEST(Prompts, AOneLineMessageEndsAsFarFromTheBoxsRightEdgeAsItStartsFromTheIcon)
     Prompts::Information(nullptr, "图片超出上限", text);
     ASSERT_GT(iconGap, 0);
     EXPECT_GE(rightRoom, iconGap);
+}
+
+// Closing a draft takes along the boxes that told of its own work, and no other: a file saved elsewhere that failed, or
+// where a file was put, is news the user must still find over the window.
+TEST(Prompts, ClosingADraftTakesAlongOnlyTheBoxesThatToldOfIt)
+{
+    QWidget window;
+    ASSERT_TRUE(test::ShowActive(window));
+    const auto shown = [&window](const QString& text) {
+        for (const QMessageBox* box : window.findChildren<QMessageBox*>())
+            if (box->isVisible() && box->text() == text)
+                return true;
+        return false;
+    };
+    Prompts::Notice(&window, "下载失败", "saved elsewhere");
+    Prompts::WarningWithoutWaiting(&window, "任务失败", "sent elsewhere");
+    Prompts::DraftNotice(&window, "下载失败", "of the draft");
+    ASSERT_TRUE(shown("saved elsewhere") && shown("sent elsewhere") && shown("of the draft"));
+
+    Prompts::CloseDraftNotices(&window);
+    ASSERT_TRUE(test::WaitUntil([&] { return !shown("of the draft"); }));
+    EXPECT_TRUE(shown("saved elsewhere"));
+    EXPECT_TRUE(shown("sent elsewhere"));
 }
 
 TEST(RoundMenu, AMenuForOneUseOutlivesItsEntryEvenWhenTheEntryRunsEventsAndGoesAfterIt)
