@@ -32,6 +32,36 @@ namespace {
 
 class EveryList : public testing::TestWithParam<ListCase> {};
 
+/// Effect plug-ins read from a program folder of this test's own, whose one plug-in is the shipped soft blur, with its
+/// moving preview or without; the shipped ones are read again at the end of the scope.
+class OneEffectPlugIn {
+public:
+    explicit OneEffectPlugIn(bool withPreview)
+    {
+        const QString program = ScratchPath("program");
+        const QString shipped = platform::ProgramFolder() + "/effect_plugin";
+        WriteFile(program + "/effect_plugin/category.json", ReadFile(shipped + "/category.json"));
+        WriteFile(program + "/effect_plugin/blur/soft_blur/soft_blur.json",
+                  ReadFile(shipped + "/blur/soft_blur/soft_blur.json"));
+        if (withPreview)
+            WriteFile(preview, ReadFile(shipped + "/blur/soft_blur/soft_blur.gif"));
+        U7EffectLocalPluginManager::OpenInstance(program);
+    }
+    ~OneEffectPlugIn() { U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder()); }
+    Q_DISABLE_COPY_MOVE(OneEffectPlugIn)
+
+    const QString preview =
+        QFileInfo(ScratchPath("program") + "/effect_plugin/blur/soft_blur/soft_blur.gif").absoluteFilePath();
+};
+
+/// The effect list's tiles of plug-ins read from the program folder.
+QList<ManagerItem*> LocalPlugInTiles(Panel& panel)
+{
+    QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Effect, PageSubType::Shader_Effect));
+    tiles.removeIf([](ManagerItem* item) { return item->GetMaterial()->GetSubType() != ResourceSubType::LocalPlugin; });
+    return tiles;
+}
+
 } // namespace
 
 TEST_P(EveryList, HasCoversAndItsFirstItemChangesTheFrame)
@@ -126,41 +156,25 @@ TEST(Lists, ALetterStyleWithoutAPictureShowsTheBuiltInOne)
 
 TEST(Lists, APlugInWithoutAPreviewShowsTheBuiltInPictureAndOpensNoFile)
 {
-    const QString program = ScratchPath("program");
-    const QString shipped = platform::ProgramFolder() + "/effect_plugin";
-    WriteFile(program + "/effect_plugin/category.json", ReadFile(shipped + "/category.json"));
-    WriteFile(program + "/effect_plugin/blur/soft_blur/soft_blur.json",
-              ReadFile(shipped + "/blur/soft_blur/soft_blur.json"));
-    U7EffectLocalPluginManager::OpenInstance(program);
+    const OneEffectPlugIn plugIn(false);
     {
         Panel panel;
         const LogCapture log;
-        QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Effect, PageSubType::Shader_Effect));
-        tiles.removeIf(
-            [](ManagerItem* item) { return item->GetMaterial()->GetSubType() != ResourceSubType::LocalPlugin; });
+        const QList<ManagerItem*> tiles = LocalPlugInTiles(panel);
         ASSERT_EQ(tiles.size(), 1);
         EXPECT_FALSE(tiles[0]->picture.isNull());
         RunEventsFor(std::chrono::milliseconds(200));
         EXPECT_FALSE(log.Lines().join('\n').contains("No file name specified")) << log.Lines().join('\n').toStdString();
     }
-    U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
 }
 
 TEST(Lists, APreviewThatBecameAPipeIsNotPlayedOnHoverAndTheWindowDoesNotWait)
 {
-    const QString program = ScratchPath("program");
-    const QString shipped = platform::ProgramFolder() + "/effect_plugin";
-    const QString gif = program + "/effect_plugin/blur/soft_blur/soft_blur.gif";
-    WriteFile(program + "/effect_plugin/category.json", ReadFile(shipped + "/category.json"));
-    WriteFile(program + "/effect_plugin/blur/soft_blur/soft_blur.json",
-              ReadFile(shipped + "/blur/soft_blur/soft_blur.json"));
-    WriteFile(gif, ReadFile(shipped + "/blur/soft_blur/soft_blur.gif"));
-    U7EffectLocalPluginManager::OpenInstance(program);
+    const OneEffectPlugIn plugIn(true);
+    const QString& gif = plugIn.preview;
     {
         Panel panel;
-        QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Effect, PageSubType::Shader_Effect));
-        tiles.removeIf(
-            [](ManagerItem* item) { return item->GetMaterial()->GetSubType() != ResourceSubType::LocalPlugin; });
+        const QList<ManagerItem*> tiles = LocalPlugInTiles(panel);
         ASSERT_EQ(tiles.size(), 1);
         ASSERT_TRUE(WaitUntil([&] { return !tiles[0]->picture.isNull(); }));
         // Replaced after the list was read, as an update of the plug-in may do while the program runs.
@@ -173,24 +187,15 @@ TEST(Lists, APreviewThatBecameAPipeIsNotPlayedOnHoverAndTheWindowDoesNotWait)
             RunEventsFor(std::chrono::milliseconds(200));
         }));
     }
-    U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
 }
 
 TEST(Lists, APreviewSwappedForAPipeAfterItsLookPlaysOnHoverAndTheWindowDoesNotWait)
 {
-    const QString program = ScratchPath("program");
-    const QString shipped = platform::ProgramFolder() + "/effect_plugin";
-    const QString gif = QFileInfo(program + "/effect_plugin/blur/soft_blur/soft_blur.gif").absoluteFilePath();
-    WriteFile(program + "/effect_plugin/category.json", ReadFile(shipped + "/category.json"));
-    WriteFile(program + "/effect_plugin/blur/soft_blur/soft_blur.json",
-              ReadFile(shipped + "/blur/soft_blur/soft_blur.json"));
-    WriteFile(gif, ReadFile(shipped + "/blur/soft_blur/soft_blur.gif"));
-    U7EffectLocalPluginManager::OpenInstance(program);
+    const OneEffectPlugIn plugIn(true);
+    const QString& gif = plugIn.preview;
     {
         Panel panel;
-        QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Effect, PageSubType::Shader_Effect));
-        tiles.removeIf(
-            [](ManagerItem* item) { return item->GetMaterial()->GetSubType() != ResourceSubType::LocalPlugin; });
+        const QList<ManagerItem*> tiles = LocalPlugInTiles(panel);
         ASSERT_EQ(tiles.size(), 1);
         ASSERT_TRUE(WaitUntil([&] { return !tiles[0]->picture.isNull(); }));
         const PipeAtWaitingOpen swap(gif);
@@ -206,7 +211,6 @@ TEST(Lists, APreviewSwappedForAPipeAfterItsLookPlaysOnHoverAndTheWindowDoesNotWa
         EXPECT_TRUE(movie->isValid());
         EXPECT_GT(movie->frameCount(), 1);
     }
-    U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
 }
 
 TEST(Lists, ADefaultTextKeepsItsWordsInADraftOpenedInTheOtherLanguage)
