@@ -725,6 +725,27 @@ TEST_F(CloudMedia, AScriptsFileBehindTheWindowsThatNeverComeArrivesWithinItsWait
         EXPECT_EQ(Cache().FailureOf(address), QString()) << address.toStdString();
 }
 
+// The window asked for the file too, and it waits for room behind the window's that never answer: the script's wait
+// for it still takes it ahead of them.
+TEST_F(CloudMedia, AScriptsFileTheWindowQueuedBehindThoseThatNeverComeArrivesWithinItsWait)
+{
+    constexpr int kStuck = 40;
+    const test::ShortCacheWait wait(std::chrono::milliseconds(2000));
+    std::vector<std::pair<QString, ResourceType>> media;
+    for (int index = 0; index < kStuck; ++index) {
+        const QString path = QString("/files/held%1.mp4").arg(index);
+        media.emplace_back(service.Serve(path, "held"), ResourceType::Video);
+        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
+    }
+    const QString good = service.Serve("/files/queued.mp4", "queued");
+    media.emplace_back(good, ResourceType::Video);
+    Cache().FetchAhead(media);
+    ASSERT_TRUE(test::WaitUntil([&] { return service.Requests().size() >= 32; }));
+
+    const CloudMediaManager::WaitsTogether together;
+    EXPECT_EQ(test::ReadFile(Fetch(good)), "queued");
+}
+
 // A sticker made off the window's thread, while the cache downloads its file, waits for that download and starts none
 // of its own once the wait is over: a server that never answers costs one wait, not a second download with its own
 // limit.
