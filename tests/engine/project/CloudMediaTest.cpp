@@ -44,6 +44,18 @@ protected:
         const U7Material material(ResourceType::Video, address, {}, ResourceSubType::Network);
         return Cache().TryGetLocalFilePath(&material, wait);
     }
+    /// `count` videos served at /files/NAME0.mp4 and on, each with its index as its bytes, whose requests are answered
+    /// as `fault` says.
+    std::vector<std::pair<QString, ResourceType>> ServeVideos(const QString& name, int count, const test::Fault& fault)
+    {
+        std::vector<std::pair<QString, ResourceType>> media;
+        for (int index = 0; index < count; ++index) {
+            const QString path = QString("/files/%1%2.mp4").arg(name).arg(index);
+            media.emplace_back(service.Serve(path, QByteArray::number(index)), ResourceType::Video);
+            service.Script(path, fault);
+        }
+        return media;
+    }
     void Restart()
     {
         CloudMediaManager::ReleaseInstance();
@@ -535,12 +547,7 @@ TEST_F(CloudMedia, ManyFilesAskedAtOnceDownloadAFewAtATimeAndAllCome)
     EXPECT_EQ(service.Requests().size(), kFiles);
 
     // Closed while most of them wait for their turn: none starts after, and nothing is left half written.
-    std::vector<std::pair<QString, ResourceType>> more;
-    for (int index = 0; index < kFiles; ++index) {
-        const QString path = QString("/files/more%1.mp4").arg(index);
-        more.emplace_back(service.Serve(path, "bytes"), ResourceType::Video);
-        service.Script(path, {.hold = true});
-    }
+    std::vector<std::pair<QString, ResourceType>> more = ServeVideos("more", kFiles, {.hold = true});
     Cache().FetchAhead(more);
     ASSERT_TRUE(test::WaitUntil([&] { return service.Requests().size() > kFiles; }));
     Restart();
@@ -554,12 +561,7 @@ TEST_F(CloudMedia, ManyFilesAskedAtOnceDownloadAFewAtATimeAndAllCome)
 // after them still come, and so do those when they are answered at last.
 TEST_F(CloudMedia, FilesThatNeverComeDoNotKeepTheOthersFromTheirTurn)
 {
-    std::vector<std::pair<QString, ResourceType>> slow;
-    for (int index = 0; index < 8; ++index) {
-        const QString path = QString("/files/slow%1.mp4").arg(index);
-        slow.emplace_back(service.Serve(path, "slow"), ResourceType::Video);
-        service.Script(path, {.hold = true});
-    }
+    std::vector<std::pair<QString, ResourceType>> slow = ServeVideos("slow", 8, {.hold = true});
     std::vector<std::pair<QString, ResourceType>> quick;
     for (int index = 0; index < 4; ++index)
         quick.emplace_back(service.Serve(QString("/files/quick%1.mp4").arg(index), "quick"), ResourceType::Audio);
@@ -598,12 +600,8 @@ TEST_F(CloudMedia, AFileBehindAHundredThatNeverComeArrivesWithinOneWait)
     constexpr int kStuck = 100;
     constexpr std::chrono::milliseconds kWait(2000);
     const test::ShortCacheWait wait(kWait);
-    std::vector<std::pair<QString, ResourceType>> media;
-    for (int index = 0; index < kStuck; ++index) {
-        const QString path = QString("/files/stuck%1.mp4").arg(index);
-        media.emplace_back(service.Serve(path, "stuck"), ResourceType::Video);
-        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
-    }
+    std::vector<std::pair<QString, ResourceType>> media =
+        ServeVideos("stuck", kStuck, {.hang = true, .times = test::Fault::kAlways});
     const QString good = service.Serve("/files/good.mp4", "good");
     media.emplace_back(good, ResourceType::Video);
     const auto files = [&] { return QDir(folder + "/Video").entryList(QDir::Files | QDir::Hidden).size(); };
@@ -706,12 +704,8 @@ TEST_F(CloudMedia, AScriptsFileBehindTheWindowsThatNeverComeArrivesWithinItsWait
     constexpr int kStuck = 40;
     constexpr std::chrono::milliseconds kWait(2000);
     const test::ShortCacheWait wait(kWait);
-    std::vector<std::pair<QString, ResourceType>> media;
-    for (int index = 0; index < kStuck; ++index) {
-        const QString path = QString("/files/hung%1.mp4").arg(index);
-        media.emplace_back(service.Serve(path, "hung"), ResourceType::Video);
-        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
-    }
+    std::vector<std::pair<QString, ResourceType>> media =
+        ServeVideos("hung", kStuck, {.hang = true, .times = test::Fault::kAlways});
     Cache().FetchAhead(media);
     ASSERT_TRUE(test::WaitUntil([&] { return service.Requests().size() >= 32; }));
 
@@ -731,12 +725,8 @@ TEST_F(CloudMedia, AScriptsFileTheWindowQueuedBehindThoseThatNeverComeArrivesWit
 {
     constexpr int kStuck = 40;
     const test::ShortCacheWait wait(std::chrono::milliseconds(2000));
-    std::vector<std::pair<QString, ResourceType>> media;
-    for (int index = 0; index < kStuck; ++index) {
-        const QString path = QString("/files/held%1.mp4").arg(index);
-        media.emplace_back(service.Serve(path, "held"), ResourceType::Video);
-        service.Script(path, {.hang = true, .times = test::Fault::kAlways});
-    }
+    std::vector<std::pair<QString, ResourceType>> media =
+        ServeVideos("held", kStuck, {.hang = true, .times = test::Fault::kAlways});
     const QString good = service.Serve("/files/queued.mp4", "queued");
     media.emplace_back(good, ResourceType::Video);
     Cache().FetchAhead(media);
