@@ -54,6 +54,15 @@ public:
         QFileInfo(ScratchPath("program") + "/effect_plugin/blur/soft_blur/soft_blur.gif").absoluteFilePath();
 };
 
+/// Moves the pointer onto `tile`, as a hover does, and lets the window answer.
+void Hover(QWidget* tile)
+{
+    const QPointF inside(5, 5);
+    QEnterEvent enter(inside, inside, tile->mapToGlobal(inside));
+    QCoreApplication::sendEvent(tile, &enter);
+    RunEventsFor(std::chrono::milliseconds(200));
+}
+
 /// The effect list's tiles of plug-ins read from the program folder.
 QList<ManagerItem*> LocalPlugInTiles(Panel& panel)
 {
@@ -180,12 +189,7 @@ TEST(Lists, APreviewThatBecameAPipeIsNotPlayedOnHoverAndTheWindowDoesNotWait)
         // Replaced after the list was read, as an update of the plug-in may do while the program runs.
         ASSERT_TRUE(QFile::remove(gif));
         ASSERT_EQ(mkfifo(QFile::encodeName(gif).constData(), 0600), 0);
-        EXPECT_TRUE(ReturnsWhileThePipeIsSilent(gif, [&] {
-            const QPointF inside(5, 5);
-            QEnterEvent enter(inside, inside, tiles[0]->mapToGlobal(inside));
-            QCoreApplication::sendEvent(tiles[0], &enter);
-            RunEventsFor(std::chrono::milliseconds(200));
-        }));
+        EXPECT_TRUE(ReturnsWhileThePipeIsSilent(gif, [&] { Hover(tiles[0]); }));
     }
 }
 
@@ -199,12 +203,7 @@ TEST(Lists, APreviewSwappedForAPipeAfterItsLookPlaysOnHoverAndTheWindowDoesNotWa
         ASSERT_EQ(tiles.size(), 1);
         ASSERT_TRUE(WaitUntil([&] { return !tiles[0]->picture.isNull(); }));
         const PipeAtWaitingOpen swap(gif);
-        EXPECT_TRUE(ReturnsWhileThePipeIsSilent(gif, [&] {
-            const QPointF inside(5, 5);
-            QEnterEvent enter(inside, inside, tiles[0]->mapToGlobal(inside));
-            QCoreApplication::sendEvent(tiles[0], &enter);
-            RunEventsFor(std::chrono::milliseconds(200));
-        }));
+        EXPECT_TRUE(ReturnsWhileThePipeIsSilent(gif, [&] { Hover(tiles[0]); }));
         EXPECT_FALSE(swap.Swapped()) << "the preview was opened by its name again";
         const auto* movie = tiles[0]->findChild<QMovie*>();
         ASSERT_NE(movie, nullptr);
